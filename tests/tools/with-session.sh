@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Runs one test program in a private environment: its own HOME, XDG folders
+# and TMPDIR, and, when ZYN_SESSION=1, its own D-Bus session with an unlocked
+# gnome-keyring serving the Secret Service; ZYN_PULSE=1 adds a PulseAudio
+# daemon with a null sink. Everything it starts is stopped when the test ends.
+set -u
+self=$(readlink -f "$0")
+if [ -n "${ZYN_TEST_ROOT:-}" ]; then
+    root=$ZYN_TEST_ROOT
+else
+    root=$(mktemp -d "${TMPDIR:-/tmp}/zyn-test.XXXXXX")
+    export ZYN_TEST_ROOT=$root
+fi
+export HOME="$root/home" XDG_CONFIG_HOME="$root/config" XDG_DATA_HOME="$root/data" \
+       XDG_CACHE_HOME="$root/cache" XDG_RUNTIME_DIR="$root/run" TMPDIR="$root/tmp"
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR" "$TMPDIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+if [ "${ZYN_SESSION:-0}" = 1 ] && [ -z "${ZYN_IN_SESSION:-}" ]; then
+    export ZYN_IN_SESSION=1
+    dbus-run-session -- "$self" "$@" 2> >(grep -v "Failed to set fd limit" >&2)
+    rc=$?
+    rm -rf "$root"
+    exit $rc
+fi
+
+pids=()
+cleanup() {
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+    wait 2>/dev/null
+}
+trap cleanup EXIT
+
+if [ -n "${ZYN_IN_SESSION:-}" ]; then
+    # The password unlocks (and on first use creates) the login keyring.
+    eval "$(printf 'zyn-test' | gnome-keyring-daemon --unlock --components=secrets)"
+    export GNOME_KEYRING_CONTROL
+    [ -n "${GNOME_KEYRING_PID:-}" ] && pids+=("$GNOME_KEYRING_PID")
+fi
+
+if [ "${ZYN_PULSE:-0}" = 1 ]; then
+    pulseaudio --daemonize=no --exit-idle-time=-1 --disallow-exit -n \
+        --load="module-null-sink sink_name=zyn_null" \
+        --load="module-native-protocol-unix" \
+        --log-target=stderr --log-level=error >"$root/pulse.log" 2>&1 &
+    pids+=("$!")
+    for _ in $(seq 1 50); do
+        pactl info >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+    pactl set-default-sink zyn_null >/dev/null 2>&1
+fi
+
+"$@"
+rc=$?
+cleanup
+trap - EXIT
+[ -z "${ZYN_IN_SESSION:-}" ] && rm -rf "$root"
+exit $rc

@@ -1,0 +1,37 @@
+#ifndef ABSTRACTCONTROLLER_H
+#define ABSTRACTCONTROLLER_H
+
+#include "video_global.h"
+
+#include <QObject>
+#include <QSharedPointer>
+
+// Base of the per-server controllers. The owning MediaServer calls init() when
+// the previous controller of its chain succeeded; every init() is answered by
+// exactly one inited(bool), before init() returns or later. clear() drops the
+// per-session state and must be harmless when called twice or with nothing held.
+class ZYNVIDEO_EXPORT AbstractController : public QObject
+{
+    Q_OBJECT
+public:
+    explicit AbstractController(int serverId, QObject *parent = nullptr);
+    ~AbstractController() override;
+
+    int serverId() const { return m_serverId; }
+
+    virtual void init() = 0;
+    virtual void clear() = 0;
+
+signals:
+    void inited(bool ok);
+
+protected:
+    void sendInited(bool ok);
+
+private:
+    const int m_serverId;
+};
+
+typedef QSharedPointer<AbstractController> AbstractControllerPtr;
+
+#endif // ABSTRACTCONTROLLER_H

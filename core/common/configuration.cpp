@@ -1,0 +1,483 @@
+#include "configuration.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QThread>
+
+namespace {
+
+const char *const kDefaultRealm = "default_realm";
+
+const char *const kConfigTag = "config";
+const char *const kRealmTag = "realm";
+const char *const kParamTag = "param";
+const char *const kTitleAttribute = "title";
+
+enum Field { FieldKey, FieldTitle, FieldDescription, FieldDefault, FieldValue, FieldType, FieldIgnoreRealm, FieldCount };
+const char *const kFieldTags[FieldCount] = { "key", "title", "description", "default", "value", "type", "ignoreRealm" };
+
+QString typeWord(ConfigParam::Type type)
+{
+    switch (type) {
+    case ConfigParam::String: return QStringLiteral("string");
+    case ConfigParam::Numeric: return QStringLiteral("numeric");
+    case ConfigParam::ByteArray: return QStringLiteral("bytearray");
+    default: return QString();
+    }
+}
+
+bool typeFromWord(const QString &word, ConfigParam::Type *type)
+{
+    for (ConfigParam::Type t : { ConfigParam::String, ConfigParam::Numeric, ConfigParam::ByteArray }) {
+        if (word == typeWord(t)) {
+            *type = t;
+            return true;
+        }
+    }
+    return false;
+}
+
+// A byte-array default is kept as text (usually a JSON document), its value
+// as hex; the two forms are what existing settings files hold.
+QString defaultText(const ConfigParamPtr &param)
+{
+    if (param->type() == ConfigParam::ByteArray)
+        return QString::fromUtf8(param->defaultValueAsVariant().toByteArray().constData());
+    return param->defaultValueAsVariant().toString();
+}
+
+QString valueText(const ConfigParamPtr &param)
+{
+    if (param->type() == ConfigParam::ByteArray)
+        return QString::fromLatin1(param->valueAsVariant().toByteArray().toHex());
+    return param->valueAsVariant().toString();
+}
+
+void appendTextElement(QDomDocument &doc, QDomElement &parent, const QString &tag, const QString &text)
+{
+    QDomElement element = doc.createElement(tag);
+    // Always a text node, so that an empty text is written as an opening and
+    // a closing tag rather than the short empty form.
+    element.appendChild(doc.createTextNode(text));
+    parent.appendChild(element);
+}
+
+bool canShowMessageBox()
+{
+    return qobject_cast<QApplication *>(QCoreApplication::instance())
+        && QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+} // namespace
+
+Configuration *Configuration::m_config = nullptr;
+
+Configuration::Configuration()
+    : m_currentRealm(QLatin1String(kDefaultRealm))
+{
+}
+
+Configuration *Configuration::instance()
+{
+    if (!m_config)
+        m_config = new Configuration();
+    return m_config;
+}
+
+QString Configuration::defaultRealm()
+{
+    return QLatin1String(kDefaultRealm);
+}
+
+ConfigParamPtr Configuration::makeParam(ConfigParam::Type type, const QString &key, const QVariant &defaultValue,
+                                        const QString &title, const QString &description, bool ignoreRealm)
+{
+    ConfigParamPtr param;
+    switch (type) {
+    case ConfigParam::String:
+        param.reset(new StringConfigParam(key, defaultValue.toString(), ignoreRealm));
+        break;
+    case ConfigParam::Numeric:
+        param.reset(new NumericConfigParam(key, defaultValue.toInt(), ignoreRealm));
+        break;
+    case ConfigParam::ByteArray:
+        param.reset(new ByteArrayConfigParam(key, defaultValue.toByteArray(), ignoreRealm));
+        break;
+    default:
+        return ConfigParamPtr();
+    }
+    param->m_title = title;
+    param->m_description = description;
+    return param;
+}
+
+ConfigParamPtr Configuration::createParam(ConfigParam::Type type, const QString &key, const QVariant &defaultValue,
+                                          const QString &title, const QString &description, bool ignoreRealm)
+{
+    // What the file or an earlier registration holds wins over the arguments.
+    ConfigParamPtr existing = m_paramRealms.value(defaultRealm()).value(key);
+    if (existing)
+        return existing;
+
+    ConfigParamPtr param = makeParam(type, key, defaultValue, title, description, ignoreRealm);
+    if (param)
+        m_paramRealms[defaultRealm()].insert(key, param);
+    return param;
+}
+
+StringConfigParamPtr Configuration::createStringParam(const QString &key, const QString &defaultValue,
+                                                      const QString &title, const QString &description,
+                                                      bool ignoreRealm)
+{
+    return qSharedPointerDynamicCast<StringConfigParam>(
+        createParam(ConfigParam::String, key, defaultValue, title, description, ignoreRealm));
+}
+
+NumericConfigParamPtr Configuration::createNumericParam(const QString &key, int defaultValue,
+                                                        const QString &title, const QString &description,
+                                                        bool ignoreRealm)
+{
+    return qSharedPointerDynamicCast<NumericConfigParam>(
+        createParam(ConfigParam::Numeric, key, defaultValue, title, description, ignoreRealm));
+}
+
+ConfigParamPtr Configuration::recreateParam(ConfigParam::Type type, const QString &key, const QVariant &defaultValue,
+                                            const QString &title, const QString &description, bool ignoreRealm)
+{
+    ConfigParamPtr param = makeParam(type, key, defaultValue, title, description, ignoreRealm);
+    if (!param)
+        return param;
+    for (auto it = m_paramRealms.begin(); it != m_paramRealms.end(); ++it)
+        it->remove(key);
+    m_paramRealms[defaultRealm()].insert(key, param);
+    return param;
+}
+
+ConfigParamPtr Configuration::getParam(const QString &key)
+{
+    return getParam(key, currentRealm());
+}
+
+ConfigParamPtr Configuration::getParam(const QString &key, const QString &realm)
+{
+    ConfigParamPtr registered = m_paramRealms.value(defaultRealm()).value(key);
+    if (!registered) {
+        // A programming error; stop in every build type rather than hand out
+        // a null pointer.
+        qFatal("%s: attempt to get unregistered parameter", qPrintable(key));
+        return ConfigParamPtr();
+    }
+    if (registered->ignoreRealm())
+        return registered;
+
+    QString realmName = realm;
+    if (realmName.isEmpty() || !m_paramRealms.contains(realmName))
+        realmName = m_currentRealm;
+
+    ConfigParamPtr param = m_paramRealms.value(realmName).value(key);
+    if (param)
+        return param;
+
+    // The first read in another realm fixes that realm's value at what
+    // "default_realm" holds now.
+    ConfigParamPtr copy = makeParam(registered->type(), key, registered->defaultValueAsVariant(),
+                                    registered->title(), registered->description(), registered->ignoreRealm());
+    copy->setValueAsVariant(registered->valueAsVariant());
+    m_paramRealms[realmName].insert(key, copy);
+    return copy;
+}
+
+bool Configuration::resetParam(const QString &key)
+{
+    return resetParam(key, currentRealm());
+}
+
+bool Configuration::resetParam(const QString &key, const QString &realm)
+{
+    auto realmIt = m_paramRealms.find(realm);
+    if (realmIt == m_paramRealms.end() || !realmIt->contains(key))
+        return false;
+
+    if (realm == defaultRealm()) {
+        // "default_realm" must keep every registered key, so its entry only
+        // goes back to following its default.
+        realmIt->value(key)->m_value = QVariant();
+    } else {
+        realmIt->remove(key);
+    }
+    save();
+    return true;
+}
+
+ConfigParamList Configuration::params() const
+{
+    return params(m_currentRealm);
+}
+
+ConfigParamList Configuration::params(const QString &realm) const
+{
+    return m_paramRealms.value(realm).values();
+}
+
+QStringList Configuration::realms() const
+{
+    return m_paramRealms.keys();
+}
+
+QString Configuration::currentRealm() const
+{
+    return m_currentRealm;
+}
+
+bool Configuration::createRealm(const QString &title)
+{
+    if (title.isEmpty() || m_paramRealms.contains(title))
+        return false;
+
+    ConfigParamMap realm;
+    for (const ConfigParamPtr &param : m_paramRealms.value(defaultRealm())) {
+        if (param->ignoreRealm())
+            continue;
+        // A new realm starts from the defaults, not from the values in use.
+        realm.insert(param->key(), makeParam(param->type(), param->key(), param->defaultValueAsVariant(),
+                                             param->title(), param->description(), param->ignoreRealm()));
+    }
+    m_paramRealms.insert(title, realm);
+    return true;
+}
+
+bool Configuration::setRealm(const QString &title)
+{
+    if (!m_paramRealms.contains(title))
+        return false;
+    m_currentRealm = title;
+    return true;
+}
+
+bool Configuration::renameRealm(const QString &oldTitle, const QString &newTitle)
+{
+    if (!m_paramRealms.contains(oldTitle))
+        return false;
+    // Moving "default_realm" away, or another realm over it, would unregister
+    // keys and stop the process at their next read.
+    if (oldTitle == defaultRealm() || newTitle == defaultRealm())
+        return oldTitle == newTitle;
+
+    ConfigParamMap realm = m_paramRealms.take(oldTitle);
+    m_paramRealms.insert(newTitle, realm);
+    if (m_currentRealm == oldTitle)
+        m_currentRealm = newTitle;
+    return true;
+}
+
+QString Configuration::fileName() const
+{
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::ConfigLocation);
+    if (dir.isEmpty())
+        return QString();
+    return dir + QDir::separator() + m_organizationName + QLatin1String(".xml");
+}
+
+bool Configuration::load(const QString &name)
+{
+    m_organizationName = name;
+    const QString path = fileName();
+    if (path.isEmpty()) {
+        m_errorString = QStringLiteral("no configuration directory");
+        return false;
+    }
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_errorString = file.errorString();
+        return false;
+    }
+    const QByteArray data = file.readAll();
+
+    RealmMap loaded;
+    QString error;
+    if (!parseDocument(data, &loaded, &error)) {
+        m_errorString = error;
+        m_unreadableFileOnDisk = !data.isEmpty();
+        qWarning("Settings file %s is not readable: %s; it is kept as %s.bad when the settings are next written",
+                 qPrintable(path), qPrintable(error), qPrintable(path));
+        return false;
+    }
+
+    for (auto realm = loaded.cbegin(); realm != loaded.cend(); ++realm) {
+        ConfigParamMap &target = m_paramRealms[realm.key()];
+        for (const ConfigParamPtr &param : realm.value())
+            target.insert(param->key(), param);
+    }
+    return true;
+}
+
+bool Configuration::parseDocument(const QByteArray &data, RealmMap *realms, QString *errorString)
+{
+    QDomDocument doc;
+    QString message;
+    int line = 0;
+    int column = 0;
+    if (!doc.setContent(data, false, &message, &line, &column)) {
+        if (errorString)
+            *errorString = QStringLiteral("%1 at line %2, column %3").arg(message).arg(line).arg(column);
+        return false;
+    }
+
+    // The document element, so that a declaration or a comment in front of
+    // it does not hide the settings. Below it every node counts as a realm
+    // and every node of a realm as a parameter, whatever its tag name.
+    const QDomElement root = doc.documentElement();
+    for (QDomNode realmNode = root.firstChild(); !realmNode.isNull(); realmNode = realmNode.nextSibling()) {
+        const QString realm = realmNode.toElement().attribute(QLatin1String(kTitleAttribute));
+        for (QDomNode paramNode = realmNode.firstChild(); !paramNode.isNull(); paramNode = paramNode.nextSibling()) {
+            const ConfigParamPtr param = paramFromNode(paramNode);
+            if (param)
+                (*realms)[realm].insert(param->key(), param);
+        }
+    }
+    return true;
+}
+
+ConfigParamPtr Configuration::paramFromNode(const QDomNode &node)
+{
+    QString fields[FieldCount];
+    for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling()) {
+        const QDomElement element = child.toElement();
+        if (element.isNull())
+            continue;
+        for (int i = 0; i < FieldCount; ++i) {
+            if (element.tagName() == QLatin1String(kFieldTags[i]))
+                fields[i] = element.text();
+        }
+    }
+
+    ConfigParam::Type type;
+    if (fields[FieldKey].isEmpty() || !typeFromWord(fields[FieldType], &type))
+        return ConfigParamPtr();
+
+    QVariant defaultValue;
+    QVariant value;
+    switch (type) {
+    case ConfigParam::Numeric:
+        defaultValue = fields[FieldDefault].toInt();
+        value = fields[FieldValue];
+        break;
+    case ConfigParam::ByteArray:
+        defaultValue = fields[FieldDefault].toUtf8();
+        value = QByteArray::fromHex(fields[FieldValue].toLatin1());
+        break;
+    default:
+        defaultValue = fields[FieldDefault];
+        value = fields[FieldValue];
+        break;
+    }
+
+    ConfigParamPtr param = makeParam(type, fields[FieldKey], defaultValue, fields[FieldTitle],
+                                     fields[FieldDescription], fields[FieldIgnoreRealm] == QLatin1String("true"));
+    // A loaded parameter always has a value, also an empty one.
+    param->m_value = value.isValid() ? value : QVariant(QString());
+    return param;
+}
+
+QByteArray Configuration::toDocument(const RealmMap &realms)
+{
+    QDomDocument doc;
+    QDomElement root = doc.createElement(QLatin1String(kConfigTag));
+    doc.appendChild(root);
+
+    for (auto realm = realms.cbegin(); realm != realms.cend(); ++realm) {
+        QDomElement realmElement = doc.createElement(QLatin1String(kRealmTag));
+        realmElement.setAttribute(QLatin1String(kTitleAttribute), realm.key());
+        root.appendChild(realmElement);
+
+        for (const ConfigParamPtr &param : realm.value()) {
+            QDomElement paramElement = doc.createElement(QLatin1String(kParamTag));
+            const QString texts[FieldCount] = {
+                param->key(), param->title(), param->description(), defaultText(param), valueText(param),
+                typeWord(param->type()),
+                param->ignoreRealm() ? QStringLiteral("true") : QStringLiteral("false")
+            };
+            for (int i = 0; i < FieldCount; ++i)
+                appendTextElement(doc, paramElement, QLatin1String(kFieldTags[i]), texts[i]);
+            realmElement.appendChild(paramElement);
+        }
+    }
+    return doc.toByteArray(1);
+}
+
+bool Configuration::save()
+{
+    const QString path = fileName();
+    if (path.isEmpty())
+        return writeFailed(QStringLiteral("no configuration directory"));
+
+    const QByteArray document = toDocument(m_paramRealms);
+
+    const QString dir = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(dir))
+        return writeFailed(QStringLiteral("can't create the directory %1").arg(dir));
+
+    if (m_unreadableFileOnDisk && !keepUnreadableFile(path))
+        return false;
+
+    // Written beside the old file and renamed over it, so that a crash or a
+    // full disk never leaves a truncated settings file.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return writeFailed(file.errorString());
+    if (file.write(document) != document.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return writeFailed(reason);
+    }
+    if (!file.commit())
+        return writeFailed(file.errorString());
+
+    m_errorString.clear();
+    return true;
+}
+
+bool Configuration::keepUnreadableFile(const QString &path)
+{
+    const QString kept = path + QLatin1String(".bad");
+    if (QFile::exists(path)) {
+        QFile::remove(kept);
+        if (!QFile::copy(path, kept))
+            return writeFailed(QStringLiteral("can't keep the unreadable settings file as %1").arg(kept));
+        qWarning("Unreadable settings file kept as %s", qPrintable(kept));
+    }
+    m_unreadableFileOnDisk = false;
+    return true;
+}
+
+bool Configuration::writeFailed(const QString &reason)
+{
+    m_errorString = reason;
+    qWarning("Can't write configuration %s: %s", qPrintable(fileName()), qPrintable(reason));
+    if (canShowMessageBox()) {
+        QMessageBox::warning(nullptr, QObject::tr("Warning"), QObject::tr("Can't write configuration!"),
+                             QMessageBox::Ok);
+    }
+    return false;
+}
+
+QString Configuration::errorString() const
+{
+    return m_errorString;
+}
+
+void Configuration::clear()
+{
+    m_organizationName.clear();
+    m_currentRealm = defaultRealm();
+    m_paramRealms.clear();
+    m_errorString.clear();
+    m_unreadableFileOnDisk = false;
+}

@@ -1,0 +1,95 @@
+#ifndef CONFIGURATION_H
+#define CONFIGURATION_H
+
+#include "core_global.h"
+#include "bytearrayconfigparam.h"
+#include "configparam.h"
+#include "numericconfigparam.h"
+#include "stringconfigparam.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+// The process-wide settings store. "default_realm" registers every key; any
+// other realm holds its own copies of the keys that are not ignoreRealm.
+// Every change of a value rewrites the whole settings file at once.
+// Used from the GUI thread only.
+class ZYNCORE_EXPORT Configuration
+{
+public:
+    // Realm name -> the parameters of that realm by key.
+    typedef QMap<QString, ConfigParamMap> RealmMap;
+
+    static Configuration *instance();
+
+    ConfigParamPtr createParam(ConfigParam::Type type, const QString &key, const QVariant &defaultValue,
+                               const QString &title, const QString &description, bool ignoreRealm);
+    StringConfigParamPtr createStringParam(const QString &key, const QString &defaultValue,
+                                           const QString &title, const QString &description, bool ignoreRealm);
+    NumericConfigParamPtr createNumericParam(const QString &key, int defaultValue,
+                                             const QString &title, const QString &description, bool ignoreRealm);
+    // Drops the key from every realm and registers it anew with the given
+    // default, for a stored parameter whose type is not the one the caller
+    // needs. Like registration, it does not write the file.
+    ConfigParamPtr recreateParam(ConfigParam::Type type, const QString &key, const QVariant &defaultValue,
+                                 const QString &title, const QString &description, bool ignoreRealm);
+
+    // Reading a key that was never registered stops the process.
+    ConfigParamPtr getParam(const QString &key);
+    ConfigParamPtr getParam(const QString &key, const QString &realm);
+
+    bool resetParam(const QString &key);
+    bool resetParam(const QString &key, const QString &realm);
+
+    ConfigParamList params() const;
+    ConfigParamList params(const QString &realm) const;
+    QStringList realms() const;
+    QString currentRealm() const;
+
+    bool createRealm(const QString &title);
+    bool setRealm(const QString &title);
+    bool renameRealm(const QString &oldTitle, const QString &newTitle);
+
+    // Reads "<config dir>/<name>.xml" into the store; false when there is no
+    // file or it is not well-formed XML.
+    bool load(const QString &name);
+    // Writes the whole store; a failure is logged and shown to the user.
+    bool save();
+    QString errorString() const;
+    // Full path of the settings file of the current base name.
+    QString fileName() const;
+
+    // Forgets every realm and parameter and returns to the state right after
+    // construction. The file is not touched.
+    void clear();
+
+    // The file format, usable without the store and without a file.
+    static bool parseDocument(const QByteArray &data, RealmMap *realms, QString *errorString = nullptr);
+    static QByteArray toDocument(const RealmMap &realms);
+
+    static QString defaultRealm();
+
+private:
+    Configuration();
+    Q_DISABLE_COPY(Configuration)
+
+    static ConfigParamPtr makeParam(ConfigParam::Type type, const QString &key, const QVariant &defaultValue,
+                                    const QString &title, const QString &description, bool ignoreRealm);
+    static ConfigParamPtr paramFromNode(const class QDomNode &node);
+    bool keepUnreadableFile(const QString &path);
+    bool writeFailed(const QString &reason);
+
+    static Configuration *m_config;
+
+    QString m_organizationName;
+    QString m_currentRealm;
+    RealmMap m_paramRealms;
+    QString m_errorString;
+    // The file on disk could not be parsed: it is copied aside before the
+    // next write replaces it.
+    bool m_unreadableFileOnDisk = false;
+};
+
+#endif // CONFIGURATION_H

@@ -428,12 +428,14 @@ bool Configuration::save()
         return false;
 
     // Written beside the old file and renamed over it, so that a crash or a
-    // full disk never leaves a truncated settings file.
+    // full disk never leaves a truncated settings file. Unbuffered, because
+    // the save file does not notice a short write hidden in its buffer.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return writeFailed(file.errorString());
     if (file.write(document) != document.size()) {
-        const QString reason = file.errorString();
+        const QString reason = file.error() != QFileDevice::NoError ? file.errorString()
+                                                                    : QStringLiteral("short write");
         file.cancelWriting();
         return writeFailed(reason);
     }

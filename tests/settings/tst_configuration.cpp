@@ -1,0 +1,714 @@
+#include "core/common/configuration.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+// Every test gets its own configuration directory and an empty store.
+class TestConfiguration : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void writesExactDocument();
+    void writesEmptyStoreAndEmptyRealm();
+    void byteArrayValueIsHex();
+    void roundTripThroughFile();
+
+    void loadEdgeCases_data();
+    void loadEdgeCases();
+    void loadSkipsDeclarationAndComment();
+    void loadKeepsStoreOnFailure();
+    void loadedValuesWinOverRegistration();
+    void typeMismatchGivesNullPointer();
+    void numericTextThatIsNoNumber();
+    void recreateParamReplacesEverywhere();
+
+    void registrationIsIdempotent();
+    void firstReadInRealmCopiesValue();
+    void createRealmUsesDefaults();
+    void unknownRealmReadsCurrentRealm();
+    void ignoreRealmIsShared();
+    void renameRealm();
+    void renameDefaultRealmRefused();
+    void resetParam();
+    void resetParamInDefaultRealmKeepsKey();
+    void setRealmUnknownRefused();
+    void listingsAreSorted();
+
+    void fileWrittenWhen_data();
+    void fileWrittenWhen();
+    void copyWriteHappensBeforeInsert();
+
+    void unreadableFileIsKept();
+    void failedWriteIsReported();
+    void failedWriteKeepsOldFile();
+    void unregisteredReadStops();
+
+private:
+    QString path() const { return Configuration::instance()->fileName(); }
+    QByteArray fileBytes() const;
+    // Writes the file that load(name) reads.
+    void writeFile(const QString &name, const QByteArray &data) const;
+    // Closes the warning box of a failed write and counts it.
+    void closeBoxesLater();
+
+    QScopedPointer<QTemporaryDir> m_dir;
+    int m_boxes = 0;
+    QTimer m_boxCloser;
+};
+
+Configuration *cfg()
+{
+    return Configuration::instance();
+}
+
+void TestConfiguration::init()
+{
+    m_dir.reset(new QTemporaryDir());
+    QVERIFY(m_dir->isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir->path() + "/config"));
+    cfg()->clear();
+    m_boxes = 0;
+}
+
+void TestConfiguration::cleanup()
+{
+    m_boxCloser.stop();
+    m_boxCloser.disconnect();
+    cfg()->clear();
+}
+
+QByteArray TestConfiguration::fileBytes() const
+{
+    QFile f(path());
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return f.readAll();
+}
+
+void TestConfiguration::writeFile(const QString &name, const QByteArray &data) const
+{
+    const QString dir = m_dir->path() + "/config";
+    QDir().mkpath(dir);
+    QFile f(dir + "/" + name + ".xml");
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+void TestConfiguration::closeBoxesLater()
+{
+    connect(&m_boxCloser, &QTimer::timeout, this, [this] {
+        if (QWidget *box = QApplication::activeModalWidget()) {
+            ++m_boxes;
+            box->close();
+        }
+    });
+    m_boxCloser.start(20);
+}
+
+void TestConfiguration::writesExactDocument()
+{
+    cfg()->load("exact");
+    cfg()->createStringParam("B.String", "text <&>", "Title", "", false);
+    cfg()->createNumericParam("A.Number", 42, "Number", "Desc", true);
+    cfg()->createParam(ConfigParam::ByteArray, "C.Bytes", QByteArray("{\"a\":1}"), "Bytes", "", false);
+    QVERIFY(cfg()->createRealm("other"));
+    qSharedPointerDynamicCast<StringConfigParam>(cfg()->getParam("B.String"))->setValue("v\"1\"");
+
+    const QByteArray expected =
+        "<config>\n"
+        " <realm title=\"default_realm\">\n"
+        "  <param>\n"
+        "   <key>A.Number</key>\n"
+        "   <title>Number</title>\n"
+        "   <description>Desc</description>\n"
+        "   <default>42</default>\n"
+        "   <value>42</value>\n"
+        "   <type>numeric</type>\n"
+        "   <ignoreRealm>true</ignoreRealm>\n"
+        "  </param>\n"
+        "  <param>\n"
+        "   <key>B.String</key>\n"
+        "   <title>Title</title>\n"
+        "   <description></description>\n"
+        "   <default>text &lt;&amp;></default>\n"
+        "   <value>v\"1\"</value>\n"
+        "   <type>string</type>\n"
+        "   <ignoreRealm>false</ignoreRealm>\n"
+        "  </param>\n"
+        "  <param>\n"
+        "   <key>C.Bytes</key>\n"
+        "   <title>Bytes</title>\n"
+        "   <description></description>\n"
+        "   <default>{\"a\":1}</default>\n"
+        "   <value>7b2261223a317d</value>\n"
+        "   <type>bytearray</type>\n"
+        "   <ignoreRealm>false</ignoreRealm>\n"
+        "  </param>\n"
+        " </realm>\n"
+        " <realm title=\"other\">\n"
+        "  <param>\n"
+        "   <key>B.String</key>\n"
+        "   <title>Title</title>\n"
+        "   <description></description>\n"
+        "   <default>text &lt;&amp;></default>\n"
+        "   <value>text &lt;&amp;></value>\n"
+        "   <type>string</type>\n"
+        "   <ignoreRealm>false</ignoreRealm>\n"
+        "  </param>\n"
+        "  <param>\n"
+        "   <key>C.Bytes</key>\n"
+        "   <title>Bytes</title>\n"
+        "   <description></description>\n"
+        "   <default>{\"a\":1}</default>\n"
+        "   <value>7b2261223a317d</value>\n"
+        "   <type>bytearray</type>\n"
+        "   <ignoreRealm>false</ignoreRealm>\n"
+        "  </param>\n"
+        " </realm>\n"
+        "</config>\n";
+    QCOMPARE(fileBytes(), expected);
+    QCOMPARE(QFileInfo(path()).fileName(), QString("exact.xml"));
+}
+
+void TestConfiguration::writesEmptyStoreAndEmptyRealm()
+{
+    cfg()->load("empty");
+    QVERIFY(cfg()->save());
+    QCOMPARE(fileBytes(), QByteArray("<config/>\n"));
+
+    cfg()->createStringParam("Only.Shared", "x", "", "", true);
+    QVERIFY(cfg()->createRealm("bare"));
+    QVERIFY(cfg()->save());
+    QVERIFY(fileBytes().contains(" <realm title=\"bare\"/>\n"));
+
+    // A realm exists only through its parameters.
+    cfg()->clear();
+    QVERIFY(cfg()->load("empty"));
+    QCOMPARE(cfg()->realms(), QStringList() << "default_realm");
+}
+
+void TestConfiguration::byteArrayValueIsHex()
+{
+    cfg()->load("hex");
+    ConfigParamPtr p = cfg()->createParam(ConfigParam::ByteArray, "Bytes", QByteArray("x\0y", 3), "", "", true);
+    ByteArrayConfigParamPtr bytes = qSharedPointerDynamicCast<ByteArrayConfigParam>(p);
+    QVERIFY(bytes);
+    bytes->setValue("abc");
+    const QByteArray doc = fileBytes();
+    QVERIFY(doc.contains("<value>616263</value>"));
+    // The default stands as text up to its first zero byte.
+    QVERIFY(doc.contains("<default>x</default>"));
+
+    cfg()->clear();
+    QVERIFY(cfg()->load("hex"));
+    QCOMPARE(qSharedPointerDynamicCast<ByteArrayConfigParam>(cfg()->getParam("Bytes"))->value(), QByteArray("abc"));
+}
+
+void TestConfiguration::roundTripThroughFile()
+{
+    cfg()->load("round");
+    cfg()->createStringParam("S", "d", "t", "desc", false)->setValue("value");
+    cfg()->createNumericParam("N", 1, "", "", true)->setValue(-17);
+    QVERIFY(cfg()->createRealm("r"));
+    QVERIFY(cfg()->save());
+    const QByteArray first = fileBytes();
+
+    cfg()->clear();
+    QVERIFY(cfg()->load("round"));
+    QVERIFY(cfg()->save());
+    QCOMPARE(fileBytes(), first);
+    QCOMPARE(qSharedPointerDynamicCast<NumericConfigParam>(cfg()->getParam("N"))->value(), -17);
+    QCOMPARE(qSharedPointerDynamicCast<StringConfigParam>(cfg()->getParam("S", "r"))->value(), QString("d"));
+}
+
+static QByteArray param(const QByteArray &inner)
+{
+    return "<param>" + inner + "</param>";
+}
+
+static QByteArray doc(const QByteArray &realms)
+{
+    return "<config>" + realms + "</config>";
+}
+
+void TestConfiguration::loadEdgeCases_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("realms");
+    QTest::addColumn<QStringList>("keys");      // realm/key of every loaded parameter
+    QTest::addColumn<QString>("probeKey");      // checked in the first realm listed
+    QTest::addColumn<QString>("probeValue");
+    QTest::addColumn<QString>("probeTitle");
+
+    const QByteArray full = "<key>K</key><title>T</title><description>D</description>"
+                            "<default>def</default><value>val</value><type>string</type>"
+                            "<ignoreRealm>false</ignoreRealm>";
+    QTest::newRow("plain") << doc("<realm title=\"default_realm\">" + param(full) + "</realm>")
+                           << QStringList{"default_realm"} << QStringList{"default_realm/K"} << "K" << "val" << "T";
+    QTest::newRow("unknown tags") << doc("<group title=\"default_realm\"><entry><extra>x</extra>" + full
+                                         + "</entry><foo/></group>")
+                                  << QStringList{"default_realm"} << QStringList{"default_realm/K"} << "K" << "val" << "T";
+    QTest::newRow("later field wins") << doc("<realm title=\"default_realm\">" + param(full + "<value>second</value><title>T2</title>") + "</realm>")
+                                      << QStringList{"default_realm"} << QStringList{"default_realm/K"} << "K" << "second" << "T2";
+    QTest::newRow("field order free") << doc("<realm title=\"default_realm\"><param><type>string</type><value>v</value><key>K</key></param></realm>")
+                                      << QStringList{"default_realm"} << QStringList{"default_realm/K"} << "K" << "v" << "";
+    QTest::newRow("duplicate param replaces") << doc("<realm title=\"default_realm\">" + param(full) + param("<key>K</key><type>string</type><value>again</value>") + "</realm>")
+                                              << QStringList{"default_realm"} << QStringList{"default_realm/K"} << "K" << "again" << "";
+    QTest::newRow("skipped params") << doc("<realm title=\"default_realm\">"
+                                           + param("<key></key><type>string</type>")
+                                           + param("<key>NoType</key><value>x</value>")
+                                           + param("<key>BadType</key><type>datetime</type>")
+                                           + param("<key>Caps</key><type>String</type>")
+                                           + param("<key>Good</key><type>numeric</type><value>5</value>")
+                                           + "</realm>")
+                                    << QStringList{"default_realm"} << QStringList{"default_realm/Good"} << "Good" << "5" << "";
+    QTest::newRow("realm without title") << doc("<realm>" + param(full) + "</realm><realm title=\"x\"/>")
+                                         << QStringList{""} << QStringList{"/K"} << "K" << "val" << "T";
+    QTest::newRow("missing value is empty") << doc("<realm title=\"default_realm\">" + param("<key>K</key><type>string</type><default>d</default>") + "</realm>")
+                                            << QStringList{"default_realm"} << QStringList{"default_realm/K"} << "K" << "" << "";
+    QTest::newRow("whole text content") << doc("<realm title=\"default_realm\">" + param("<key>K</key><type>string</type><value>a<b>b</b>c</value>") + "</realm>")
+                                        << QStringList{"default_realm"} << QStringList{"default_realm/K"} << "K" << "abc" << "";
+    QTest::newRow("empty document element") << QByteArray("<config/>") << QStringList{} << QStringList{} << "" << "" << "";
+}
+
+void TestConfiguration::loadEdgeCases()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, realms);
+    QFETCH(QStringList, keys);
+    QFETCH(QString, probeKey);
+    QFETCH(QString, probeValue);
+    QFETCH(QString, probeTitle);
+
+    writeFile("edge", file);
+    QVERIFY(cfg()->load("edge"));
+    QCOMPARE(cfg()->realms(), realms);
+    QStringList loaded;
+    for (const QString &realm : cfg()->realms()) {
+        for (const ConfigParamPtr &p : cfg()->params(realm))
+            loaded << realm + "/" + p->key();
+    }
+    QCOMPARE(loaded, keys);
+    if (!probeKey.isEmpty()) {
+        ConfigParamPtr p = cfg()->params(realms.first()).first();
+        QCOMPARE(p->key(), probeKey);
+        QCOMPARE(p->valueAsVariant().toString(), probeValue);
+        QCOMPARE(p->title(), probeTitle);
+    }
+    // Loading never writes.
+    QCOMPARE(fileBytes(), file);
+}
+
+void TestConfiguration::loadSkipsDeclarationAndComment()
+{
+    writeFile("decl", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- hand edited -->\n"
+              "<config><realm title=\"default_realm\"><param><key>K</key><type>string</type>"
+              "<value>kept</value></param></realm></config>\n");
+    QVERIFY(cfg()->load("decl"));
+    QCOMPARE(cfg()->createStringParam("K", "default", "", "", false)->value(), QString("kept"));
+}
+
+void TestConfiguration::loadKeepsStoreOnFailure()
+{
+    cfg()->createStringParam("K", "d", "", "", false);
+    QVERIFY(!cfg()->load("missing"));
+    writeFile("missing", "<config><realm>");
+    QVERIFY(!cfg()->load("missing"));
+    QVERIFY(!cfg()->errorString().isEmpty());
+    QCOMPARE(cfg()->params().size(), 1);
+    QCOMPARE(QFileInfo(path()).fileName(), QString("missing.xml"));
+}
+
+void TestConfiguration::loadedValuesWinOverRegistration()
+{
+    writeFile("win", doc("<realm title=\"default_realm\">"
+                  + param("<key>Common.ServerAddress</key><title>edited</title><description>by hand</description>"
+                          "<default>http://old/</default><value>http://stored/</value><type>string</type>"
+                          "<ignoreRealm>true</ignoreRealm>")
+                  + "</realm>"));
+    QVERIFY(cfg()->load("win"));
+    StringConfigParamPtr p = cfg()->createStringParam("Common.ServerAddress", "http://new/", "server address", "", false);
+    QVERIFY(p);
+    QCOMPARE(p->value(), QString("http://stored/"));
+    QCOMPARE(p->defaultValue(), QString("http://old/"));
+    QCOMPARE(p->title(), QString("edited"));
+    QCOMPARE(p->description(), QString("by hand"));
+    QVERIFY(p->ignoreRealm());
+}
+
+void TestConfiguration::typeMismatchGivesNullPointer()
+{
+    writeFile("mismatch", doc("<realm title=\"default_realm\">"
+                  + param("<key>Common.Realm</key><value>7</value><type>numeric</type><ignoreRealm>true</ignoreRealm>")
+                  + "</realm>"));
+    QVERIFY(cfg()->load("mismatch"));
+    QVERIFY(!cfg()->createStringParam("Common.Realm", "", "", "", true));
+    QVERIFY(!qSharedPointerDynamicCast<StringConfigParam>(cfg()->getParam("Common.Realm")));
+    QVERIFY(!cfg()->createParam(ConfigParam::DateTime, "New.Date", 0, "", "", false));
+    QVERIFY(!cfg()->createParam(ConfigParam::ByteArray64, "New.B64", 0, "", "", false));
+    QCOMPARE(cfg()->params().size(), 1);
+}
+
+void TestConfiguration::numericTextThatIsNoNumber()
+{
+    writeFile("num", doc("<realm title=\"default_realm\">"
+                  + param("<key>N</key><default>zz</default><value>12abc</value><type>numeric</type>")
+                  + "</realm>"));
+    QVERIFY(cfg()->load("num"));
+    NumericConfigParamPtr n = cfg()->createNumericParam("N", 3, "", "", false);
+    QCOMPARE(n->value(), 0);
+    QCOMPARE(n->defaultValue(), 0);
+    QVERIFY(cfg()->save());
+    QVERIFY(fileBytes().contains("<value>12abc</value>"));
+    QVERIFY(fileBytes().contains("<default>0</default>"));
+    n->setValue(8);
+    QVERIFY(fileBytes().contains("<value>8</value>"));
+}
+
+void TestConfiguration::recreateParamReplacesEverywhere()
+{
+    writeFile("recreate", doc("<realm title=\"default_realm\">"
+                  + param("<key>K</key><value>7</value><type>numeric</type>")
+                  + "</realm><realm title=\"r\">"
+                  + param("<key>K</key><value>8</value><type>numeric</type>")
+                  + "</realm>"));
+    QVERIFY(cfg()->load("recreate"));
+    ConfigParamPtr p = cfg()->recreateParam(ConfigParam::String, "K", "dflt", "Title", "", true);
+    QVERIFY(qSharedPointerDynamicCast<StringConfigParam>(p));
+    QCOMPARE(cfg()->getParam("K"), p);
+    QCOMPARE(cfg()->params("r").size(), 0);
+    QCOMPARE(p->valueAsVariant().toString(), QString("dflt"));
+    QVERIFY(!QFile::exists(path()) || fileBytes().contains("<type>numeric</type>"));
+}
+
+void TestConfiguration::registrationIsIdempotent()
+{
+    StringConfigParamPtr a = cfg()->createStringParam("Key", "first", "T1", "D1", false);
+    StringConfigParamPtr b = cfg()->createStringParam("Key", "second", "T2", "D2", true);
+    QCOMPARE(a, b);
+    QCOMPARE(b->defaultValue(), QString("first"));
+    QCOMPARE(b->title(), QString("T1"));
+    QVERIFY(!b->ignoreRealm());
+    QVERIFY(!QFile::exists(path()));
+}
+
+void TestConfiguration::firstReadInRealmCopiesValue()
+{
+    cfg()->load("copy");
+    QVERIFY(cfg()->createRealm("office"));
+    QVERIFY(cfg()->setRealm("office"));
+    StringConfigParamPtr registered = cfg()->createStringParam("Late.Key", "def", "T", "D", false);
+    registered->setValue("from default realm");
+
+    StringConfigParamPtr inRealm = qSharedPointerDynamicCast<StringConfigParam>(cfg()->getParam("Late.Key"));
+    QVERIFY(inRealm != registered);
+    QCOMPARE(inRealm->value(), QString("from default realm"));
+    QCOMPARE(inRealm->defaultValue(), QString("def"));
+    QCOMPARE(inRealm->title(), QString("T"));
+
+    registered->setValue("changed later");
+    QCOMPARE(qSharedPointerDynamicCast<StringConfigParam>(cfg()->getParam("Late.Key"))->value(),
+             QString("from default realm"));
+    QCOMPARE(cfg()->getParam("Late.Key"), inRealm);
+    QCOMPARE(cfg()->getParam("Late.Key", "default_realm"), registered);
+}
+
+void TestConfiguration::createRealmUsesDefaults()
+{
+    cfg()->createStringParam("K", "def", "", "", false)->setValue("set");
+    cfg()->createStringParam("Shared", "s", "", "", true);
+    QVERIFY(cfg()->createRealm("new"));
+    QCOMPARE(cfg()->currentRealm(), QString("default_realm"));
+    QCOMPARE(cfg()->params("new").size(), 1);
+    QCOMPARE(cfg()->getParam("K", "new")->valueAsVariant().toString(), QString("def"));
+    QVERIFY(!cfg()->createRealm("new"));
+    QVERIFY(!cfg()->createRealm(""));
+}
+
+void TestConfiguration::unknownRealmReadsCurrentRealm()
+{
+    cfg()->createStringParam("K", "def", "", "", false);
+    QVERIFY(cfg()->createRealm("a"));
+    QVERIFY(cfg()->setRealm("a"));
+    ConfigParamPtr inA = cfg()->getParam("K", "a");
+    QCOMPARE(cfg()->getParam("K", "no such realm"), inA);
+    QCOMPARE(cfg()->getParam("K", ""), inA);
+    QVERIFY(!cfg()->realms().contains("no such realm"));
+}
+
+void TestConfiguration::ignoreRealmIsShared()
+{
+    cfg()->load("shared");
+    StringConfigParamPtr shared = cfg()->createStringParam("Shared", "s", "", "", true);
+    QVERIFY(cfg()->createRealm("a"));
+    QVERIFY(cfg()->setRealm("a"));
+    QCOMPARE(cfg()->getParam("Shared"), shared);
+    qSharedPointerDynamicCast<StringConfigParam>(cfg()->getParam("Shared", "a"))->setValue("everywhere");
+    QCOMPARE(shared->value(), QString("everywhere"));
+    QVERIFY(cfg()->params("a").isEmpty());
+}
+
+void TestConfiguration::renameRealm()
+{
+    cfg()->createStringParam("K", "def", "", "", false);
+    QVERIFY(cfg()->createRealm("a"));
+    QVERIFY(cfg()->createRealm("b"));
+    QVERIFY(cfg()->setRealm("a"));
+    ConfigParamPtr inA = cfg()->getParam("K");
+    QVERIFY(cfg()->renameRealm("a", "c"));
+    QCOMPARE(cfg()->currentRealm(), QString("c"));
+    QCOMPARE(cfg()->getParam("K"), inA);
+    // Onto an existing name: that realm's values are replaced.
+    QVERIFY(cfg()->renameRealm("c", "b"));
+    QCOMPARE(cfg()->getParam("K", "b"), inA);
+    QCOMPARE(cfg()->realms(), QStringList() << "b" << "default_realm");
+    QVERIFY(!cfg()->renameRealm("gone", "x"));
+    QVERIFY(!QFile::exists(path()));
+}
+
+void TestConfiguration::renameDefaultRealmRefused()
+{
+    cfg()->createStringParam("K", "def", "", "", false);
+    QVERIFY(cfg()->createRealm("a"));
+    QVERIFY(!cfg()->renameRealm("default_realm", "x"));
+    QVERIFY(!cfg()->renameRealm("a", "default_realm"));
+    QCOMPARE(cfg()->realms(), QStringList() << "a" << "default_realm");
+    QVERIFY(cfg()->getParam("K", "default_realm"));
+}
+
+void TestConfiguration::resetParam()
+{
+    cfg()->load("reset");
+    cfg()->createStringParam("K", "def", "", "", false)->setValue("base");
+    QVERIFY(cfg()->createRealm("a"));
+    qSharedPointerDynamicCast<StringConfigParam>(cfg()->getParam("K", "a"))->setValue("mine");
+    QFile::remove(path());
+    QVERIFY(cfg()->resetParam("K", "a"));
+    QVERIFY(QFile::exists(path()));
+    QVERIFY(cfg()->params("a").isEmpty());
+    QFile::remove(path());
+    QVERIFY(!cfg()->resetParam("K", "a"));
+    QVERIFY(!cfg()->resetParam("K", "nope"));
+    QVERIFY(!QFile::exists(path()));
+    // The next read copies the "default_realm" value anew.
+    QCOMPARE(cfg()->getParam("K", "a")->valueAsVariant().toString(), QString("base"));
+}
+
+void TestConfiguration::resetParamInDefaultRealmKeepsKey()
+{
+    cfg()->load("resetdefault");
+    StringConfigParamPtr p = cfg()->createStringParam("K", "def", "", "", false);
+    p->setValue("set");
+    QVERIFY(cfg()->resetParam("K"));
+    QCOMPARE(cfg()->getParam("K"), p);
+    QCOMPARE(p->value(), QString("def"));
+}
+
+void TestConfiguration::setRealmUnknownRefused()
+{
+    cfg()->createStringParam("K", "def", "", "", false);
+    QVERIFY(!cfg()->setRealm("nope"));
+    QCOMPARE(cfg()->currentRealm(), QString("default_realm"));
+    QVERIFY(cfg()->setRealm("default_realm"));
+}
+
+void TestConfiguration::listingsAreSorted()
+{
+    QVERIFY(cfg()->realms().isEmpty());
+    for (const char *key : { "b.key", "C.key", "a.key" })
+        cfg()->createStringParam(key, "", "", "", false);
+    for (const char *realm : { "zeta", "Alpha", "mid" })
+        QVERIFY(cfg()->createRealm(realm));
+    QCOMPARE(cfg()->realms(), QStringList() << "Alpha" << "default_realm" << "mid" << "zeta");
+    QStringList keys;
+    for (const ConfigParamPtr &p : cfg()->params())
+        keys << p->key();
+    QCOMPARE(keys, QStringList() << "C.key" << "a.key" << "b.key");
+}
+
+void TestConfiguration::fileWrittenWhen_data()
+{
+    QTest::addColumn<int>("operation");
+    QTest::addColumn<bool>("written");
+    int op = 0;
+    QTest::newRow("register") << op++ << false;
+    QTest::newRow("createRealm") << op++ << false;
+    QTest::newRow("setRealm") << op++ << false;
+    QTest::newRow("renameRealm") << op++ << false;
+    QTest::newRow("load") << op++ << false;
+    QTest::newRow("read in default_realm") << op++ << false;
+    QTest::newRow("read copied realm") << op++ << false;
+    QTest::newRow("first read in other realm") << op++ << true;
+    QTest::newRow("setValue same value") << op++ << true;
+    QTest::newRow("setValueAsVariant") << op++ << true;
+    QTest::newRow("resetParam") << op++ << true;
+    QTest::newRow("resetParam refused") << op++ << false;
+    QTest::newRow("save") << op++ << true;
+}
+
+void TestConfiguration::fileWrittenWhen()
+{
+    QFETCH(int, operation);
+    QFETCH(bool, written);
+
+    cfg()->load("when");
+    StringConfigParamPtr p = cfg()->createStringParam("K", "def", "", "", false);
+    QVERIFY(cfg()->createRealm("copied"));
+    cfg()->createStringParam("Late", "late", "", "", false);
+    QVERIFY(cfg()->save());
+    const QByteArray before = fileBytes();
+    QVERIFY(QFile::remove(path()));
+
+    switch (operation) {
+    case 0: cfg()->createStringParam("Another", "", "", "", false); break;
+    case 1: QVERIFY(cfg()->createRealm("more")); break;
+    case 2: QVERIFY(cfg()->setRealm("copied")); break;
+    case 3: QVERIFY(cfg()->renameRealm("copied", "renamed")); break;
+    case 4: {
+        QFile f(path());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(before);
+        f.close();
+        QVERIFY(cfg()->load("when"));
+        QCOMPARE(fileBytes(), before);
+        QVERIFY(QFile::remove(path()));
+        break;
+    }
+    case 5: cfg()->getParam("K"); break;
+    case 6: cfg()->getParam("K", "copied"); break;
+    case 7: cfg()->getParam("Late", "copied"); break;
+    case 8: p->setValue(p->value()); break;
+    case 9: p->setValueAsVariant(QVariant()); break;
+    case 10: QVERIFY(cfg()->resetParam("K", "copied")); break;
+    case 11: QVERIFY(!cfg()->resetParam("Late", "copied")); break;
+    case 12: QVERIFY(cfg()->save()); break;
+    }
+    QCOMPARE(QFile::exists(path()), written);
+}
+
+void TestConfiguration::copyWriteHappensBeforeInsert()
+{
+    cfg()->load("order");
+    cfg()->createStringParam("K", "def", "", "", false)->setValue("v");
+    QVERIFY(cfg()->createRealm("r"));
+    cfg()->createStringParam("Late", "late", "", "", false);
+    cfg()->getParam("Late", "r");
+    // The write made by the copy itself does not hold the copy yet.
+    QCOMPARE(fileBytes().count("<key>Late</key>"), 1);
+    QVERIFY(cfg()->save());
+    QCOMPARE(fileBytes().count("<key>Late</key>"), 2);
+}
+
+void TestConfiguration::unreadableFileIsKept()
+{
+    const QByteArray broken = "<config><realm title=\"default_realm\"><param><key>Lost";
+    writeFile("broken", broken);
+    QVERIFY(!cfg()->load("broken"));
+    QCOMPARE(fileBytes(), broken);
+    cfg()->createStringParam("K", "d", "", "", false)->setValue("new");
+    QFile kept(path() + ".bad");
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), broken);
+    QVERIFY(fileBytes().contains("<value>new</value>"));
+
+    // Only once: the next write leaves the kept copy alone.
+    QVERIFY(QFile::remove(path() + ".bad"));
+    QVERIFY(cfg()->save());
+    QVERIFY(!QFile::exists(path() + ".bad"));
+}
+
+void TestConfiguration::failedWriteIsReported()
+{
+    // A regular file where the configuration directory should be.
+    const QString blocker = m_dir->path() + "/blocker";
+    QFile f(blocker);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(blocker + "/config"));
+    cfg()->load("blocked");
+    StringConfigParamPtr p = cfg()->createStringParam("K", "d", "", "", false);
+
+    closeBoxesLater();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Can't write configuration .*blocked\\.xml"));
+    p->setValue("kept in memory");
+    QCOMPARE(m_boxes, 1);
+    QCOMPARE(p->value(), QString("kept in memory"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Can't write configuration"));
+    QVERIFY(!cfg()->save());
+    QVERIFY(!cfg()->errorString().isEmpty());
+    QCOMPARE(m_boxes, 2);
+
+    // The settings file's place taken by a directory.
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir->path() + "/config"));
+    QVERIFY(QDir().mkpath(path()));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Can't write configuration"));
+    QVERIFY(!cfg()->save());
+    QCOMPARE(m_boxes, 3);
+}
+
+void TestConfiguration::failedWriteKeepsOldFile()
+{
+    cfg()->load("full");
+    ByteArrayConfigParamPtr p = qSharedPointerDynamicCast<ByteArrayConfigParam>(
+        cfg()->createParam(ConfigParam::ByteArray, "Blob", QByteArray(), "", "", false));
+    p->setValue("small");
+    const QByteArray before = fileBytes();
+    QVERIFY(!before.isEmpty());
+
+    // A file size limit stands in for a full disk.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old;
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = before.size() + 64;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+
+    closeBoxesLater();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Can't write configuration"));
+    p->setValue(QByteArray(4096, 'x'));
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &old), 0);
+
+    QCOMPARE(m_boxes, 1);
+    QCOMPARE(fileBytes(), before);
+    QCOMPARE(QDir(QFileInfo(path()).absolutePath()).entryList(QDir::Files), QStringList() << "full.xml");
+}
+
+void TestConfiguration::unregisteredReadStops()
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), { "--read-unregistered" });
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    QVERIFY2(child.readAll().contains("Never.Registered: attempt to get unregistered parameter"), "no message");
+}
+
+int main(int argc, char **argv)
+{
+    if (argc > 1 && qstrcmp(argv[1], "--read-unregistered") == 0) {
+        QCoreApplication app(argc, argv);
+        Configuration::instance()->createStringParam("Registered", "", "", "", false);
+        ConfigParamPtr p = Configuration::instance()->getParam("Never.Registered");
+        // Not reached; a null dereference here would crash without the message.
+        return p->key().size();
+    }
+    QApplication app(argc, argv);
+    TestConfiguration test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_configuration.moc"

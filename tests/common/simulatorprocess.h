@@ -1,0 +1,62 @@
+#ifndef SIMULATORPROCESS_H
+#define SIMULATORPROCESS_H
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QObject>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// Runs the media-server simulator (tools/mediaserver-sim) for one test:
+// start() launches it on free ports of 127.0.0.1 with a private request log,
+// the destructor stops it. control() reaches the "/_sim/" endpoint with a
+// blocking socket, so it never spins the test's event loop.
+class SimulatorProcess : public QObject
+{
+    Q_OBJECT
+public:
+    explicit SimulatorProcess(QObject *parent = nullptr);
+    ~SimulatorProcess() override;
+
+    // Extra command-line arguments, e.g. {"--session-timeout", "3"}.
+    bool start(const QStringList &extraArgs = QStringList(), int timeoutMs = 30000);
+    void stop();
+    bool isRunning() const;
+
+    int httpPort() const { return m_httpPort; }
+    int mediaPort() const { return m_mediaPort; }
+    // "http://127.0.0.1:<httpPort>", without a trailing slash.
+    QString baseUrl() const;
+    QString logPath() const { return m_logPath; }
+    QString errorString() const { return m_errorString; }
+
+    // One control request, e.g. control("POST", "faults/session", {{"mode", "refuse"}});
+    // the path may also be given with its "/_sim/" prefix. Returns the reply's
+    // JSON (an invalid value when the request failed; see errorString()).
+    QJsonValue control(const QString &method, const QString &path,
+                       const QJsonObject &body = QJsonObject(), int *status = nullptr);
+    // The simulator's counters and state ("sessions", "streams", ...).
+    QJsonObject state();
+    // Clears every fault switched on through control().
+    bool clearFaults();
+
+    // The logged requests, oldest first; with a path, only those whose decoded
+    // path equals it, or starts with it when the path ends in "*".
+    QList<QJsonObject> requests(const QString &path = QString()) const;
+
+    static QString defaultUser() { return QStringLiteral("admin"); }
+    static QString defaultPassword() { return QStringLiteral("admin-pass"); }
+    static QString scriptPath();
+
+private:
+    QProcess m_process;
+    QTemporaryDir m_dir;
+    QString m_logPath;
+    QString m_errorString;
+    int m_httpPort = 0;
+    int m_mediaPort = 0;
+};
+
+#endif // SIMULATORPROCESS_H

@@ -1,0 +1,67 @@
+"""Faults that tests switch on at run time through the control endpoint."""
+
+
+class PathRule:
+    """A canned answer for requests on one path (and optionally one method)."""
+
+    def __init__(self, spec):
+        self.path = spec.get("path", "")
+        self.prefix = bool(spec.get("prefix", False))
+        self.method = (spec.get("method") or "").upper()
+        self.status = int(spec.get("status", 200))
+        self.error = spec.get("error")
+        self.body = spec.get("body")
+        self.json = spec.get("json")
+        self.hang = bool(spec.get("hang", False))
+        self.delay_ms = int(spec.get("delayMs", 0))
+        self.count = int(spec.get("count", -1))
+
+    def matches(self, method, path):
+        if self.count == 0:
+            return False
+        if self.method and self.method != method:
+            return False
+        return path.startswith(self.path) if self.prefix else path == self.path
+
+    def describe(self):
+        return {"path": self.path, "prefix": self.prefix, "method": self.method,
+                "status": self.status, "error": self.error, "body": self.body,
+                "json": self.json, "hang": self.hang, "delayMs": self.delay_ms,
+                "count": self.count}
+
+
+class Faults:
+    def __init__(self):
+        self.reset()
+
+    def reset(self):
+        # Session opening: "none", "refuse" (status), "delay" (delayMs), "hang", "badjson".
+        self.session = {"mode": "none", "status": 503, "delayMs": 0, "count": -1}
+        # Keep-alive: "none", "hang", "status", "norenew" (200 without renewing).
+        self.keepalive = {"mode": "none", "status": 500}
+        self.paths = []
+        # Media: identifier split across writes and malformed blocks to send.
+        self.split_id = False
+        self.split_at = 10
+        self.malformed = []
+
+    def take(self, spec_key, spec):
+        """Counts one use of a fault with a "count"; -1 never runs out."""
+        if spec.get("count", -1) > 0:
+            spec["count"] -= 1
+            if spec["count"] == 0 and spec_key:
+                spec["mode"] = "none"
+
+    def path_rule(self, method, path):
+        for rule in self.paths:
+            if rule.matches(method, path):
+                if rule.count > 0:
+                    rule.count -= 1
+                return rule
+        return None
+
+    def describe(self):
+        return {"session": self.session, "keepalive": self.keepalive,
+                "paths": [r.describe() for r in self.paths],
+                "media": {"splitId": self.split_id, "splitAt": self.split_at,
+                          "malformed": list(self.malformed)}}

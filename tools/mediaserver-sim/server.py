@@ -1,0 +1,325 @@
+"""The simulated media server: HTTP facade, sessions, devices and control endpoint."""
+
+import asyncio
+import json
+import re
+import time
+from urllib.parse import unquote
+
+from aiohttp import web
+
+from faults import Faults, PathRule
+from inventory import Inventory
+from sessions import SessionTable
+from simcore import RequestLog, error_reply, json_reply, parse_form, parse_query
+
+ROOT = "/VorlanFacade/"
+CONTROL = "/_sim/"
+PTZ_COMMANDS = {
+    "Left", "LeftStop", "Right", "RightStop", "Up", "UpStop", "Down", "DownStop",
+    "ZoomIn", "ZoomInStop", "ZoomOut", "ZoomOutStop", "ChosePreset", "Trace",
+    "StopTrace", "OccupyTelemetring", "FreeTelemetring",
+}
+HANG_SECONDS = 3600
+
+
+class Call:
+    """One facade request with its query taken literally."""
+
+    def __init__(self, request, subpath, body, session=None):
+        self.request = request
+        self.method = request.method
+        self.subpath = subpath
+        self.query_items = parse_query(request.rel_url.raw_query_string)
+        self.query = dict(self.query_items)
+        self.body = body
+        self.form = dict(parse_form(body))
+        self.session = session
+        self.match = None
+
+    def param(self, name, default=None):
+        """A parameter from the query, else from a form body."""
+        if name in self.query:
+            return self.query[name]
+        return self.form.get(name, default)
+
+
+class Simulator:
+    def __init__(self, options):
+        self.options = options
+        self.inventory = Inventory(options.inventory)
+        self.sessions = SessionTable(options.session_timeout)
+        self.faults = Faults()
+        self.log = RequestLog(options.log)
+        self.routes = []
+        self.counters = {"requests": 0, "refused": 0, "sessionsOpened": 0}
+        self.commands = []      # user commands and camera control, in arrival order
+        self.telemetry = {}     # camera id -> session id holding its telemetry
+        self.media = None
+        self.extras = []        # modules that add routes and state
+        self._route("POST", r"session", self.h_session_open, session=False)
+        self._route("PUT", r"session/KeepAlive", self.h_keepalive, session=False)
+        self._route("GET", r"devices", self.h_devices)
+        self._route("GET", r"usercommands", self.h_usercommands)
+        self._route("POST", r"usercommands/(?P<id>.+)", self.h_usercommand_run)
+        self._route("POST", r"camera/(?P<id>.+)", self.h_camera)
+
+    # ---- routing -------------------------------------------------------
+
+    def _route(self, method, pattern, handler, session=True):
+        self.routes.append((method, re.compile(pattern + r"\Z"), handler, session))
+
+    def route(self, method, pattern, handler, session=True):
+        self._route(method, pattern, handler, session)
+
+    def find_route(self, method, subpath):
+        known_path = False
+        for m, regex, handler, needs_session in self.routes:
+            match = regex.match(subpath)
+            if match:
+                known_path = True
+                if m == method:
+                    return handler, needs_session, match
+        return None, known_path, None
+
+    async def handle(self, request):
+        body_bytes = await request.read()
+        body = body_bytes.decode("utf-8", "replace")
+        raw_path = request.rel_url.raw_path
+        path = unquote(raw_path)
+        if path.startswith(CONTROL):
+            return await self.control(request, path[len(CONTROL):], body)
+        self.counters["requests"] += 1
+        self.log.add({
+            "time": time.time(), "method": request.method, "path": path,
+            "rawPath": raw_path, "rawQuery": request.rel_url.raw_query_string,
+            "query": dict(parse_query(request.rel_url.raw_query_string)),
+            "queryItems": parse_query(request.rel_url.raw_query_string),
+            "headers": {k: v for k, v in request.headers.items()},
+            "body": body,
+        })
+        rule = self.faults.path_rule(request.method, path)
+        if rule:
+            reply = await self.apply_rule(rule)
+            if reply is not None:
+                return reply
+        if not path.startswith(ROOT):
+            return error_reply(404, "not found")
+        subpath = path[len(ROOT):]
+        handler, needs_session, match = self.find_route(request.method, subpath)
+        if handler is None:
+            if needs_session:  # the path is known, the method is not
+                return error_reply(405, "method not allowed")
+            return error_reply(404, "unknown request")
+        session = None
+        if needs_session:
+            session = self.sessions.find(request.headers.get("VorlanSession"))
+            if session is None:
+                self.counters["refused"] += 1
+                return error_reply(401, "no valid session")
+        call = Call(request, subpath, body, session)
+        call.match = match
+        return await handler(call)
+
+    async def apply_rule(self, rule):
+        if rule.hang:
+            await asyncio.sleep(HANG_SECONDS)
+        if rule.delay_ms:
+            await asyncio.sleep(rule.delay_ms / 1000.0)
+        if rule.body is not None:
+            return web.Response(status=rule.status, text=rule.body,
+                                content_type="text/plain")
+        if rule.error is not None:
+            return json_reply({"error": rule.error}, rule.status)
+        if rule.json is not None:
+            return json_reply(rule.json, rule.status)
+        if rule.status != 200:
+            return web.Response(status=rule.status)
+        return None  # only a delay: answer normally
+
+    # ---- sessions ------------------------------------------------------
+
+    async def h_session_open(self, call):
+        fault = self.faults.session
+        mode = fault["mode"]
+        if mode != "none":
+            self.faults.take("session", fault)
+        if mode == "hang":
+            await asyncio.sleep(HANG_SECONDS)
+        if mode == "delay":
+            await asyncio.sleep(fault.get("delayMs", 0) / 1000.0)
+        if mode == "refuse":
+            return web.Response(status=int(fault.get("status", 503)),
+                                text="session refused by fault injection")
+        if mode == "badjson":
+            return web.Response(status=200, text="<html>not json</html>",
+                                content_type="text/html")
+        user = call.query.get("user", "")
+        password = call.query.get("pw")
+        if user not in self.inventory.users or self.inventory.users[user] != password:
+            return error_reply(401, "wrong user name or password")
+        session = self.sessions.open(user)
+        self.counters["sessionsOpened"] += 1
+        return json_reply({"ID": session.id, "TCPPortNumber": self.media_port()})
+
+    async def h_keepalive(self, call):
+        fault = self.faults.keepalive
+        mode = fault["mode"]
+        if mode == "hang":
+            await asyncio.sleep(HANG_SECONDS)
+        if mode == "status":
+            return error_reply(int(fault.get("status", 500)), "keep-alive refused")
+        session = self.sessions.find(call.request.headers.get("VorlanSession"))
+        if session is None:
+            return error_reply(401, "no valid session")
+        if mode != "norenew":
+            self.sessions.renew(session)
+        return json_reply({"ID": session.id})
+
+    def media_port(self):
+        return self.media.port if self.media else 0
+
+    # ---- devices and control -------------------------------------------
+
+    async def h_devices(self, call):
+        words = [w for w in call.query.get("type", "").split(",") if w]
+        return json_reply(self.inventory.devices(words))
+
+    async def h_usercommands(self, call):
+        return json_reply(self.inventory.devices(["user_command"]))
+
+    async def h_usercommand_run(self, call):
+        device = self.inventory.by_id.get(call.match.group("id"))
+        if not device or device["kind"] != "user_command":
+            return error_reply(404, "no such user command")
+        self.record_command(call, device["id"], "run", None)
+        return json_reply({"ID": device["id"], "result": "done"})
+
+    async def h_camera(self, call):
+        camera_id = call.match.group("id")
+        device = self.inventory.by_id.get(camera_id)
+        if not device or device["kind"] != "camera":
+            return error_reply(404, "no such camera")
+        command = call.query.get("command", "")
+        param = call.query.get("param")
+        if not device.get("ptz"):
+            return json_reply({"error": "camera is not steerable"})
+        if command not in PTZ_COMMANDS:
+            return json_reply({"error": "unknown command"})
+        holder = self.telemetry.get(camera_id)
+        if command == "OccupyTelemetring":
+            if holder and holder != call.session.id and self.sessions.find(holder):
+                return json_reply({"error": "telemetry is occupied by another user"})
+            self.telemetry[camera_id] = call.session.id
+        elif command == "FreeTelemetring":
+            self.telemetry.pop(camera_id, None)
+        elif command == "ChosePreset":
+            keys = {str(p.get("Key")) for p in device.get("presets", [])}
+            if param is not None and param not in keys:
+                return json_reply({"error": "no such preset"})
+        elif command == "Trace":
+            keys = {str(t.get("Key")) for t in device.get("traces", [])}
+            if param is not None and param not in keys:
+                return json_reply({"error": "no such trace"})
+        self.record_command(call, camera_id, command, param)
+        return json_reply({"ID": camera_id, "command": command})
+
+    def record_command(self, call, device_id, command, param):
+        self.commands.append({"time": time.time(), "device": device_id, "command": command,
+                              "param": param, "session": call.session.id})
+
+    # ---- control endpoint ----------------------------------------------
+
+    async def control(self, request, what, body):
+        try:
+            spec = json.loads(body) if body.strip() else {}
+        except ValueError:
+            return error_reply(400, "control body is not JSON")
+        if not isinstance(spec, dict):
+            return error_reply(400, "control body must be a JSON object")
+        method = request.method
+        key = (method, what.rstrip("/"))
+        handler = self.controls().get(key)
+        if handler is None:
+            return error_reply(404, "unknown control " + method + " " + what)
+        result = handler(spec, request)
+        if asyncio.iscoroutine(result):
+            result = await result
+        return json_reply(result if result is not None else {"ok": True})
+
+    def controls(self):
+        table = {
+            ("GET", "state"): lambda s, r: self.state(),
+            ("GET", "requests"): self.c_requests,
+            ("DELETE", "requests"): lambda s, r: self.log.entries.clear(),
+            ("GET", "faults"): lambda s, r: self.faults.describe(),
+            ("DELETE", "faults"): lambda s, r: self.faults.reset(),
+            ("POST", "faults/session"): self.c_fault_session,
+            ("POST", "faults/keepalive"): self.c_fault_keepalive,
+            ("POST", "faults/path"): self.c_fault_path,
+            ("DELETE", "faults/path"): self.c_fault_path_clear,
+            ("POST", "sessions/expire"): self.c_sessions_expire,
+            ("POST", "config"): self.c_config,
+        }
+        for extra in self.extras:
+            table.update(extra.controls())
+        return table
+
+    def state(self):
+        state = {"sessions": self.sessions.count(), "sessionList": self.sessions.describe(),
+                 "streams": 0, "mediaConnections": 0, "commands": self.commands,
+                 "telemetry": self.telemetry, "counters": self.counters,
+                 "sessionTimeout": self.sessions.timeout,
+                 "httpPort": self.options.bound_http_port, "mediaPort": self.media_port()}
+        for extra in self.extras:
+            state.update(extra.state())
+        return state
+
+    def c_requests(self, spec, request):
+        path = request.query.get("path")
+        return [e for e in self.log.entries if not path or e["path"] == path]
+
+    def c_fault_session(self, spec, request):
+        self.faults.session = {"mode": spec.get("mode", "none"),
+                               "status": int(spec.get("status", 503)),
+                               "delayMs": int(spec.get("delayMs", 0)),
+                               "count": int(spec.get("count", -1))}
+
+    def c_fault_keepalive(self, spec, request):
+        self.faults.keepalive = {"mode": spec.get("mode", "none"),
+                                 "status": int(spec.get("status", 500))}
+
+    def c_fault_path(self, spec, request):
+        if not spec.get("path"):
+            return error_dict("a path rule needs \"path\"")
+        self.faults.paths.insert(0, PathRule(spec))
+
+    def c_fault_path_clear(self, spec, request):
+        path = spec.get("path")
+        self.faults.paths = [r for r in self.faults.paths if path and r.path != path]
+
+    def c_sessions_expire(self, spec, request):
+        if spec.get("id"):
+            self.sessions.expire(spec["id"])
+        else:
+            self.sessions.expire_all()
+
+    def c_config(self, spec, request):
+        if "sessionTimeout" in spec:
+            self.sessions.timeout = float(spec["sessionTimeout"])
+        for extra in self.extras:
+            extra.configure(spec)
+
+    # ---- life ----------------------------------------------------------
+
+    def background(self):
+        return [c for extra in self.extras for c in extra.background()]
+
+    async def sweep_loop(self):
+        while True:
+            await asyncio.sleep(0.5)
+            self.sessions.sweep()
+
+
+def error_dict(text):
+    return {"error": text}

@@ -1,0 +1,77 @@
+"""Request plumbing shared by the simulator's handlers."""
+
+import json
+import time
+from urllib.parse import unquote
+
+from aiohttp import web
+
+
+def _split_items(text, decode):
+    items = []
+    for part in (text or "").split("&"):
+        if part:
+            key, _, value = part.partition("=")
+            items.append(decode(key, value))
+    return items
+
+
+def parse_query(raw):
+    """Query items in order, taken literally: a "+" stays a plus."""
+    return _split_items(raw, lambda k, v: (unquote(k), unquote(v)))
+
+
+def parse_form(body):
+    """Items of a form body as the client writes it: only "+" is escaped."""
+    return _split_items(body, lambda k, v: (k, v.replace("%2B", "+")))
+
+
+def json_reply(data, status=200):
+    return web.Response(status=status, text=json.dumps(data),
+                        content_type="application/json")
+
+
+def error_reply(status, text):
+    return json_reply({"error": text}, status)
+
+
+def iso_time(epoch):
+    return time.strftime("%Y-%m-%dT%H:%M:%S", time.localtime(epoch))
+
+
+class RequestLog:
+    """Every request as one JSON line, flushed at once so tests can read it."""
+
+    def __init__(self, path):
+        self._file = open(path, "a", encoding="utf-8") if path else None
+        self.entries = []
+        self.limit = 10000
+
+    def add(self, entry):
+        self.entries.append(entry)
+        if len(self.entries) > self.limit:
+            del self.entries[: len(self.entries) - self.limit]
+        if self._file:
+            self._file.write(json.dumps(entry) + "\n")
+            self._file.flush()
+
+    def close(self):
+        if self._file:
+            self._file.close()
+            self._file = None
+
+
+class Extra:
+    """A part of the simulator that adds routes, control endpoints and state."""
+
+    def controls(self):
+        return {}
+
+    def state(self):
+        return {}
+
+    def configure(self, spec):
+        pass
+
+    def background(self):
+        return []

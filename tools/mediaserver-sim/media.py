@@ -50,6 +50,15 @@ class Media(Extra):
         conn.writer.write(conn.id.encode("ascii"))
         await conn.writer.drain()
 
+    def pool_sources(self, pool_id):
+        return []
+
+    def pool_stepped(self, pool):
+        pass
+
+    def pool_dropped(self, pool_id):
+        pass
+
     def state(self):
         return {"mediaConnections": len(self.connections),
                 "streams": sum(1 for c in self.connections.values() if c.stream)}

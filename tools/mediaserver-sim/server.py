@@ -56,6 +56,7 @@ class Simulator:
         self.commands = []      # user commands and camera control, in arrival order
         self.telemetry = {}     # camera id -> session id holding its telemetry
         self.media = None
+        self.archive = None
         self.extras = []        # modules that add routes and state
         self._route("POST", r"session", self.h_session_open, session=False)
         self._route("PUT", r"session/KeepAlive", self.h_keepalive, session=False)

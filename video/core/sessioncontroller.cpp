@@ -1,0 +1,222 @@
+#include "sessioncontroller.h"
+
+#include "connectioncontroller.h"
+#include "logscrubber.h"
+
+#include "core/common/configuration.h"
+#include "core/common/namwrapper.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QUrlQuery>
+#include <QtDebug>
+
+namespace {
+
+const char *const addressKey = "Common.ServerAddress";
+const char *const portKey = "Common.ServerPort";
+const char *const loginValue = "pelvorn";
+
+QUrl serverUrl(const QString &address, int port, const char *path)
+{
+    QUrl url = ConnectionController::serverUrl(address, QLatin1String(path));
+    // Unlike a media server's record, the login port is applied whenever it
+    // is set at all, 0 included.
+    if (port != -1)
+        url.setPort(port);
+    return url;
+}
+
+int httpStatus(const QNetworkReply *reply)
+{
+    return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
+
+} // namespace
+
+SessionController *SessionController::m_sessionController = nullptr;
+
+SessionController *SessionController::instance()
+{
+    if (!m_sessionController)
+        m_sessionController = new SessionController();
+    return m_sessionController;
+}
+
+SessionController::SessionController()
+    : QObject(nullptr)
+{
+    Configuration *config = Configuration::instance();
+    config->createStringParam(QLatin1String(addressKey), QStringLiteral("http://127.0.0.1"),
+                              QStringLiteral("server address"), QString(), false);
+    config->createNumericParam(QLatin1String(portKey), -1, QStringLiteral("server port"), QString(), false);
+
+    m_keepAliveTimer.setSingleShot(true);
+    m_keepAliveTimer.setInterval(2000);
+    connect(&m_keepAliveTimer, &QTimer::timeout, this, &SessionController::slotKeepAliveTimeout);
+    m_reconTimer.setSingleShot(true);
+    m_reconTimer.setInterval(10000);
+    connect(&m_reconTimer, &QTimer::timeout, this, &SessionController::slotReconTimerTimeout);
+}
+
+QString SessionController::address() const
+{
+    const ConfigParamPtr param = Configuration::instance()->getParam(QLatin1String(addressKey));
+    return param ? param->valueAsVariant().toString() : QString();
+}
+
+int SessionController::port() const
+{
+    const ConfigParamPtr param = Configuration::instance()->getParam(QLatin1String(portKey));
+    bool ok = false;
+    const int value = param ? param->valueAsVariant().toInt(&ok) : -1;
+    return ok ? value : -1;
+}
+
+bool SessionController::open(const QString &login, const QString &password)
+{
+    close();
+    QUrl url = serverUrl(address(), port(), "/VorlanFacade/session");
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("user"), login);
+    query.addQueryItem(QStringLiteral("pw"), password);
+    query.addQueryItem(QStringLiteral("url"), QLatin1String(loginValue));
+    query.addQueryItem(QStringLiteral("client"), QLatin1String(loginValue));
+    url.setQuery(query);
+
+    QNetworkReply *reply = NAMWrapper::instance()->nam()->post(QNetworkRequest(url), QByteArray());
+    connect(reply, &QNetworkReply::finished, this, &SessionController::slotRequestFinished);
+    connect(reply, &QNetworkReply::sslErrors, this, &SessionController::slotSslErrors);
+    return true;
+}
+
+bool SessionController::close()
+{
+    m_keepAliveTimer.stop();
+    return true;
+}
+
+// Returns whether the reply opened a session; a reply with a network error
+// never does, whatever its status.
+bool SessionController::takeSessionReply(QNetworkReply *reply)
+{
+    m_sessionId.clear();
+    const QByteArray body = reply->readAll();
+    const int status = httpStatus(reply);
+    if (status == 200 && reply->error() == QNetworkReply::NoError) {
+        QJsonParseError parseError;
+        const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
+        if (parseError.error == QJsonParseError::NoError) {
+            const QJsonObject object = document.object();
+            m_sessionId = object.value(QStringLiteral("ID")).toVariant().toString();
+            m_sessionTcpPort = object.value(QStringLiteral("TCPPortNumber")).toVariant().toInt();
+            m_keepAliveTimer.start();
+            return true;
+        }
+        m_errorString = parseError.errorString();
+        qWarning() << "Login session reply is not JSON:" << m_errorString;
+        return false;
+    }
+    const QString replyError = LogScrubber::scrub(reply->errorString());
+    qWarning() << "Login session not opened, HTTP status" << status << replyError;
+    m_errorString = tr("Session is not open, server reply:") + QLatin1Char(' ') + QString::number(status)
+            + QLatin1Char(' ') + replyError;
+    return false;
+}
+
+void SessionController::slotRequestFinished()
+{
+    QNetworkReply *reply = qobject_cast<QNetworkReply *>(sender());
+    if (!reply)
+        return;
+    const bool ok = takeSessionReply(reply);
+    emit sessionOpened(ok);
+    reply->deleteLater();
+}
+
+void SessionController::slotKeepAliveTimeout()
+{
+    if (m_sessionId.isEmpty())
+        return;
+    QNetworkRequest request(serverUrl(address(), port(), "/VorlanFacade/session/KeepAlive"));
+    request.setRawHeader("VorlanSession", m_sessionId.toLatin1());
+    QNetworkReply *reply = NAMWrapper::instance()->nam()->put(request, QByteArray());
+    connect(reply, &QNetworkReply::finished, this, &SessionController::slotKeepAliveFinished);
+    connect(reply, &QNetworkReply::errorOccurred, this, &SessionController::slotKeepAliveError);
+}
+
+void SessionController::slotKeepAliveFinished()
+{
+    QNetworkReply *reply = qobject_cast<QNetworkReply *>(sender());
+    if (!reply)
+        return;
+    if (httpStatus(reply) == 200 && reply->error() == QNetworkReply::NoError) {
+        m_keepAliveTimer.start();
+    } else {
+        qWarning() << "Login session keep-alive failed, HTTP status" << httpStatus(reply);
+        m_disconnectFlag = true;
+        m_reconTimer.start();
+    }
+    reply->deleteLater();
+}
+
+void SessionController::slotKeepAliveError(QNetworkReply::NetworkError code)
+{
+    QNetworkReply *reply = qobject_cast<QNetworkReply *>(sender());
+    qWarning() << "Login session keep-alive error" << code
+               << (reply ? LogScrubber::scrub(reply->errorString()) : QString());
+    if (!m_disconnectFlag) {
+        m_disconnectFlag = true;
+        m_reconTimer.start();
+    }
+}
+
+void SessionController::slotReconTimerTimeout()
+{
+    m_disconnectFlag = false;
+    tryToReconnect();
+}
+
+void SessionController::tryToReconnect()
+{
+}
+
+void SessionController::slotSslErrors(const QList<QSslError> &errors)
+{
+    // Not ignored on purpose: the request then fails like any other.
+    for (const QSslError &error : errors)
+        qWarning() << "Login session TLS error:" << error.errorString();
+}
+
+void SessionController::slotUpdateSessionId()
+{
+    QNetworkReply *reply = qobject_cast<QNetworkReply *>(sender());
+    if (!reply)
+        return;
+    if (httpStatus(reply) == 200) {
+        QJsonParseError parseError;
+        const QJsonDocument document = QJsonDocument::fromJson(reply->readAll(), &parseError);
+        if (parseError.error == QJsonParseError::NoError) {
+            const QJsonObject object = document.object();
+            m_sessionId = object.value(QStringLiteral("ID")).toVariant().toString();
+            m_sessionTcpPort = object.value(QStringLiteral("TCPPortNumber")).toVariant().toInt();
+            m_updateFlag = true;
+            m_keepAliveTimer.start();
+        }
+    } else {
+        m_reconTimer.start();
+    }
+    reply->deleteLater();
+}
+
+void SessionController::slotReplayPoolCreated(bool ok)
+{
+    if (!m_updateFlag)
+        return;
+    m_updateFlag = false;
+    if (ok)
+        m_keepAliveTimer.start();
+}

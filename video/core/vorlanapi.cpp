@@ -1,0 +1,194 @@
+#include "vorlanapi.h"
+
+#include "mediaserver.h"
+#include "videoapplication.h"
+
+#include "core/common/namwrapper.h"
+
+#include <QNetworkAccessManager>
+#include <QtDebug>
+
+namespace {
+const int releaseInterval = 1;
+const int defaultReplyTimeout = 30000;
+const char *const sessionHeader = "VorlanSession";
+}
+
+namespace vorlan {
+
+Api *Api::m_api = nullptr;
+
+Api *Api::instance()
+{
+    if (!m_api)
+        m_api = new Api();
+    return m_api;
+}
+
+Api::Api()
+    : core::Api(QStringLiteral("/VorlanFacade"))
+    , m_sendTimer(new QTimer())
+    , m_replyTimeout(defaultReplyTimeout)
+{
+    m_sendTimer->setSingleShot(true);
+    m_sendTimer->setInterval(releaseInterval);
+    connect(m_sendTimer, &QTimer::timeout, this, &Api::slotTimeout);
+    connect(this, &core::Api::finished, this, &Api::slotFinished);
+    setReplyTimeout(defaultReplyTimeout);
+}
+
+void Api::setReplyTimeout(int ms)
+{
+    m_replyTimeout = ms;
+    // One stalled reply would otherwise hold the one queue of every server
+    // for good: the manager aborts a transfer that stays silent this long.
+    NAMWrapper::instance()->nam()->setTransferTimeout(ms);
+}
+
+bool Api::sessionTarget(int serverId, const QVariantMap &headers, QString *address, int *port,
+                        QVariantMap *sessionHeaders) const
+{
+    const MediaServerPtr server = VideoApplication::instance()->server(serverId);
+    if (!server || server->state() != MediaServer::Active)
+        return false;
+    *address = server->address();
+    *port = server->port();
+    *sessionHeaders = headers;
+    sessionHeaders->insert(QLatin1String(sessionHeader), server->sessionId());
+    return true;
+}
+
+void Api::noteQueued(int requestId)
+{
+    // auth() ran inside the base call and took the last authorisation id.
+    m_requestIds.insert(m_authCounter - 1, requestId);
+}
+
+int Api::getSession(int serverId, const QString &request, const QVariant &data, core::Api::Cache cache,
+                    const QVariantMap &headers, bool parseResult)
+{
+    QString address;
+    int port = 0;
+    QVariantMap sessionHeaders;
+    if (!sessionTarget(serverId, headers, &address, &port, &sessionHeaders))
+        return -1;
+    const int id = core::Api::get(address, request, port, data, cache, sessionHeaders, parseResult);
+    noteQueued(id);
+    return id;
+}
+
+int Api::postSession(int serverId, const QString &request, const QVariant &data, const QVariantMap &headers,
+                     core::Api::PostSendType postSendType, const QVariant &bodyData, bool parseResult)
+{
+    QString address;
+    int port = 0;
+    QVariantMap sessionHeaders;
+    if (!sessionTarget(serverId, headers, &address, &port, &sessionHeaders))
+        return -1;
+    const int id = core::Api::post(address, request, data, port, postSendType, sessionHeaders, bodyData,
+                                   parseResult);
+    noteQueued(id);
+    return id;
+}
+
+int Api::putSession(int serverId, const QString &request, const QVariant &data, const QVariantMap &headers,
+                    bool parseResult, core::Api::ParamEncoding encoding)
+{
+    QString address;
+    int port = 0;
+    QVariantMap sessionHeaders;
+    if (!sessionTarget(serverId, headers, &address, &port, &sessionHeaders))
+        return -1;
+    const int id = core::Api::put(address, request, data, port, core::Api::AsParams, sessionHeaders,
+                                  parseResult, encoding);
+    noteQueued(id);
+    return id;
+}
+
+int Api::delSession(int serverId, const QString &request, const QVariantMap &headers, bool parseResult)
+{
+    QString address;
+    int port = 0;
+    QVariantMap sessionHeaders;
+    if (!sessionTarget(serverId, headers, &address, &port, &sessionHeaders))
+        return -1;
+    const int id = core::Api::del(address, request, port, sessionHeaders, parseResult);
+    noteQueued(id);
+    return id;
+}
+
+int Api::get(const QString &request, const QVariant &data, Cache cache, const QVariantMap &headers,
+             bool parseResult)
+{
+    const int id = core::Api::get(request, data, cache, headers, parseResult);
+    noteQueued(id);
+    return id;
+}
+
+int Api::post(const QString &request, const QVariant &data, PostSendType postSendType,
+              const QVariantMap &headers, const QVariant &body, bool parseResult)
+{
+    const int id = core::Api::post(request, data, postSendType, headers, body, parseResult);
+    noteQueued(id);
+    return id;
+}
+
+int Api::put(const QString &request, const QVariant &data, PostSendType postSendType,
+             const QVariantMap &headers, bool parseResult)
+{
+    const int id = core::Api::put(request, data, postSendType, headers, parseResult);
+    noteQueued(id);
+    return id;
+}
+
+int Api::del(const QString &request, const QVariantMap &headers, bool parseResult)
+{
+    const int id = core::Api::del(request, headers, parseResult);
+    noteQueued(id);
+    return id;
+}
+
+core::Api::Auth Api::auth(int &authId)
+{
+    authId = m_authCounter++;
+    m_authCounterList.append(authId);
+    if (!m_sendTimer->isActive())
+        m_sendTimer->start();
+    return AuthSendSuccess;
+}
+
+void Api::slotTimeout()
+{
+    if (m_authCounterList.isEmpty())
+        return;
+    const int authId = m_authCounterList.takeFirst();
+    const int requestId = m_requestIds.take(authId);
+    m_sentAt[requestId].start();
+    emit finishedAuthFake(authId, true);
+}
+
+void Api::slotFinished(int id, bool ok)
+{
+    const auto sent = m_sentAt.find(id);
+    if (sent != m_sentAt.end()) {
+        const qint64 waited = sent->elapsed();
+        m_sentAt.erase(sent);
+        if (!ok && waited >= m_replyTimeout) {
+            const QString text = tr("No reply from the server within %1 seconds; the request was aborted")
+                    .arg(m_replyTimeout / 1000.0);
+            qWarning().noquote() << QStringLiteral("REST request %1: %2").arg(id).arg(text);
+            m_timeoutErrors.insert(id, text);
+        }
+    }
+    if (!m_authCounterList.isEmpty())
+        m_sendTimer->start();
+}
+
+QString Api::errorString(int requestId)
+{
+    const QString base = core::Api::errorString(requestId);
+    const QString timeout = m_timeoutErrors.take(requestId);
+    return timeout.isEmpty() ? base : timeout;
+}
+
+} // namespace vorlan

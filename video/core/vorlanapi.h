@@ -1,0 +1,92 @@
+#ifndef VORLANAPI_H
+#define VORLANAPI_H
+
+#include "video_global.h"
+
+#include "core/network/api.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QList>
+#include <QTimer>
+
+namespace vorlan {
+
+// The REST client of the video platform. Its session calls address a media
+// server by id: they refuse at once (-1) when no server has that id or its
+// session is not up, and otherwise go to that server with the header
+// "VorlanSession". Every request of the process waits in one first-in-first-
+// out queue, released one request per shot of a 1 ms timer. A reply that has
+// not come 30 s after its request went out is aborted and reported failed.
+class ZYNVIDEO_EXPORT Api : public core::Api
+{
+    Q_OBJECT
+public:
+    static Api *instance();
+
+    int getSession(int serverId, const QString &request, const QVariant &data = QVariant(),
+                   core::Api::Cache cache = core::Api::CacheNo, const QVariantMap &headers = QVariantMap(),
+                   bool parseResult = true);
+    int postSession(int serverId, const QString &request, const QVariant &data = QVariant(),
+                    const QVariantMap &headers = QVariantMap(),
+                    core::Api::PostSendType postSendType = core::Api::Encoded,
+                    const QVariant &bodyData = QVariant(), bool parseResult = true);
+    int putSession(int serverId, const QString &request, const QVariant &data = QVariant(),
+                   const QVariantMap &headers = QVariantMap(), bool parseResult = true,
+                   core::Api::ParamEncoding encoding = core::Api::NoEncoding);
+    int delSession(int serverId, const QString &request, const QVariantMap &headers = QVariantMap(),
+                   bool parseResult = true);
+
+    int get(const QString &request, const QVariant &data, Cache cache, const QVariantMap &headers,
+            bool parseResult) override;
+    int post(const QString &request, const QVariant &data, PostSendType postSendType,
+             const QVariantMap &headers, const QVariant &body, bool parseResult) override;
+    int put(const QString &request, const QVariant &data, PostSendType postSendType,
+            const QVariantMap &headers, bool parseResult) override;
+    int del(const QString &request, const QVariantMap &headers, bool parseResult) override;
+    using core::Api::get;
+    using core::Api::post;
+    using core::Api::put;
+    using core::Api::del;
+
+    // The text of a request that failed because its reply did not come in
+    // time, otherwise that of the base client.
+    QString errorString(int requestId);
+
+    // How long a request may wait for its reply; 30 s unless changed.
+    int replyTimeout() const { return m_replyTimeout; }
+    void setReplyTimeout(int ms);
+
+protected:
+    Auth auth(int &authId) override;
+
+private slots:
+    void slotTimeout();
+    void slotFinished(int id, bool ok);
+
+private:
+    Api();
+    Q_DISABLE_COPY(Api)
+
+    // Checks the server and fills the target; false when the call is refused.
+    bool sessionTarget(int serverId, const QVariantMap &headers, QString *address, int *port,
+                       QVariantMap *sessionHeaders) const;
+    void noteQueued(int requestId);
+
+    int m_authCounter = 0;
+    QList<int> m_authCounterList;
+    QTimer *m_sendTimer;
+
+    // Request ids by authorisation id, for the requests made by the session
+    // calls, and the time their request went out.
+    QHash<int, int> m_requestIds;
+    QHash<int, QElapsedTimer> m_sentAt;
+    QHash<int, QString> m_timeoutErrors;
+    int m_replyTimeout;
+
+    static Api *m_api;
+};
+
+} // namespace vorlan
+
+#endif // VORLANAPI_H

@@ -87,10 +87,11 @@ class Pool:
     def position(self):
         return self.base_time + (time.monotonic() - self.base_wall) * self.speed / 100.0
 
-    def set_position(self, moment):
+    def set_position(self, moment, jump=True):
         self.base_time = moment
         self.base_wall = time.monotonic()
-        self.generation += 1
+        if jump:
+            self.generation += 1
 
     def set_speed(self, speed):
         self.base_time = self.position()
@@ -152,6 +153,13 @@ class Archive(Extra):
             return None, error_reply(400, "\"to\" must be later than \"from\"")
         return values, None
 
+    def record_and_range(self, call):
+        record, error = self.record_or_error(call)
+        span = None
+        if not error:
+            span, error = self.range_or_error(call)
+        return record, span, error
+
     async def h_records(self, call):
         computer, error = self.computer_or_error(call)
         if error:
@@ -159,10 +167,7 @@ class Archive(Extra):
         return json_reply([r.entry() for r in self.records.values() if r.computer == computer])
 
     async def h_bitmaps(self, call):
-        record, error = self.record_or_error(call)
-        if error:
-            return error
-        span, error = self.range_or_error(call)
+        record, span, error = self.record_and_range(call)
         if error:
             return error
         try:
@@ -185,10 +190,7 @@ class Archive(Extra):
         return json_reply(out)
 
     async def h_fragments(self, call):
-        record, error = self.record_or_error(call)
-        if error:
-            return error
-        span, error = self.range_or_error(call)
+        record, span, error = self.record_and_range(call)
         if error:
             return error
         return json_reply([{"Begin": format_time(b), "End": format_time(e),
@@ -196,10 +198,7 @@ class Archive(Extra):
                            for b, e, k in record.spans(span[0], span[1])])
 
     async def h_days(self, call):
-        record, error = self.record_or_error(call)
-        if error:
-            return error
-        span, error = self.range_or_error(call)
+        record, span, error = self.record_and_range(call)
         if error:
             return error
         days = {}
@@ -243,6 +242,7 @@ class Archive(Extra):
         if moment is None:
             return error_reply(400, "\"time\" is missing or unreadable")
         pool.set_position(moment)
+        self.changed(pool)
         return json_reply({"Time": format_time(moment)})
 
     async def h_pool_time(self, call):
@@ -262,6 +262,7 @@ class Archive(Extra):
         if speed != speed or abs(speed) > 1e6:
             return error_reply(400, "\"speed\" is out of range")
         pool.set_speed(speed)
+        self.changed(pool)
         return json_reply({"Speed": speed})
 
     async def h_pool_step(self, call):
@@ -270,10 +271,14 @@ class Archive(Extra):
             return error
         step = 1.0 / 25
         pool.set_speed(0.0)
-        pool.set_position(pool.position() + (step if call.match.group("step") == "NextFrame" else -step))
-        if self.sim.media:
-            self.sim.media.pool_stepped(pool)
+        forward = call.match.group("step") == "NextFrame"
+        pool.set_position(pool.position() + (step if forward else -step), jump=False)
+        self.changed(pool, stepped=True)
         return json_reply({"Time": format_time(pool.position())})
+
+    def changed(self, pool, stepped=False):
+        if self.sim.media:
+            self.sim.media.pool_changed(pool, stepped)
 
     def pool_records(self, pool):
         streamed = self.sim.media.pool_sources(pool.id) if self.sim.media else []

@@ -1,5 +1,7 @@
 """Faults that tests switch on at run time through the control endpoint."""
 
+import re
+
 
 class PathRule:
     """A canned answer for requests on one path (and optionally one method)."""
@@ -7,6 +9,7 @@ class PathRule:
     def __init__(self, spec):
         self.path = spec.get("path", "")
         self.prefix = bool(spec.get("prefix", False))
+        self.regex = re.compile(self.path) if spec.get("regex") else None
         self.method = (spec.get("method") or "").upper()
         self.status = int(spec.get("status", 200))
         self.error = spec.get("error")
@@ -21,10 +24,12 @@ class PathRule:
             return False
         if self.method and self.method != method:
             return False
+        if self.regex:
+            return self.regex.fullmatch(path) is not None
         return path.startswith(self.path) if self.prefix else path == self.path
 
     def describe(self):
-        return {"path": self.path, "prefix": self.prefix, "method": self.method,
+        return {"path": self.path, "prefix": self.prefix, "regex": bool(self.regex), "method": self.method,
                 "status": self.status, "error": self.error, "body": self.body,
                 "json": self.json, "hang": self.hang, "delayMs": self.delay_ms,
                 "count": self.count}
@@ -43,6 +48,7 @@ class Faults:
         # Media: identifier split across writes and malformed blocks to send.
         self.split_id = False
         self.split_at = 10
+        self.id_suffix = ""
         self.malformed = []
 
     def take(self, spec_key, spec):
@@ -64,4 +70,5 @@ class Faults:
         return {"session": self.session, "keepalive": self.keepalive,
                 "paths": [r.describe() for r in self.paths],
                 "media": {"splitId": self.split_id, "splitAt": self.split_at,
+                          "idSuffix": self.id_suffix,
                           "malformed": list(self.malformed)}}

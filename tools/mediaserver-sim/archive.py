@@ -135,7 +135,7 @@ class Archive(Extra):
 
     def record_or_error(self, call):
         computer, error = self.computer_or_error(call)
-        if error:
+        if error is not None:
             return None, error
         record = self.records.get(call.match.group("record"))
         if not record or record.computer != computer:
@@ -156,19 +156,19 @@ class Archive(Extra):
     def record_and_range(self, call):
         record, error = self.record_or_error(call)
         span = None
-        if not error:
+        if error is None:
             span, error = self.range_or_error(call)
         return record, span, error
 
     async def h_records(self, call):
         computer, error = self.computer_or_error(call)
-        if error:
+        if error is not None:
             return error
         return json_reply([r.entry() for r in self.records.values() if r.computer == computer])
 
     async def h_bitmaps(self, call):
         record, span, error = self.record_and_range(call)
-        if error:
+        if error is not None:
             return error
         try:
             body = json.loads(call.body)
@@ -191,7 +191,7 @@ class Archive(Extra):
 
     async def h_fragments(self, call):
         record, span, error = self.record_and_range(call)
-        if error:
+        if error is not None:
             return error
         return json_reply([{"Begin": format_time(b), "End": format_time(e),
                             "Color": KINDS[k], "Type": k}
@@ -199,7 +199,7 @@ class Archive(Extra):
 
     async def h_days(self, call):
         record, span, error = self.record_and_range(call)
-        if error:
+        if error is not None:
             return error
         days = {}
         for begin, stop, kind in record.spans(span[0], span[1]):
@@ -229,14 +229,14 @@ class Archive(Extra):
 
     async def h_pool_delete(self, call):
         pool, error = self.pool_or_error(call)
-        if error:
+        if error is not None:
             return error
         self.drop_pool(pool.id)
         return json_reply({"ID": pool.id})
 
     async def h_pool_set_time(self, call):
         pool, error = self.pool_or_error(call)
-        if error:
+        if error is not None:
             return error
         moment = parse_time(call.query.get("time", ""))
         if moment is None:
@@ -247,13 +247,13 @@ class Archive(Extra):
 
     async def h_pool_time(self, call):
         pool, error = self.pool_or_error(call)
-        if error:
+        if error is not None:
             return error
         return quoted(format_time(pool.position()))
 
     async def h_pool_speed(self, call):
         pool, error = self.pool_or_error(call)
-        if error:
+        if error is not None:
             return error
         try:
             speed = float(call.query.get("speed", ""))
@@ -267,7 +267,7 @@ class Archive(Extra):
 
     async def h_pool_step(self, call):
         pool, error = self.pool_or_error(call)
-        if error:
+        if error is not None:
             return error
         step = 1.0 / 25
         pool.set_speed(0.0)
@@ -287,7 +287,7 @@ class Archive(Extra):
 
     async def h_pool_closest(self, call):
         pool, error = self.pool_or_error(call)
-        if error:
+        if error is not None:
             return error
         position = pool.position()
         begins = [b for r in self.pool_records(pool) for b, _, _ in r.spans()]

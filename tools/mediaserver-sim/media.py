@@ -145,7 +145,7 @@ class Media(Extra):
 
     async def h_live(self, call):
         conn, error = self.connection_or_error(call)
-        if error:
+        if error is not None:
             return error
         device = self.sim.inventory.by_id.get(call.query.get("source", ""))
         if not device or device["kind"] not in ("camera", "microphone"):
@@ -154,7 +154,7 @@ class Media(Extra):
 
     async def h_archive(self, call):
         conn, error = self.connection_or_error(call)
-        if error:
+        if error is not None:
             return error
         archive = self.sim.archive
         pool = archive.pools.get(call.match.group("pool"))

@@ -243,9 +243,12 @@ class Simulator:
         handler = self.controls().get(key)
         if handler is None:
             return error_reply(404, "unknown control " + method + " " + what)
-        result = handler(spec, request)
-        if asyncio.iscoroutine(result):
-            result = await result
+        try:
+            result = handler(spec, request)
+            if asyncio.iscoroutine(result):
+                result = await result
+        except (ValueError, TypeError, KeyError, re.error) as e:
+            return error_reply(400, "bad control request: %s" % e)
         return json_reply(result if result is not None else {"ok": True})
 
     def controls(self):

@@ -1,0 +1,407 @@
+"""Self-test of the media-server simulator, talking to it as the client does."""
+
+import base64
+import http.client
+import json
+import os
+import socket
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+from datetime import datetime, timedelta
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SCRIPT = os.path.join(HERE, "..", "..", "tools", "mediaserver-sim", "mediaserver_sim.py")
+USER, PASSWORD = "admin", "admin-pass"
+SESSION_TIMEOUT = 2.0
+
+
+def iso(moment):
+    return moment.strftime("%Y-%m-%dT%H:%M:%S.") + "%03d" % (moment.microsecond // 1000)
+
+
+class Simulator:
+    def __init__(self, *extra):
+        self.dir = tempfile.TemporaryDirectory()
+        self.log = os.path.join(self.dir.name, "requests.jsonl")
+        cache = os.environ.get("SIM_CACHE_DIR") or os.path.join(self.dir.name, "cache")
+        self.proc = subprocess.Popen(
+            ["/usr/bin/python3", SCRIPT, "--http-port", "0", "--media-port", "0",
+             "--log", self.log, "--cache-dir", cache,
+             "--session-timeout", str(SESSION_TIMEOUT)] + list(extra),
+            stdout=subprocess.PIPE, text=True)
+        ports = json.loads(self.proc.stdout.readline())
+        self.http_port, self.media_port = ports["httpPort"], ports["mediaPort"]
+
+    def stop(self):
+        self.proc.terminate()
+        self.proc.wait(10)
+        self.proc.stdout.close()
+        self.dir.cleanup()
+
+    def request(self, method, path, query="", headers=None, body=b"", timeout=10):
+        """(status, body bytes) of one request; path below /VorlanFacade unless it starts with /."""
+        conn = http.client.HTTPConnection("127.0.0.1", self.http_port, timeout=timeout)
+        target = path if path.startswith("/") else "/VorlanFacade/" + path
+        if query:
+            target += "?" + query
+        try:
+            conn.request(method, target, body=body, headers=headers or {})
+            reply = conn.getresponse()
+            return reply.status, reply.read()
+        finally:
+            conn.close()
+
+    def control(self, method, path, spec=None):
+        status, data = self.request(method, "/_sim/" + path, body=json.dumps(spec or {}).encode())
+        assert status == 200, (status, data)
+        return json.loads(data)
+
+    def open_session(self, user=USER, pw=PASSWORD):
+        status, data = self.request("POST", "session",
+                                    "user=%s&pw=%s&url=pelvorn&client=pelvorn" % (user, pw))
+        return status, json.loads(data) if status == 200 else None
+
+    def logged(self, path):
+        with open(self.log, encoding="utf-8") as f:
+            return [e for e in map(json.loads, f) if e["path"] == path]
+
+
+class MediaSocket:
+    """The client's side of a media connection: it reads, never writes."""
+
+    def __init__(self, sim):
+        self.sock = socket.create_connection(("127.0.0.1", sim.media_port), timeout=10)
+        self.buffer = b""
+
+    def recv_some(self):
+        data = self.sock.recv(65536)
+        if not data:
+            raise EOFError("socket closed")
+        return data
+
+    def read(self, n):
+        while len(self.buffer) < n:
+            self.buffer += self.recv_some()
+        out, self.buffer = self.buffer[:n], self.buffer[n:]
+        return out
+
+    def identifier(self):
+        first = self.recv_some()  # the identifier comes in one piece
+        return first
+
+    def block(self):
+        length = struct.unpack("<i", self.read(4))[0]
+        header = json.loads(self.read(length))
+        return header, self.read(header["DataLen"])
+
+    def close(self):
+        self.sock.close()
+
+
+class SimulatorTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.sim = Simulator("--journal-interval", "0.3")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.sim.stop()
+
+    def setUp(self):
+        self.sim.control("DELETE", "faults")
+        status, session = self.sim.open_session()
+        self.assertEqual(status, 200)
+        self.headers = {"VorlanSession": session["ID"]}
+
+    def get_json(self, method, path, query="", body=b"", headers=None):
+        h = dict(self.headers, **(headers or {}))
+        status, data = self.sim.request(method, path, query, h, body)
+        self.assertEqual(status, 200, data)
+        return json.loads(data)
+
+    # ---- sessions --------------------------------------------------------
+
+    def test_session_reply_and_wrong_password(self):
+        status, session = self.sim.open_session()
+        self.assertEqual(status, 200)
+        self.assertTrue(session["ID"])
+        self.assertEqual(session["TCPPortNumber"], self.sim.media_port)
+        self.assertNotEqual(self.sim.open_session(pw="wrong")[0], 200)
+        self.assertNotEqual(self.sim.open_session(user="nobody")[0], 200)
+
+    def test_plus_in_query_is_a_plus(self):
+        # The second user's password is "op+pass 1".
+        self.assertEqual(self.sim.open_session("operator", "op+pass%201")[0], 200)
+        self.assertEqual(self.sim.open_session("operator", "op%2Bpass%201")[0], 200)
+        self.assertNotEqual(self.sim.open_session("operator", "op%20pass%201")[0], 200)
+
+    def test_keepalive_renews_and_silence_expires(self):
+        _, session = self.sim.open_session()
+        headers = {"VorlanSession": session["ID"]}
+        for _ in range(4):
+            time.sleep(SESSION_TIMEOUT * 0.4)
+            self.assertEqual(self.sim.request("PUT", "session/KeepAlive", headers=headers)[0], 200)
+        self.assertEqual(self.sim.request("GET", "usercommands", headers=headers)[0], 200)
+        time.sleep(SESSION_TIMEOUT + 0.6)
+        self.assertNotEqual(self.sim.request("PUT", "session/KeepAlive", headers=headers)[0], 200)
+        self.assertNotEqual(self.sim.request("GET", "usercommands", headers=headers)[0], 200)
+        ids = [s["id"] for s in self.sim.control("GET", "state")["sessionList"]]
+        self.assertNotIn(session["ID"], ids)
+
+    def test_requests_without_session_are_refused(self):
+        for method, path in (("GET", "devices"), ("GET", "journalcategory"),
+                             ("GET", "node-1/records"), ("POST", "replay")):
+            with self.subTest(path=path):
+                self.assertNotEqual(self.sim.request(method, path)[0], 200)
+                self.assertNotEqual(self.sim.request(method, path, headers={
+                    "VorlanSession": "{00000000-0000-0000-0000-000000000000}"})[0], 200)
+
+    def test_session_faults(self):
+        self.sim.control("POST", "faults/session", {"mode": "refuse", "status": 503, "count": 1})
+        self.assertEqual(self.sim.open_session()[0], 503)
+        self.assertEqual(self.sim.open_session()[0], 200)
+        self.sim.control("POST", "faults/keepalive", {"mode": "status", "status": 500})
+        self.assertEqual(self.sim.request("PUT", "session/KeepAlive", headers=self.headers)[0], 500)
+
+    # ---- devices ---------------------------------------------------------
+
+    def test_device_list(self):
+        devices = self.get_json("GET", "devices", "type=camera,microphone,computer")
+        kinds = [d["Type"] for d in devices]
+        self.assertEqual(kinds, sorted(kinds, key=["camera", "microphone", "computer"].index))
+        self.assertGreaterEqual(kinds.count("computer"), 2)
+        self.assertNotIn("user_command", kinds)
+        ptz = [d for d in devices if d.get("IsPtz") is True]
+        self.assertTrue(ptz and ptz[0]["Presets"] and ptz[0]["Traces"])
+        for d in devices:
+            self.assertTrue(set(d) >= {"ID", "Computer", "Name", "Type"})
+        commands = self.get_json("GET", "usercommands")
+        self.assertTrue(commands and all(c["Type"] == "user_command" for c in commands))
+
+    def test_commands_are_answered_and_recorded(self):
+        self.get_json("POST", "usercommands/cmd-1")
+        self.get_json("POST", "camera/cam-2", "command=ChosePreset&param=2")
+        self.get_json("POST", "camera/cam-2", "command=OccupyTelemetring")
+        _, other = self.sim.open_session()
+        status, data = self.sim.request("POST", "camera/cam-2", "command=OccupyTelemetring",
+                                        {"VorlanSession": other["ID"]})
+        self.assertIn("error", json.loads(data))
+        self.get_json("POST", "camera/cam-2", "command=FreeTelemetring")
+        recorded = [(c["device"], c["command"]) for c in self.sim.control("GET", "state")["commands"]]
+        self.assertIn(("cmd-1", "run"), recorded)
+        self.assertIn(("cam-2", "ChosePreset"), recorded)
+        logged = self.sim.logged("/VorlanFacade/camera/cam-2")
+        self.assertEqual(logged[0]["query"], {"command": "ChosePreset", "param": "2"})
+        self.assertEqual(logged[0]["headers"]["VorlanSession"], self.headers["VorlanSession"])
+
+    def test_unknown_ids_are_refused(self):
+        now = datetime.now()
+        span = "from=%s&to=%s" % (iso(now - timedelta(hours=1)), iso(now))
+        cases = [("GET", "nowhere/records", ""), ("POST", "nowhere/journal", ""),
+                 ("GET", "node-1/rec-cam-3/fragments", span),  # a record of node-2
+                 ("GET", "replay/pool-none/time", ""), ("DELETE", "translation/st-none", ""),
+                 ("POST", "usercommands/cam-1", ""), ("POST", "camera/cmd-1", "command=Left"),
+                 ("POST", "00000000-0000-0000-0000-000000000000/translation", "source=cam-1"),
+                 ("GET", "no/such/request", "")]
+        for method, path, query in cases:
+            with self.subTest(path=path):
+                status, data = self.sim.request(method, path, query, self.headers)
+                self.assertNotEqual(status, 200)
+                self.assertIn("error", json.loads(data))
+
+    # ---- journal ---------------------------------------------------------
+
+    def journal(self, offset, body, days=2):
+        now = datetime.now()
+        query = "from=%s&limit=50&offset=%d&orderby=Date&to=%s" % (
+            iso(now - timedelta(days=days)), offset, iso(now))
+        return self.get_json("POST", "node-1/journal", query, json.dumps(body).encode(),
+                             {"Content-Type": "application/json"})
+
+    def test_journal_pages_and_filters(self):
+        categories = self.get_json("GET", "journalcategory")
+        self.assertTrue(all(set(c) == {"ID", "Name"} for c in categories))
+        plain = {"Direction": "1", "EventSubjectTypes": None, "SortColumn": "0", "Types": None}
+        first, second = self.journal(0, plain), self.journal(50, plain)
+        self.assertEqual(len(first["Results"]), 50)
+        self.assertFalse({json.dumps(e) for e in first["Results"]} &
+                         {json.dumps(e) for e in second["Results"]})
+        event = first["Results"][0]
+        self.assertEqual(event["ComputerID"], "node-1")
+        datetime.fromisoformat(event["Time"])
+        filtered = self.journal(0, dict(plain, Categories=["5"], SearchString="DISK"), days=7)
+        self.assertTrue(filtered["Results"])
+        for e in filtered["Results"]:
+            self.assertEqual(e["CategoryID"], "5")
+            self.assertIn("disk", e["Text"].lower())
+
+    def test_new_events_arrive_in_a_later_period(self):
+        start = datetime.now()
+        time.sleep(1.2)
+        now = datetime.now()
+        query = "from=%s&limit=50&offset=0&orderby=Date&to=%s" % (iso(start), iso(now))
+        body = json.dumps({"Direction": "1", "EventSubjectTypes": None, "SortColumn": "0",
+                           "Types": None}).encode()
+        new = [self.get_json("POST", c + "/journal", query, body)["Results"]
+               for c in ("node-1", "node-2")]
+        self.assertTrue(new[0] or new[1])
+
+    # ---- archive ---------------------------------------------------------
+
+    def test_recording_bitmap_matches_fragments(self):
+        records = self.get_json("GET", "node-1/records")
+        self.assertTrue({"Video", "Audio"} <= {r["Type"] for r in records})
+        rec = records[0]["ID"]
+        now = datetime.now()
+        span = (now - timedelta(days=1), now)
+        query = "from=%s&to=%s" % (iso(span[0]), iso(span[1]))
+        body = {"PixelWidth": 3000,
+                "Sources": [{"ComputerId": "node-1", "SourceId": r["ID"]} for r in records]}
+        bitmaps = self.get_json("POST", "node-1/%s/fragments" % rec, query,
+                                json.dumps(body, indent=4).encode(),
+                                {"Content-Type": "application/json"})
+        self.assertEqual([b["SourceId"] for b in bitmaps], [r["ID"] for r in records])
+        bits = base64.b64decode(bitmaps[0]["Base64BitMap"])
+        self.assertEqual(len(bits), 750)
+        fragments = self.get_json("GET", "node-1/%s/fragments" % rec, query)
+        self.assertTrue(fragments)
+        column_width = (span[1] - span[0]) / 3000
+        for fragment in fragments:
+            middle = datetime.fromisoformat(fragment["Begin"]) + \
+                (datetime.fromisoformat(fragment["End"]) - datetime.fromisoformat(fragment["Begin"])) / 2
+            if not span[0] < middle < span[1]:
+                continue
+            column = int((middle - span[0]) / column_width)
+            pair = (bits[(2 * column) // 8] >> ((2 * column) % 8)) & 3
+            self.assertNotEqual(pair, 0, fragment)
+        days = self.get_json("GET", "node-1/%s/RecordingsOnDays" % rec,
+                             "from=%s&to=%s" % (iso(now - timedelta(days=3)), iso(now)))
+        self.assertGreaterEqual(len(days), 3)
+
+    def test_replay_pool(self):
+        start = datetime.now() - timedelta(hours=1)
+        status, raw = self.sim.request("POST", "replay", "time=" + iso(start), self.headers)
+        self.assertEqual(status, 200)
+        pool = json.loads(raw)
+        self.assertEqual(self.sim.request("PUT", "replay/%s/speed" % pool, "speed=0",
+                                          self.headers)[0], 200)
+        self.assertEqual(self.sim.request("PUT", "replay/%s/time" % pool,
+                                          "time=2026-01-01T10%3A00%3A00.000%2B00%3A00",
+                                          self.headers)[0], 200)
+        moment = datetime.fromisoformat(json.loads(
+            self.sim.request("GET", "replay/%s/time" % pool, headers=self.headers)[1]))
+        expected = datetime.fromisoformat("2026-01-01T10:00:00+00:00").astimezone().replace(tzinfo=None)
+        self.assertEqual(moment, expected)
+        self.sim.request("POST", "replay/%s/move/NextFrame" % pool, headers=self.headers)
+        moment = datetime.fromisoformat(json.loads(
+            self.sim.request("GET", "replay/%s/time" % pool, headers=self.headers)[1]))
+        self.assertEqual(moment - expected, timedelta(milliseconds=40))
+        self.assertEqual(self.sim.request("DELETE", "replay/" + pool, headers=self.headers)[0], 200)
+        self.assertNotEqual(self.sim.request("GET", "replay/%s/time" % pool,
+                                             headers=self.headers)[0], 200)
+
+    # ---- media -----------------------------------------------------------
+
+    def open_live(self, source):
+        media = MediaSocket(self.sim)
+        ident = media.identifier()
+        self.assertEqual(len(ident), 36)
+        reply = self.get_json("POST", "%s/translation" % ident.decode(), "source=%s&Q=3&fps=25" % source)
+        return media, reply["Stream"]
+
+    def test_live_video_decodes_frame_by_frame(self):
+        media, stream = self.open_live("cam-1")
+        started = time.monotonic()
+        blocks = [media.block() for _ in range(30)]
+        elapsed = time.monotonic() - started
+        self.assertEqual(self.sim.control("GET", "state")["streams"], 1)
+        self.get_json("DELETE", "translation/" + stream)
+        media.close()
+        self.assertGreater(elapsed, 0.9)  # paced at 25 frames a second
+        self.assertTrue(blocks[0][0]["KeyFrame"])
+        self.assertEqual(blocks[0][0]["Resolution"], {"Width": 352, "Height": 288})
+        with tempfile.NamedTemporaryFile(suffix=".h264") as f:
+            f.write(b"".join(payload for _, payload in blocks))
+            f.flush()
+            out = subprocess.run(["ffprobe", "-v", "error", "-count_frames", "-select_streams", "v",
+                                  "-show_entries", "stream=nb_read_frames,width,height",
+                                  "-of", "json", f.name], capture_output=True, text=True, check=True)
+        info = json.loads(out.stdout)["streams"][0]
+        self.assertEqual(int(info["nb_read_frames"]), 30)
+        self.assertEqual((info["width"], info["height"]), (352, 288))
+        time.sleep(0.2)
+        self.assertEqual(self.sim.control("GET", "state")["streams"], 0)
+
+    def test_microphone_sends_pcm(self):
+        media, stream = self.open_live("mic-1")
+        header, payload = media.block()
+        media.close()
+        self.assertEqual((header["BitPerSample"], header["Channels"], header["SamplesPerSec"]),
+                         (16, 1, 8000))
+        self.assertEqual(len(payload) % 2, 0)
+        self.assertTrue(any(payload))
+
+    def test_malformed_blocks(self):
+        for kind in ("negative", "zero", "huge", "badjson", "notobject", "truncated"):
+            with self.subTest(kind=kind):
+                self.sim.control("POST", "faults/media", {"malformed": kind, "source": "cam-3"})
+                media, _ = self.open_live("cam-3")
+                length = struct.unpack("<i", media.read(4))[0]
+                if kind == "negative":
+                    self.assertLess(length, 0)
+                elif kind == "zero":
+                    self.assertEqual(length, 0)
+                elif kind == "huge":
+                    self.assertGreater(length, 1 << 30)
+                else:
+                    text = media.read(length)
+                    if kind == "badjson":
+                        self.assertRaises(ValueError, json.loads, text)
+                    elif kind == "notobject":
+                        self.assertNotIsInstance(json.loads(text), dict)
+                    else:
+                        announced = json.loads(text)["DataLen"]
+                        with self.assertRaises(EOFError):
+                            media.read(announced)
+                media.close()
+
+    def test_identifier_split_and_socket_close(self):
+        self.sim.control("POST", "faults/media", {"splitId": True, "splitAt": 10})
+        media = MediaSocket(self.sim)
+        self.assertEqual(len(media.identifier()), 10)
+        media.close()
+        self.sim.control("POST", "faults/media", {"splitId": False})
+        media, stream = self.open_live("cam-1")
+        media.block()
+        closed = self.sim.control("POST", "media/close", {"stream": stream})["closed"]
+        self.assertEqual(len(closed), 1)
+        with self.assertRaises(EOFError):
+            while True:
+                media.recv_some()
+        media.close()
+
+    def test_path_faults(self):
+        cases = [({"status": 500}, 500, None),
+                 ({"error": "broken"}, 200, {"error": "broken"}),
+                 ({"status": 200, "body": "<html>"}, 200, "<html>")]
+        for rule, status, content in cases:
+            with self.subTest(rule=rule):
+                self.sim.control("POST", "faults/path", dict(rule, path="/VorlanFacade/devices"))
+                got, data = self.sim.request("GET", "devices", headers=self.headers)
+                self.assertEqual(got, status)
+                if isinstance(content, dict):
+                    self.assertEqual(json.loads(data), content)
+                elif content:
+                    self.assertEqual(data.decode(), content)
+                self.sim.control("DELETE", "faults/path")
+        self.sim.control("POST", "faults/path", {"path": "/VorlanFacade/usercommands", "hang": True})
+        with self.assertRaises(socket.timeout):
+            self.sim.request("GET", "usercommands", headers=self.headers, timeout=0.5)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

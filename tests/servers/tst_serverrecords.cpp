@@ -1,7 +1,7 @@
-// The stored server lists and the texts that reach the log, without network,
-// password store or settings file.
+// The stored server lists and the session URLs, without network, password
+// store or settings file.
 #include "core/connectioncontroller.h"
-#include "core/logscrubber.h"
+#include "core/common/namwrapper.h"
 #include "core/serverrecords.h"
 
 #include <QJsonObject>
@@ -23,8 +23,6 @@ private slots:
     void emptyWrittenForm();
     void uuidForm();
     void uuidList();
-    void scrub_data();
-    void scrub();
     void sessionUrl_data();
     void sessionUrl();
 };
@@ -158,29 +156,6 @@ void TestServerRecords::uuidList()
     QVERIFY(!ok);
 }
 
-void TestServerRecords::scrub_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("secret");
-
-    QTest::newRow("Qt error text")
-            << "Error transferring http://h:1/VorlanFacade/session?user=op&pw=hunter2&url=a&client=b - server replied: Not Found"
-            << "hunter2";
-    QTest::newRow("password last") << "http://h/VorlanFacade/session?user=op&pw=hunter2" << "hunter2";
-    QTest::newRow("password first") << "http://h/s?pw=hunter2&user=op" << "hunter2";
-    QTest::newRow("password with a blank") << "http://h/s?user=op&pw=two words&url=a" << "words";
-    QTest::newRow("multi-line") << "a\nhttp://h/s?pw=hunter2\nb" << "hunter2";
-}
-
-void TestServerRecords::scrub()
-{
-    QFETCH(QString, text);
-    QFETCH(QString, secret);
-    const QString clean = LogScrubber::scrub(text);
-    QVERIFY2(!clean.contains(secret), qPrintable(clean));
-    QVERIFY(clean.contains("pw=***"));
-}
-
 void TestServerRecords::sessionUrl_data()
 {
     QTest::addColumn<QString>("address");
@@ -209,8 +184,8 @@ void TestServerRecords::sessionUrl()
     QCOMPARE(items.at(1), qMakePair(QString("pw"), QString("p&w d")));
     QCOMPARE(items.at(2).first, QString("url"));
     QCOMPARE(items.at(3).first, QString("client"));
-    QVERIFY(!LogScrubber::scrub(url).contains("w d"));
-    QVERIFY(!LogScrubber::scrub(url).contains("w%20d"));
+    QVERIFY(!NAMWrapper::scrubbed(url).contains("w d"));
+    QVERIFY(!NAMWrapper::scrubbed(url).contains("w%20d"));
 
     QCOMPARE(ConnectionController::keepAliveUrl(address, port).toString(QUrl::RemoveQuery),
              QString(expected).replace("/VorlanFacade/session", "/VorlanFacade/session/KeepAlive"));

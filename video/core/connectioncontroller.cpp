@@ -1,6 +1,5 @@
 #include "connectioncontroller.h"
 
-#include "logscrubber.h"
 
 #include "core/common/namwrapper.h"
 
@@ -102,6 +101,13 @@ QUrl ConnectionController::keepAliveUrl(const QString &address, int port)
     return baseUrl(address, port, keepAlivePath);
 }
 
+QNetworkRequest ConnectionController::emptyPostRequest(const QUrl &url)
+{
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    return request;
+}
+
 void ConnectionController::open(const QString &address, const QString &user, const QString &pw,
                                 int port, const QString &url, const QString &client)
 {
@@ -120,7 +126,7 @@ void ConnectionController::open(const QString &address, const QString &user, con
     if (!proxies.isEmpty())
         nam->setProxy(proxies.first());
 
-    m_openRep = nam->post(QNetworkRequest(target), QByteArray());
+    m_openRep = nam->post(emptyPostRequest(target), QByteArray());
     connect(m_openRep, &QNetworkReply::sslErrors, this, &ConnectionController::slotSslErrors);
     connect(m_openRep, &QNetworkReply::finished, this, &ConnectionController::slotRequestFinished);
     m_openConnectionTimer.start();
@@ -174,7 +180,7 @@ void ConnectionController::slotRequestFinished()
 
     if (status != 200 || reply->error() != QNetworkReply::NoError) {
         qWarning() << "Session opening failed, server" << serverId() << "HTTP status" << status
-                   << LogScrubber::scrub(reply->errorString());
+                   << NAMWrapper::scrubbed(reply->errorString(), reply->url());
         const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
         QString text = tr("Session is not open, server reply:") + QLatin1Char(' ')
                 + (status > 0 ? QString::number(status) : QString()) + QLatin1Char(' ') + reason;
@@ -234,7 +240,7 @@ void ConnectionController::slotKeepAliveError(QNetworkReply::NetworkError code)
 {
     QNetworkReply *reply = qobject_cast<QNetworkReply *>(sender());
     qWarning() << "Keep-alive of server" << serverId() << "failed:" << code
-               << (reply ? LogScrubber::scrub(reply->errorString()) : QString());
+               << (reply ? NAMWrapper::scrubbed(reply->errorString(), reply->url()) : QString());
     // The reply finishes right after this; slotKeepAliveFinished reports.
 }
 

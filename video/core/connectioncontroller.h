@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QSslError>
 #include <QTimer>
 #include <QUrl>
@@ -39,6 +40,9 @@ public:
     static QUrl sessionUrl(const QString &address, int port, const QString &user, const QString &pw,
                            const QString &url, const QString &client);
     static QUrl keepAliveUrl(const QString &address, int port);
+    // The session POST carries no body; its content type is the one the
+    // network stack would pick anyway, set so it need not warn about it.
+    static QNetworkRequest emptyPostRequest(const QUrl &url);
 
 signals:
     void openned(bool ok);

@@ -1,7 +1,6 @@
 #include "sessioncontroller.h"
 
 #include "connectioncontroller.h"
-#include "logscrubber.h"
 
 #include "core/common/configuration.h"
 #include "core/common/namwrapper.h"
@@ -87,7 +86,7 @@ bool SessionController::open(const QString &login, const QString &password)
     query.addQueryItem(QStringLiteral("client"), QLatin1String(loginValue));
     url.setQuery(query);
 
-    QNetworkReply *reply = NAMWrapper::instance()->nam()->post(QNetworkRequest(url), QByteArray());
+    QNetworkReply *reply = NAMWrapper::instance()->nam()->post(ConnectionController::emptyPostRequest(url), QByteArray());
     connect(reply, &QNetworkReply::finished, this, &SessionController::slotRequestFinished);
     connect(reply, &QNetworkReply::sslErrors, this, &SessionController::slotSslErrors);
     return true;
@@ -120,7 +119,7 @@ bool SessionController::takeSessionReply(QNetworkReply *reply)
         qWarning() << "Login session reply is not JSON:" << m_errorString;
         return false;
     }
-    const QString replyError = LogScrubber::scrub(reply->errorString());
+    const QString replyError = NAMWrapper::scrubbed(reply->errorString(), reply->url());
     qWarning() << "Login session not opened, HTTP status" << status << replyError;
     m_errorString = tr("Session is not open, server reply:") + QLatin1Char(' ') + QString::number(status)
             + QLatin1Char(' ') + replyError;
@@ -167,7 +166,7 @@ void SessionController::slotKeepAliveError(QNetworkReply::NetworkError code)
 {
     QNetworkReply *reply = qobject_cast<QNetworkReply *>(sender());
     qWarning() << "Login session keep-alive error" << code
-               << (reply ? LogScrubber::scrub(reply->errorString()) : QString());
+               << (reply ? NAMWrapper::scrubbed(reply->errorString(), reply->url()) : QString());
     if (!m_disconnectFlag) {
         m_disconnectFlag = true;
         m_reconTimer.start();

@@ -37,13 +37,14 @@ public:
     int delSession(int serverId, const QString &request, const QVariantMap &headers = QVariantMap(),
                    bool parseResult = true);
 
-    int get(const QString &request, const QVariant &data, Cache cache, const QVariantMap &headers,
-            bool parseResult) override;
-    int post(const QString &request, const QVariant &data, PostSendType postSendType,
-             const QVariantMap &headers, const QVariant &body, bool parseResult) override;
-    int put(const QString &request, const QVariant &data, PostSendType postSendType,
-            const QVariantMap &headers, bool parseResult) override;
-    int del(const QString &request, const QVariantMap &headers, bool parseResult) override;
+    int get(const QString &request, const QVariant &data = QVariant(), Cache cache = CacheNo,
+            const QVariantMap &headers = QVariantMap(), bool parseResult = true) override;
+    int post(const QString &request, const QVariant &data = QVariant(), PostSendType postSendType = Encoded,
+             const QVariantMap &headers = QVariantMap(), const QVariant &body = QVariant(),
+             bool parseResult = true) override;
+    int put(const QString &request, const QVariant &data = QVariant(), PostSendType postSendType = Encoded,
+            const QVariantMap &headers = QVariantMap(), bool parseResult = true) override;
+    int del(const QString &request, const QVariantMap &headers = QVariantMap(), bool parseResult = true) override;
     using core::Api::get;
     using core::Api::post;
     using core::Api::put;

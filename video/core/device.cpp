@@ -1,0 +1,6 @@
+#include "device.h"
+
+Device::Device(const QString &id)
+    : m_id(id)
+{
+}

@@ -1,0 +1,93 @@
+#ifndef DEVICECONTROLLER_H
+#define DEVICECONTROLLER_H
+
+#include "video_global.h"
+#include "abstractcontroller.h"
+#include "device.h"
+#include "typedefs_global.h"
+
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+// A media server's devices and user commands, and the one place that sends
+// device operations to it: user commands, camera control and telemetry
+// hold/release. First step of the server's init chain.
+class ZYNVIDEO_EXPORT DeviceController : public AbstractController
+{
+    Q_OBJECT
+public:
+    explicit DeviceController(int serverId);
+
+    void init() override;
+    void clear() override;
+
+    // Cameras, microphones, computers, user commands, each in arrival
+    // order; 0 means every kind.
+    DeviceList devices(Devices types) const;
+    DeviceMap deviceMap() const { return m_deviceMap; }
+
+    bool executeCommand(const QString &id);
+    bool executeDeviceCommand(const QString &id, PtzDirectionsType command, const QVariant &param = QVariant());
+    bool hold(const QString &id);
+    bool release(const QString &id);
+    bool isDeviceHeld(const QString &id) const { return m_heldDevices.contains(id); }
+    bool isInTrace(const QString &id) const { return m_traces.contains(id); }
+
+    // The devices of one list reply, in reply order.
+    static DeviceList parseDeviceList(const QVariant &reply);
+    // The kind words of a set, in the order camera, microphone,
+    // user_command, computer.
+    static QStringList compileDevices(Devices types);
+    // The word of a camera-control operation; empty for one without.
+    static QString commandWord(PtzDirectionsType command);
+
+signals:
+    void commandExecuted(const QString &id, bool ok);
+    void deviceCommandExecuted(const QString &id, int command, bool ok);
+    void deviceHeld(const QString &deviceId, bool ok);
+    void deviceReleased(const QString &deviceId, bool ok);
+
+private slots:
+    void slotApiFinished(int taskId, bool ok);
+
+private:
+    struct PtzResult
+    {
+        QString camera;
+        PtzDirectionsType command = PtzDirectionNo;
+    };
+    // How a trace mark looked before a command changed it, so that a failed
+    // command can put it back.
+    struct TraceChange
+    {
+        QString camera;
+        bool wasInTrace = false;
+    };
+
+    int pullDevicesPrivate(Devices types);
+    int pullCommands();
+    void parseDevices(const QVariant &reply);
+    int executeDeviceCommandPrivate(const QString &id, PtzDirectionsType command, const QVariant &param);
+    bool isPtzDevice(const QString &id) const;
+    bool sendTelemetry(const QString &id, PtzDirectionsType command, QMap<int, QString> *pending);
+    void undoTraceChange(int taskId, bool ok);
+    static void dropReply(int taskId);
+
+    int m_getInitDeivcesReq = -1;
+    int m_getInitCommandsReq = -1;
+    QMap<int, QString> m_sendedCommands;
+    QMap<int, PtzResult> m_ptzResultMap;
+    QMap<int, QString> m_holdPtzMap;
+    QMap<int, QString> m_releasePtzMap;
+    QMap<int, TraceChange> m_traceChanges;
+    QStringList m_heldDevices;
+    QMap<QString, bool> m_traces;
+    DeviceTypeMap m_deviceTypeMap;
+    DeviceList m_devices;
+    DeviceMap m_deviceMap;
+};
+
+#endif // DEVICECONTROLLER_H

@@ -1,0 +1,198 @@
+#include "journalcontroller.h"
+
+#include "vorlanapi.h"
+
+#include "core/common/configuration.h"
+
+#include <QDebug>
+
+namespace Journal {
+
+const ComputerRequest JournalController::m_emptyRequest;
+
+JournalController::JournalController(int serverId)
+    : AbstractController(serverId, nullptr)
+{
+    connect(vorlan::Api::instance(), &vorlan::Api::finished, this, &JournalController::slotApiFinished);
+    Configuration::instance()->createNumericParam(QStringLiteral("Debug.Journal.DeviceNumber"), 0, tr("Debug"),
+                                                  QString(), true);
+    m_requestChannels.append(ComputerRequest(AppendRequest));
+}
+
+void JournalController::init()
+{
+    const int id = vorlan::Api::instance()->getSession(serverId(), QStringLiteral("journalcategory"), QVariant(),
+                                                       core::Api::CacheNo, QVariantMap(), true);
+    if (id == -1) {
+        qWarning() << "journal categories of server" << serverId() << "not requested: the server is not active";
+        sendInited(false);
+        return;
+    }
+    ComputerRequest request(Categories);
+    request.setRequestId(id);
+    m_requestChannels.append(request);
+}
+
+void JournalController::clear()
+{
+    m_requestChannels.clear();
+    m_requestChannels.append(ComputerRequest(AppendRequest));
+}
+
+int JournalController::indexOf(int requestId) const
+{
+    for (int i = 0; i < m_requestChannels.size(); ++i) {
+        if (m_requestChannels.at(i).getRequestId() == requestId)
+            return i;
+    }
+    return -1;
+}
+
+ComputerRequest &JournalController::notFound()
+{
+    m_notFound = m_emptyRequest;
+    return m_notFound;
+}
+
+ComputerRequest &JournalController::getFirstRequest(ERequestType requestType)
+{
+    for (ComputerRequest &request : m_requestChannels) {
+        if (request.getRequestType() == requestType)
+            return request;
+    }
+    return notFound();
+}
+
+ComputerRequest &JournalController::getRequest(int requestId)
+{
+    const int index = indexOf(requestId);
+    return index == -1 ? notFound() : m_requestChannels[index];
+}
+
+bool JournalController::isAnyNotificationRequest() const
+{
+    for (const ComputerRequest &request : m_requestChannels) {
+        if (request.getRequestType() == NotificationRequest)
+            return !request.isEmpty();
+    }
+    return false;
+}
+
+ComputerRequest &JournalController::history()
+{
+    for (ComputerRequest &request : m_requestChannels) {
+        if (request.getRequestType() == AppendRequest)
+            return request;
+    }
+    m_requestChannels.prepend(ComputerRequest(AppendRequest));
+    return m_requestChannels.first();
+}
+
+void JournalController::pull(const QString &computerId, const QDateTime &from, const QDateTime &to,
+                             const QString &searchString, const QVariantList &categories)
+{
+    const ComputerRequest wanted(computerId, from, to, searchString, categories);
+    ComputerRequest &current = history();
+    if (current == wanted)
+        current.IncOffset();
+    else
+        current = wanted;
+    current.pull(serverId());
+}
+
+void JournalController::continuePull()
+{
+    ComputerRequest &current = history();
+    current.IncOffset();
+    current.pull(serverId());
+}
+
+void JournalController::pullNotifications(const QList<QString> &computerIds)
+{
+    for (int i = m_requestChannels.size() - 1; i >= 0; --i) {
+        if (m_requestChannels.at(i).getRequestType() == NotificationRequest)
+            m_requestChannels.removeAt(i);
+    }
+    for (const QString &computerId : computerIds) {
+        if (computerId.isEmpty()) {
+            qWarning() << "journal polling of server" << serverId() << "skips a computer without id";
+            continue;
+        }
+        const QDateTime now = QDateTime::currentDateTime();
+        ComputerRequest request(computerId, now, now, QString(), QVariantList());
+        request.setRequestType(NotificationRequest);
+        request.pull(serverId());
+        m_requestChannels.append(request);
+    }
+}
+
+void JournalController::continuePullNotifications()
+{
+    for (ComputerRequest &request : m_requestChannels) {
+        if (request.getRequestType() != NotificationRequest)
+            continue;
+        if (request.isRequestCompleted() || request.isExpired())
+            request.pullNextPeriod(serverId());
+    }
+}
+
+void JournalController::removeRequest(int requestId)
+{
+    for (int i = m_requestChannels.size() - 1; i >= 0; --i) {
+        if (m_requestChannels.at(i).getRequestId() == requestId)
+            m_requestChannels.removeAt(i);
+    }
+}
+
+void JournalController::slotApiFinished(int taskId, bool ok)
+{
+    const int index = indexOf(taskId);
+    if (index == -1)
+        return;
+    vorlan::Api *api = vorlan::Api::instance();
+    const QVariant result = api->getResult(taskId);
+    const QString error = api->errorString(taskId);
+    const QByteArray rawError = api->rawError(taskId);
+    if (!ok)
+        qWarning() << "journal request of server" << serverId() << "failed:" << error << rawError;
+    if (m_requestChannels.at(index).getRequestType() == Categories)
+        takeCategories(index, ok, result);
+    else
+        takeEvents(index, taskId, ok, result);
+}
+
+void JournalController::takeCategories(int index, bool ok, const QVariant &result)
+{
+    if (ok) {
+        if (result.type() != QVariant::List)
+            qWarning() << "journal categories of server" << serverId() << "are not a list:" << result;
+        m_categories.clear();
+        const QVariantList list = result.toList();
+        for (const QVariant &element : list) {
+            const EventCategory category = EventCategory::FromVariantMap(element.toMap());
+            m_categories.insert(category.id, category);
+        }
+    }
+    // Taken off before the report, which may run the rest of the opening.
+    m_requestChannels.removeAt(index);
+    sendInited(ok);
+}
+
+void JournalController::takeEvents(int index, int taskId, bool ok, const QVariant &result)
+{
+    EventList events;
+    if (ok) {
+        const QVariantMap answer = result.toMap();
+        if (!answer.contains(QStringLiteral("Results"))) {
+            qWarning() << "journal answer of server" << serverId() << "holds no \"Results\"";
+            ok = false;
+        }
+        const QVariantList list = answer.value(QStringLiteral("Results")).toList();
+        for (const QVariant &element : list)
+            events.append(Event::FromVariantMap(element.toMap(), m_categories));
+    }
+    m_requestChannels[index].setResult(events);
+    emit pulled(taskId, ok);
+}
+
+} // namespace Journal

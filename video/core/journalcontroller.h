@@ -1,0 +1,70 @@
+#ifndef JOURNALCONTROLLER_H
+#define JOURNALCONTROLLER_H
+
+#include "video_global.h"
+#include "abstractcontroller.h"
+#include "journalrequest.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QVariantList>
+
+namespace Journal {
+
+// A media server's journal: its event categories, one history query read
+// page by page, and one polling query per computer for new events. Last
+// step of the server's init chain.
+class ZYNVIDEO_EXPORT JournalController : public AbstractController
+{
+    Q_OBJECT
+public:
+    explicit JournalController(int serverId);
+
+    void init() override;
+    void clear() override;
+
+    // A lookup that finds nothing gives a fresh copy of m_emptyRequest,
+    // which a caller may use but cannot change for anyone else. References
+    // stay valid until the next lookup or change of the queries.
+    ComputerRequest &getFirstRequest(ERequestType requestType);
+    ComputerRequest &getRequest(int requestId);
+    bool isAnyNotificationRequest() const;
+
+    // A history query, or its next page when it equals the current one.
+    void pull(const QString &computerId, const QDateTime &from, const QDateTime &to,
+              const QString &searchString = QString(), const QVariantList &categories = QVariantList());
+    void continuePull();
+    void pullNotifications(const QList<QString> &computerIds);
+    // One polling tick.
+    void continuePullNotifications();
+    void removeRequest(int requestId);
+
+    EventCatMap eventCategories() const { return m_categories; }
+    // In ascending order of the id text.
+    EventCatList eventCategoriesList() const { return m_categories.values(); }
+
+    static const ComputerRequest m_emptyRequest;
+
+public slots:
+    void slotApiFinished(int taskId, bool ok);
+
+signals:
+    void pulled(int taskId, bool ok);
+    void pullAppended(bool ok);
+
+private:
+    int indexOf(int requestId) const;
+    ComputerRequest &history();
+    ComputerRequest &notFound();
+    void takeCategories(int index, bool ok, const QVariant &result);
+    void takeEvents(int index, int taskId, bool ok, const QVariant &result);
+
+    QList<ComputerRequest> m_requestChannels;
+    EventCatMap m_categories;
+    ComputerRequest m_notFound;
+};
+
+} // namespace Journal
+
+#endif // JOURNALCONTROLLER_H

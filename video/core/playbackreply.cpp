@@ -1,0 +1,101 @@
+#include "playbackreply.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+
+PlaybackRecordPtr PlaybackReply::record(const QVariantMap &element)
+{
+    PlaybackRecordPtr record(new PlaybackRecord());
+    record->m_id = element.value(QStringLiteral("ID")).toString();
+    record->m_name = element.value(QStringLiteral("Name")).toString();
+    record->m_computer = element.value(QStringLiteral("Computer")).toString();
+    record->m_source = element.value(QStringLiteral("Source")).toString();
+    record->m_stream = element.value(QStringLiteral("Stream")).toString();
+    const QString type = element.value(QStringLiteral("Type")).toString();
+    if (type == QLatin1String("Video"))
+        record->m_type = DeviceTypeCamera;
+    else if (type == QLatin1String("Audio"))
+        record->m_type = DeviceTypeMicrophone;
+    return record;
+}
+
+QBitArray PlaybackReply::bitmap(const QString &base64)
+{
+    const QByteArray::FromBase64Result decoded =
+        QByteArray::fromBase64Encoding(base64.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) {
+        qWarning() << "recording bitmap is not Base64 text, ignored";
+        return QBitArray();
+    }
+    const QByteArray &bytes = decoded.decoded;
+    return QBitArray::fromBits(bytes.constData(), qsizetype(bytes.size()) * 8);
+}
+
+PlaybackRecord::FragmentList PlaybackReply::fragments(const QVariant &reply)
+{
+    PlaybackRecord::FragmentList list;
+    const QVariantList elements = reply.toList();
+    for (const QVariant &element : elements) {
+        const QVariantMap map = element.toMap();
+        PlaybackRecord::Fragment fragment;
+        fragment.begin = QDateTime::fromString(map.value(QStringLiteral("Begin")).toString(), Qt::ISODate);
+        fragment.end = QDateTime::fromString(map.value(QStringLiteral("End")).toString(), Qt::ISODate);
+        fragment.color = map.value(QStringLiteral("Color")).toInt();
+        fragment.type = map.value(QStringLiteral("Type")).toString();
+        list.append(fragment);
+    }
+    std::stable_sort(list.begin(), list.end(),
+                     [](const PlaybackRecord::Fragment &l, const PlaybackRecord::Fragment &r) {
+                         return l.begin > r.begin;
+                     });
+    return list;
+}
+
+void PlaybackReply::addDays(const QVariant &reply, QList<QDate> *days)
+{
+    const QVariantList elements = reply.toList();
+    for (const QVariant &element : elements) {
+        const QDateTime time = QDateTime::fromString(element.toString(), Qt::ISODate);
+        if (time.isValid() && !days->contains(time.date()))
+            days->append(time.date());
+    }
+}
+
+bool PlaybackReply::rawText(const QVariant &result, QString *text)
+{
+    text->clear();
+    const QByteArray body = result.toByteArray().trimmed();
+    if (body.isEmpty())
+        return false;
+    if (isErrorReply(body))
+        return false;
+    *text = chopQuotes(QString::fromUtf8(body));
+    return !text->isEmpty();
+}
+
+bool PlaybackReply::isErrorReply(const QByteArray &body)
+{
+    const QByteArray trimmed = body.trimmed();
+    if (!trimmed.startsWith('{'))
+        return false;
+    const QJsonDocument doc = QJsonDocument::fromJson(trimmed);
+    if (!doc.isObject() || !doc.object().contains(QStringLiteral("error")))
+        return false;
+    qWarning() << "server answered with an error:"
+               << doc.object().value(QStringLiteral("error")).toVariant().toString();
+    return true;
+}
+
+QString PlaybackReply::chopQuotes(const QString &source)
+{
+    QString text = source.trimmed();
+    if (text.startsWith(QLatin1Char('"')))
+        text.remove(0, 1);
+    if (text.endsWith(QLatin1Char('"')))
+        text.chop(1);
+    return text;
+}

@@ -1,0 +1,47 @@
+#ifndef PLAYBACKREPLY_H
+#define PLAYBACKREPLY_H
+
+#include "video_global.h"
+#include "playbackrecord.h"
+
+#include <QBitArray>
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+// Readers of the archive replies of a media server. A reply of the wrong
+// shape reads as nothing; a missing field as an empty text, an invalid
+// date-time or 0.
+class ZYNVIDEO_EXPORT PlaybackReply
+{
+public:
+    // One element of a records reply; every value is taken as text.
+    static PlaybackRecordPtr record(const QVariantMap &element);
+
+    // A "Base64BitMap": bit 8*i + j is bit j (value 2^j) of byte i.
+    static QBitArray bitmap(const QString &base64);
+
+    // A fragment-list reply, newest begin first.
+    static PlaybackRecord::FragmentList fragments(const QVariant &reply);
+
+    // Appends to `days` the date of every valid date-time text of a
+    // recording-days reply that is not there yet. A day is the calendar
+    // date in the offset the server wrote.
+    static void addDays(const QVariant &reply, QList<QDate> *days);
+
+    // The text of a raw reply whose content is a JSON string (a pool id, a
+    // date-time): white space trimmed, then the quotes removed where they
+    // are. False for an empty reply, for one that is an "error" object and
+    // for one that holds nothing between its quotes.
+    static bool rawText(const QVariant &result, QString *text);
+    // Whether a raw reply is a JSON object holding "error" (its text goes to
+    // the log).
+    static bool isErrorReply(const QByteArray &body);
+
+    // `source` trimmed, without a leading and a trailing double quote where
+    // there is one.
+    static QString chopQuotes(const QString &source);
+};
+
+#endif // PLAYBACKREPLY_H

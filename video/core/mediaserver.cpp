@@ -1,7 +1,12 @@
 #include "mediaserver.h"
 
 #include "abstractcontroller.h"
+#include "channelcontroller.h"
 #include "connectioncontroller.h"
+#include "devicecontroller.h"
+#include "journalcontroller.h"
+#include "playbackcontroller.h"
+#include "decompresscontroller.h"
 #include "passwordstore.h"
 #include "serverrecords.h"
 #include "videoapplication.h"
@@ -44,6 +49,18 @@ MediaServer::MediaServer(const QString &uuid)
     // Example:
     //   m_deviceController = new DeviceController(m_id);
     //   m_initChain << m_deviceController;
+    m_deviceController = new DeviceController(m_id);
+    m_playbackController = new PlaybackController(m_id);
+    m_channelController = new ChannelController(m_id);
+    m_decompressController = new DecompressController(m_id);
+    m_journalController = new Journal::JournalController(m_id);
+    m_initChain << m_deviceController << m_playbackController << m_decompressController << m_channelController
+                << m_journalController;
+    m_clearOnClose << m_deviceController << m_playbackController << m_channelController << m_decompressController
+                   << m_journalController;
+    m_clearOnClosed << m_deviceController << m_playbackController << m_journalController << m_channelController
+                    << m_decompressController;
+    m_clearOnThirdFailure << m_journalController << m_channelController << m_decompressController;
     for (AbstractController *controller : qAsConst(m_initChain))
         connect(controller, &AbstractController::inited, this, &MediaServer::slotControllerInited);
 
@@ -142,6 +159,7 @@ void MediaServer::controllersFailedThrice()
 {
     // The replay pool does not outlive three failed openings:
     // m_playbackController->resetPoolId() goes here, before the clearing.
+    m_playbackController->resetPoolId();
     clearControllers(m_clearOnThirdFailure);
 }
 

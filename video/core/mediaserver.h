@@ -12,7 +12,14 @@
 #include <QVariantMap>
 
 class AbstractController;
+class ChannelController;
 class ConnectionController;
+class DecompressController;
+class DeviceController;
+class PlaybackController;
+namespace Journal {
+class JournalController;
+}
 class VideoApplication;
 
 // One configured media server during a run: its identity, the display values
@@ -46,6 +53,11 @@ public:
 
     ConnectionController *connectionController() const { return m_connectionController; }
     // Accessors of the data controllers go here, one per controller.
+    ChannelController *channelController() const { return m_channelController; }
+    DecompressController *decompressController() const { return m_decompressController; }
+    DeviceController *deviceController() const { return m_deviceController; }
+    PlaybackController *playbackController() const { return m_playbackController; }
+    Journal::JournalController *journalController() const { return m_journalController; }
 
     // The first record of "Common.Servers.Data" with that uuid, its "pw" set
     // to the password of the password store when it has one; empty when no
@@ -97,6 +109,11 @@ private:
 
     ConnectionController *m_connectionController = nullptr;
     // Data controller members go here.
+    ChannelController *m_channelController = nullptr;
+    DecompressController *m_decompressController = nullptr;
+    DeviceController *m_deviceController = nullptr;
+    PlaybackController *m_playbackController = nullptr;
+    Journal::JournalController *m_journalController = nullptr;
 
     // The data controllers in the order of the initialisation chain and in
     // the orders in which they are cleared.

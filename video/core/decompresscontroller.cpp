@@ -1,0 +1,167 @@
+#include "decompresscontroller.h"
+
+#include "decompressthread.h"
+
+#include "core/common/configuration.h"
+
+#include <QDebug>
+
+namespace {
+
+const int DefaultThreadCount = 2;
+
+int valueOf(const NumericConfigParamPtr &param, int fallback)
+{
+    return param ? param->value() : fallback;
+}
+
+} // namespace
+
+DecompressController::DecompressController(int serverId)
+    : AbstractController(serverId, nullptr)
+{
+    Configuration *config = Configuration::instance();
+    m_threadCountParam = config->createNumericParam(QStringLiteral("Core.Decompress.Thread.Count"), DefaultThreadCount,
+                                                    tr("Thread count to decompress H264-data"), tr("int"), true);
+    m_bufferSizeParam = config->createNumericParam(QStringLiteral("Video.Decompress.BufferSize"), 5,
+                                                   tr("Decompressed buffer size"), tr("int"), true);
+    m_lastFrameBufferSizeParam = config->createNumericParam(QStringLiteral("Video.LastFrame.BufferSize"), 5,
+                                                            tr("Last frames buffer size"), tr("int"), true);
+    if (!m_threadCountParam || !m_bufferSizeParam || !m_lastFrameBufferSizeParam)
+        qWarning() << "DecompressController: a stored decoder setting has the wrong type, defaults apply";
+}
+
+DecompressController::~DecompressController()
+{
+    clear();
+}
+
+void DecompressController::init()
+{
+    if (!m_decompList.isEmpty() && m_initCount == m_decompList.size()) {
+        sendInited(true);
+        return;
+    }
+    int count = valueOf(m_threadCountParam, DefaultThreadCount);
+    if (count < 1)
+        count = DefaultThreadCount;
+    for (int i = 0; i < count; ++i) {
+        DecompressThread *thread = new DecompressThread();
+        connect(thread, &DecompressThread::decompressFinished, this, &DecompressController::slotDecompressFinished,
+                Qt::QueuedConnection);
+        connect(thread, &DecompressThread::inited, this, &DecompressController::slotThreadInited,
+                Qt::QueuedConnection);
+        m_decompList.append(thread);
+        thread->init();
+        thread->go();
+        thread->start();
+    }
+    m_initCount = 0;
+    m_lastFrameBufferSize = valueOf(m_lastFrameBufferSizeParam, 5);
+}
+
+void DecompressController::clear()
+{
+    const QList<DecompressThread *> threads = m_decompList;
+    m_decompList.clear();
+    for (DecompressThread *thread : threads)
+        thread->stop();
+    // Notices already queued by these threads are ignored by the slot, which
+    // serves only listed threads, so they can go at once.
+    for (DecompressThread *thread : threads) {
+        thread->wait();
+        delete thread;
+    }
+}
+
+DecompressThread *DecompressController::threadFor(const QString &id) const
+{
+    DecompressThread *chosen = nullptr;
+    for (DecompressThread *thread : m_decompList) {
+        if (thread->holdsDevice(id))
+            return thread;
+    }
+    int fewest = 0;
+    for (DecompressThread *thread : m_decompList) {
+        const int count = thread->deviceCount();
+        if (!chosen || count < fewest) {
+            chosen = thread;
+            fewest = count;
+        }
+    }
+    return chosen;
+}
+
+void DecompressController::push(const QString &id, int width, int height, const QByteArray &data)
+{
+    DecompressThread *thread = threadFor(id);
+    if (!thread)
+        return;
+    DecompressThread::DecompressData packet;
+    packet.id = id;
+    packet.data = data;
+    packet.width = width;
+    packet.height = height;
+    thread->push(packet);
+}
+
+int DecompressController::bufferLimit() const
+{
+    return qMin(m_lastFrameBufferSize, valueOf(m_bufferSizeParam, 5));
+}
+
+void DecompressController::slotDecompressFinished(QString id)
+{
+    DecompressThread *thread = static_cast<DecompressThread *>(sender());
+    if (!m_decompList.contains(thread))
+        return; // from a pool that was stopped meanwhile
+    DecompressedList &buffer = m_decompressedImages[id];
+    buffer.append(thread->image(id));
+    const int limit = qMax(0, bufferLimit());
+    if (buffer.size() > limit)
+        buffer.erase(buffer.begin(), buffer.begin() + (buffer.size() - limit));
+}
+
+void DecompressController::slotThreadInited(bool ok)
+{
+    Q_UNUSED(ok)
+    if (!m_decompList.contains(static_cast<DecompressThread *>(sender())))
+        return;
+    ++m_initCount;
+    if (m_initCount == m_decompList.size())
+        sendInited(true);
+}
+
+DecompressedData DecompressController::image(const QString &id, bool isGetLast)
+{
+    Q_UNUSED(isGetLast)
+    auto it = m_decompressedImages.find(id);
+    if (it == m_decompressedImages.end() || it->isEmpty())
+        return DecompressedData();
+    if (it->size() == 1)
+        return it->first();
+    return it->takeFirst();
+}
+
+int DecompressController::buffSize(const QString &id, bool &found) const
+{
+    auto it = m_decompressedImages.constFind(id);
+    found = it != m_decompressedImages.constEnd();
+    return found ? it->size() : 0;
+}
+
+void DecompressController::clearBuff()
+{
+    m_decompressedImages.clear();
+}
+
+void DecompressController::clearDeviceData(const QString &deviceId)
+{
+    m_decompressedImages.remove(deviceId);
+    for (DecompressThread *thread : qAsConst(m_decompList)) {
+        if (thread->holdsDevice(deviceId) || thread->containsContext(deviceId)) {
+            thread->clear(deviceId);
+            return;
+        }
+    }
+}

@@ -1,0 +1,210 @@
+#include "decompressthread.h"
+
+#include "avtools.h"
+#include "core/common/configuration.h"
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+namespace {
+
+const int IdleSleepMs = 50;
+const int NoFrameSleepMs = 10;
+
+const char WidthKey[] = "Video.Decompress.Width";
+const char HeightKey[] = "Video.Decompress.Height";
+
+int readSetting(const char *key)
+{
+    const ConfigParamPtr param = Configuration::instance()->getParam(QLatin1String(key));
+    return param ? param->valueAsVariant().toInt() : 0;
+}
+
+} // namespace
+
+bool DecompressThread::avInited = false;
+std::atomic<int> DecompressThread::m_contextCounter { 0 };
+
+void DecompressThread::registerSizeSettings()
+{
+    Configuration *config = Configuration::instance();
+    config->createNumericParam(QLatin1String(WidthKey), 352, QObject::tr("Width of decompess image"), QString(), true);
+    config->createNumericParam(QLatin1String(HeightKey), 288, QObject::tr("Height of decompess image"), QString(),
+                               true);
+}
+
+DecompressThread::DecompressThread()
+    : QThread(nullptr)
+{
+    registerSizeSettings();
+    m_decopressWidth = readSetting(WidthKey);
+    m_decopressHeight = readSetting(HeightKey);
+}
+
+DecompressThread::DecompressThread(int width, int height)
+    : QThread(nullptr)
+    , m_decopressWidth(width)
+    , m_decopressHeight(height)
+{
+}
+
+DecompressThread::~DecompressThread()
+{
+    stop();
+    wait();
+    qDeleteAll(m_avData);
+}
+
+void DecompressThread::init()
+{
+    if (avInited)
+        return;
+    // Codecs need no registration since FFmpeg 4; only the log level is ours.
+    av_log_set_level(AV_LOG_PANIC);
+    avInited = true;
+}
+
+void DecompressThread::go()
+{
+    m_running = true;
+}
+
+void DecompressThread::stop()
+{
+    m_running = false;
+}
+
+void DecompressThread::push(const DecompressThread::DecompressData &data)
+{
+    std::lock_guard<std::mutex> lock(m_inputlistMutex);
+    QList<QByteArray> &packets = m_inputDataQueue[data.id];
+    packets.append(data.data);
+    if (packets.size() > MaxPackets)
+        packets.erase(packets.begin(), packets.begin() + (packets.size() - KeptPackets));
+    std::lock_guard<std::mutex> devicesLock(m_devicesMutex);
+    m_devices.insert(data.id);
+}
+
+QList<DecompressedData> DecompressThread::image(const QString &id)
+{
+    std::lock_guard<std::mutex> lock(m_ouputListMutex);
+    return m_outputDataQueue.take(id);
+}
+
+void DecompressThread::clear(const QString &id)
+{
+    std::lock_guard<std::mutex> inputLock(m_inputlistMutex);
+    std::lock_guard<std::mutex> outputLock(m_ouputListMutex);
+    m_inputDataQueue.remove(id);
+    m_outputDataQueue.remove(id);
+    {
+        std::lock_guard<std::mutex> devicesLock(m_devicesMutex);
+        m_devices.remove(id);
+    }
+    destroyContext(id);
+}
+
+bool DecompressThread::createContext(const QString &id, int width, int height)
+{
+    Q_UNUSED(width)
+    Q_UNUSED(height)
+    m_avData.insert(id, new AVTools(m_contextCounter++));
+    return true;
+}
+
+void DecompressThread::destroyContext(const QString &id)
+{
+    AVTools *context = nullptr;
+    {
+        std::unique_lock<std::shared_mutex> lock(m_contextRwLock);
+        context = m_avData.take(id);
+    }
+    delete context;
+}
+
+bool DecompressThread::containsContext(const QString &id) const
+{
+    std::shared_lock<std::shared_mutex> lock(m_contextRwLock);
+    return m_avData.contains(id);
+}
+
+int DecompressThread::contextCount() const
+{
+    std::shared_lock<std::shared_mutex> lock(m_contextRwLock);
+    return m_avData.size();
+}
+
+bool DecompressThread::holdsDevice(const QString &id) const
+{
+    std::lock_guard<std::mutex> lock(m_devicesMutex);
+    return m_devices.contains(id);
+}
+
+int DecompressThread::deviceCount() const
+{
+    std::lock_guard<std::mutex> lock(m_devicesMutex);
+    return m_devices.size();
+}
+
+int DecompressThread::pendingPackets(const QString &id) const
+{
+    std::lock_guard<std::mutex> lock(m_inputlistMutex);
+    return m_inputDataQueue.value(id).size();
+}
+
+void DecompressThread::run()
+{
+    emit inited(true);
+    while (m_running) {
+        QMap<QString, QList<QByteArray>> input;
+        {
+            std::lock_guard<std::mutex> lock(m_inputlistMutex);
+            input.swap(m_inputDataQueue);
+        }
+        if (input.isEmpty()) {
+            QThread::msleep(IdleSleepMs);
+            continue;
+        }
+        QStringList finished;
+        for (auto it = input.constBegin(); it != input.constEnd(); ++it) {
+            if (!it.value().isEmpty() && decodeDevice(it.key(), it.value()))
+                finished.append(it.key());
+        }
+        for (const QString &id : qAsConst(finished))
+            emit decompressFinished(id);
+        if (finished.isEmpty())
+            QThread::msleep(NoFrameSleepMs);
+    }
+}
+
+bool DecompressThread::decodeDevice(const QString &id, const QList<QByteArray> &packets)
+{
+    {
+        std::unique_lock<std::shared_mutex> lock(m_contextRwLock);
+        if (!m_avData.contains(id)) {
+            // clear(id) may have run since the packets were taken: a device
+            // that was let go gets no decoder again from its old packets.
+            if (!holdsDevice(id))
+                return false;
+            createContext(id, 0, 0);
+        }
+    }
+    QList<DecompressedData> frames;
+    {
+        std::shared_lock<std::shared_mutex> lock(m_contextRwLock);
+        AVTools *context = m_avData.value(id);
+        if (!context)
+            return false; // forgotten meanwhile: its packets go with it
+        for (const QByteArray &packet : packets)
+            frames.append(context->decodeFrames(packet, m_decopressWidth, m_decopressHeight));
+    }
+    if (frames.isEmpty())
+        return false;
+    std::lock_guard<std::mutex> lock(m_ouputListMutex);
+    DecompressedList &output = m_outputDataQueue[id];
+    output.append(frames);
+    if (output.size() > MaxFrames)
+        output.erase(output.begin(), output.begin() + (output.size() - MaxFrames));
+    return true;
+}

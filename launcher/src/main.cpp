@@ -1,7 +1,105 @@
+#include "messageoutput.h"
+
+#include "core/common/configuration.h"
+
 #include <QApplication>
+#include <QDebug>
+#include <QDir>
+#include <QLocale>
+#include <QLockFile>
+#include <QMessageBox>
+#include <QStandardPaths>
+#include <QTranslator>
+
+namespace {
+
+const char *const kSettingsName = "vorlan_mirel_devel_v2";
+const char *const kLockFileName = "vorlanmirel.lock";
+const char *const kTranslationPrefix = ":/res/qm/vorlan_mirel_instance_";
+
+void installTranslation(QApplication &app)
+{
+    const QString path = kTranslationPrefix + QLocale::system().name() + QLatin1String(".qm");
+    auto *translator = new QTranslator();
+    if (translator->load(path)) {
+        app.installTranslator(translator);
+    } else {
+        qDebug("Translation %s not loaded", qPrintable(path));
+        delete translator;
+    }
+}
+
+// A launcher setting, one value for all realms. A settings file edited by
+// hand may hold the key under another type; the setting then starts again
+// from its default rather than leaving the launcher without it.
+StringConfigParamPtr launcherSetting(const QString &key, const QString &defaultValue, const QString &title,
+                                     const QString &description = QString())
+{
+    Configuration *config = Configuration::instance();
+    config->createParam(ConfigParam::String, key, defaultValue, title, description, true);
+    StringConfigParamPtr param = qSharedPointerDynamicCast<StringConfigParam>(config->getParam(key));
+    if (!param) {
+        qWarning("Setting %s is stored with another type; it is registered again with its default",
+                 qPrintable(key));
+        param = qSharedPointerDynamicCast<StringConfigParam>(
+            config->recreateParam(ConfigParam::String, key, defaultValue, title, description, true));
+    }
+    return param;
+}
+
+// Hands the run to the user interface and returns the exit status of its
+// event loop. The user interface is not part of the program yet, so there
+// is no event loop to run.
+int runUserInterface(const QString &interactiveError)
+{
+    Q_UNUSED(interactiveError)
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
+    qputenv("QT_AUTO_SCREEN_SCALE_FACTOR", "1");
     QApplication app(argc, argv);
-    return 0;
+    installTranslation(app);
+
+    int status = -1;
+    QLockFile lockFile(QStandardPaths::writableLocation(QStandardPaths::TempLocation) + QDir::separator()
+                       + QLatin1String(kLockFileName));
+    if (!lockFile.tryLock(0)) {
+        QMessageBox::information(nullptr, QObject::tr("Information"),
+                                 QObject::tr("Vorlan Mirel is already running on this computer!"),
+                                 QMessageBox::Ok, QMessageBox::NoButton);
+        return status;
+    }
+
+    Configuration *config = Configuration::instance();
+    config->load(QLatin1String(kSettingsName));
+
+    if (launcherSetting("Common.Application.OutputToFile", "false", QObject::tr("Output to file"))->value()
+        == QLatin1String("true")) {
+        qInstallMessageHandler(myMessageOutput);
+    }
+
+    launcherSetting("Common.Application.SetLocaleToC", "true", QObject::tr("Set the defult C location"))->value();
+
+    qWarning() << QLocale::system().name() << QLocale::c().name();
+
+    const QString realm = launcherSetting("Common.Realm", QString(), QObject::tr("Configuration realm"))->value();
+    if (!realm.isEmpty() && !config->setRealm(realm)) {
+        qWarning("Configuration realm %s not found; staying in %s", qPrintable(realm),
+                 qPrintable(config->currentRealm()));
+    }
+
+    const QString interactiveError = launcherSetting("Common.Api.InteractiveError", "false",
+                                                     QObject::tr("Show an text area on api error"),
+                                                     QObject::tr("true / false"))
+                                         ->value();
+
+    status = runUserInterface(interactiveError);
+
+    if (status >= 0)
+        config->save();
+    return status;
 }

@@ -1,0 +1,363 @@
+#include "messageoutput.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLockFile>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtEndian>
+#include <QtTest>
+
+namespace {
+
+const char *const kSettingsFile = "vorlan_mirel_devel_v2.xml";
+
+QByteArray setting(const QByteArray &key, const QByteArray &value, const QByteArray &type = "string")
+{
+    return "<param><key>" + key + "</key><title>edited</title><description/><default>x</default>"
+           "<value>" + value + "</value><type>" + type + "</type><ignoreRealm>true</ignoreRealm></param>";
+}
+
+QByteArray settingsFile(const QByteArray &defaultRealmParams, const QByteArray &otherRealms = QByteArray())
+{
+    return "<config><realm title=\"default_realm\">" + defaultRealmParams + "</realm>" + otherRealms + "</config>\n";
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+quint16 freePort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    return server.serverPort();
+}
+
+bool readExactly(QTcpSocket &socket, int size, QByteArray *out)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (socket.bytesAvailable() < size) {
+        if (timer.elapsed() > 10000 || !socket.waitForReadyRead(1000)) {
+            if (socket.state() != QAbstractSocket::ConnectedState || timer.elapsed() > 10000)
+                return false;
+        }
+    }
+    *out = socket.read(size);
+    return true;
+}
+
+// Plays a user at the keyboard of a program shown on Qt's VNC platform:
+// the smallest RFB 3.3 client that presses and releases keys.
+class VncKeyboard
+{
+public:
+    bool connectTo(quint16 port)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        do {
+            m_socket.abort();
+            m_socket.connectToHost(QHostAddress::LocalHost, port);
+            if (m_socket.waitForConnected(500))
+                break;
+            QThread::msleep(100);
+        } while (timer.elapsed() < 10000);
+        if (m_socket.state() != QAbstractSocket::ConnectedState)
+            return false;
+
+        QByteArray data;
+        if (!readExactly(m_socket, 12, &data) || !data.startsWith("RFB 003."))
+            return false;
+        send("RFB 003.003\n");
+        if (!readExactly(m_socket, 4, &data) || qFromBigEndian<quint32>(data.constData()) != 1)
+            return false;
+        send(QByteArray(1, '\1'));
+        if (!readExactly(m_socket, 24, &data))
+            return false;
+        const int nameLength = int(qFromBigEndian<quint32>(data.constData() + 20));
+        return readExactly(m_socket, nameLength, &data);
+    }
+
+    void press(quint32 keysym)
+    {
+        for (char down : { '\1', '\0' }) {
+            QByteArray event(8, '\0');
+            event[0] = 4;
+            event[1] = down;
+            qToBigEndian<quint32>(keysym, event.data() + 4);
+            send(event);
+        }
+    }
+
+private:
+    void send(const QByteArray &data)
+    {
+        m_socket.write(data);
+        while (m_socket.bytesToWrite() > 0 && m_socket.waitForBytesWritten(1000)) {
+        }
+    }
+
+    QTcpSocket m_socket;
+};
+
+} // namespace
+
+class TestLauncher : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void firstRunWritesLauncherSettings();
+    void translationLoads_data();
+    void translationLoads();
+    void secondInstanceExits();
+    void outputToFile_data();
+    void outputToFile();
+    void realmFromSettings_data();
+    void realmFromSettings();
+    void wrongTypeWordIsReplaced();
+    void unreadableSettingsKept();
+
+    void logLinesNeverInterleave();
+
+private:
+    QString configPath() const { return m_root->path() + "/config/" + kSettingsFile; }
+    void writeSettings(const QByteArray &data);
+    QProcess *startLauncher(const QStringList &extraEnv = QStringList());
+    int runLauncher(const QStringList &extraEnv = QStringList());
+
+    QScopedPointer<QTemporaryDir> m_root;
+    QScopedPointer<QProcess> m_process;
+    QByteArray m_stderr;
+};
+
+void TestLauncher::init()
+{
+    m_root.reset(new QTemporaryDir());
+    QVERIFY(m_root->isValid());
+    for (const char *dir : { "config", "tmp", "work" })
+        QVERIFY(QDir(m_root->path()).mkpath(dir));
+    m_stderr.clear();
+}
+
+void TestLauncher::writeSettings(const QByteArray &data)
+{
+    QFile f(configPath());
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+QProcess *TestLauncher::startLauncher(const QStringList &extraEnv)
+{
+    m_process.reset(new QProcess());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", m_root->path() + "/config");
+    env.insert("TMPDIR", m_root->path() + "/tmp");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("LANG", "en_US.UTF-8");
+    env.remove("LC_ALL");
+    env.remove("LC_MESSAGES");
+    for (const QString &entry : extraEnv)
+        env.insert(entry.section('=', 0, 0), entry.section('=', 1));
+    m_process->setProcessEnvironment(env);
+    m_process->setWorkingDirectory(m_root->path() + "/work");
+    m_process->start(QString(ZYN_BINARY_ROOT) + "/bin/vorlan_mirel", QStringList());
+    return m_process.data();
+}
+
+int TestLauncher::runLauncher(const QStringList &extraEnv)
+{
+    QProcess *process = startLauncher(extraEnv);
+    if (!process->waitForFinished(60000) || process->exitStatus() != QProcess::NormalExit)
+        return -1000;
+    m_stderr = process->readAllStandardError();
+    return process->exitCode();
+}
+
+void TestLauncher::firstRunWritesLauncherSettings()
+{
+    QCOMPARE(runLauncher(), 0);
+    const QByteArray file = readAll(configPath());
+    for (const char *key : { "Common.Application.OutputToFile", "Common.Application.SetLocaleToC",
+                             "Common.Realm", "Common.Api.InteractiveError" }) {
+        QVERIFY2(file.contains(QByteArray("<key>") + key + "</key>"), key);
+    }
+    QCOMPARE(file.count("<ignoreRealm>true</ignoreRealm>"), 4);
+    QVERIFY(file.contains("<title>Set the defult C location</title>"));
+    QVERIFY(file.contains("<description>true / false</description>"));
+    QVERIFY(!QFile::exists(m_root->path() + "/work/debug.txt"));
+    // The lock is released when the launcher ends.
+    QLockFile lock(m_root->path() + "/tmp/vorlanmirel.lock");
+    QVERIFY(lock.tryLock(0));
+}
+
+void TestLauncher::translationLoads_data()
+{
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<bool>("loaded");
+    QTest::newRow("ru_RU") << "ru_RU.UTF-8" << true;
+    QTest::newRow("en_US") << "en_US.UTF-8" << false;
+    QTest::newRow("de_DE") << "de_DE.UTF-8" << false;
+}
+
+void TestLauncher::translationLoads()
+{
+    QFETCH(QString, lang);
+    QFETCH(bool, loaded);
+    QCOMPARE(runLauncher({ "LANG=" + lang }), 0);
+    QCOMPARE(!m_stderr.contains("Translation :/res/qm/vorlan_mirel_instance_"), loaded);
+}
+
+void TestLauncher::secondInstanceExits()
+{
+    const QByteArray before = settingsFile(setting("Common.Realm", "kept"));
+    writeSettings(before);
+    const QDateTime modified = QFileInfo(configPath()).lastModified();
+
+    // This test process is the running instance.
+    QLockFile running(m_root->path() + "/tmp/vorlanmirel.lock");
+    QVERIFY(running.tryLock(0));
+
+    const quint16 port = freePort();
+    QProcess *second = startLauncher({ QString("QT_QPA_PLATFORM=vnc:size=400x300:port=%1").arg(port) });
+    QVERIFY(second->waitForStarted());
+    // The information box waits for the user...
+    QVERIFY(!second->waitForFinished(1500));
+    // ...who closes it from the keyboard.
+    VncKeyboard keyboard;
+    QVERIFY(keyboard.connectTo(port));
+    keyboard.press(0xff1b);  // Escape
+    QVERIFY(second->waitForFinished(10000));
+    QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second->exitCode(), 255);
+
+    QCOMPARE(readAll(configPath()), before);
+    QCOMPARE(QFileInfo(configPath()).lastModified(), modified);
+    QCOMPARE(QDir(m_root->path() + "/config").entryList(QDir::Files), QStringList() << kSettingsFile);
+    QVERIFY(!QFile::exists(m_root->path() + "/work/debug.txt"));
+}
+
+void TestLauncher::outputToFile_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<bool>("logged");
+    QTest::newRow("true") << QByteArray("true") << true;
+    QTest::newRow("false") << QByteArray("false") << false;
+    QTest::newRow("True") << QByteArray("True") << false;
+    QTest::newRow("1") << QByteArray("1") << false;
+}
+
+void TestLauncher::outputToFile()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(bool, logged);
+    writeSettings(settingsFile(setting("Common.Application.OutputToFile", value)
+                               + setting("Common.Application.SetLocaleToC", "false")));
+    QCOMPARE(runLauncher({ "LANG=ru_RU.UTF-8" }), 0);
+
+    const QString debugPath = m_root->path() + "/work/debug.txt";
+    QCOMPARE(QFile::exists(debugPath), logged);
+    if (logged) {
+        QCOMPARE(readAll(debugPath), QByteArray("\n\"ru_RU\" \"C\""));
+        QVERIFY(!m_stderr.contains("\"ru_RU\" \"C\""));
+    } else {
+        QVERIFY(m_stderr.contains("\"ru_RU\" \"C\""));
+    }
+    // What was stored stays as it was.
+    QVERIFY(readAll(configPath()).contains("<value>" + value + "</value>"));
+}
+
+void TestLauncher::realmFromSettings_data()
+{
+    QTest::addColumn<QByteArray>("realm");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("stored realm") << QByteArray("office") << true;
+    QTest::newRow("unknown realm") << QByteArray("nowhere") << false;
+    QTest::newRow("empty") << QByteArray("") << true;
+}
+
+void TestLauncher::realmFromSettings()
+{
+    QFETCH(QByteArray, realm);
+    QFETCH(bool, found);
+    const QByteArray office = "<realm title=\"office\"><param><key>Common.ServerAddress</key><type>string</type>"
+                              "<value>http://office/</value></param></realm>";
+    writeSettings(settingsFile(setting("Common.Realm", realm) + setting("Common.Application.OutputToFile", "true"),
+                               office));
+    QCOMPARE(runLauncher(), 0);
+    const QByteArray log = readAll(m_root->path() + "/work/debug.txt");
+    QCOMPARE(log.contains("Configuration realm nowhere not found; staying in default_realm"), !found);
+    QVERIFY(readAll(configPath()).contains("<realm title=\"office\">"));
+}
+
+void TestLauncher::wrongTypeWordIsReplaced()
+{
+    writeSettings(settingsFile(setting("Common.Application.OutputToFile", "1", "numeric")
+                               + setting("Common.Realm", "3", "bytearray")));
+    QCOMPARE(runLauncher(), 0);
+    QVERIFY(m_stderr.contains("Setting Common.Application.OutputToFile is stored with another type"));
+    QVERIFY(m_stderr.contains("Setting Common.Realm is stored with another type"));
+    const QByteArray file = readAll(configPath());
+    QVERIFY(!file.contains("<type>numeric</type>"));
+    QVERIFY(!file.contains("<type>bytearray</type>"));
+    QCOMPARE(file.count("<type>string</type>"), 4);
+    QVERIFY(!QFile::exists(m_root->path() + "/work/debug.txt"));
+}
+
+void TestLauncher::unreadableSettingsKept()
+{
+    writeSettings("<config><realm title=\"default_realm\"><param>");
+    QCOMPARE(runLauncher(), 0);
+    QCOMPARE(readAll(configPath() + ".bad"), QByteArray("<config><realm title=\"default_realm\"><param>"));
+    QVERIFY(readAll(configPath()).contains("<key>Common.Realm</key>"));
+}
+
+void TestLauncher::logLinesNeverInterleave()
+{
+    const QString oldDir = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_root->path() + "/work"));
+    const int threads = 8;
+    const int lines = 40;
+    const int length = 40000;   // longer than one buffered write of the stream
+
+    QtMessageHandler previous = qInstallMessageHandler(myMessageOutput);
+    QList<QThread *> workers;
+    for (int t = 0; t < threads; ++t) {
+        const QString line(length, QChar('a' + t));
+        workers << QThread::create([line] {
+            for (int i = 0; i < lines; ++i)
+                qDebug().noquote() << line;
+        });
+    }
+    for (QThread *worker : workers)
+        worker->start();
+    for (QThread *worker : workers) {
+        worker->wait();
+        delete worker;
+    }
+    qInstallMessageHandler(previous);
+
+    const QByteArray log = readAll("debug.txt");
+    QVERIFY(QDir::setCurrent(oldDir));
+    QVERIFY(log.startsWith('\n'));
+    const QList<QByteArray> written = log.mid(1).split('\n');
+    QCOMPARE(written.size(), threads * lines);
+    for (const QByteArray &line : written) {
+        QCOMPARE(line.size(), length);
+        QCOMPARE(line.count(line.at(0)), length);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestLauncher)
+
+#include "tst_launcher.moc"

@@ -1,0 +1,44 @@
+#ifndef NAMWRAPPER_H
+#define NAMWRAPPER_H
+
+#include "core_global.h"
+
+#include <QNetworkAccessManager>
+#include <QString>
+#include <QUrl>
+
+// Holds the one network access manager of the process, so every request
+// shares its settings and its proxy. instance() and nam() are inline and the
+// pointer is exported, so the video library reaches the same object.
+// GUI thread only.
+class ZYNCORE_EXPORT NAMWrapper
+{
+public:
+    static NAMWrapper *instance()
+    {
+        if (!m_wrapper)
+            m_wrapper = new NAMWrapper();
+        return m_wrapper;
+    }
+
+    QNetworkAccessManager *nam() { return &m_nam; }
+
+    // The session opening sends the password as the query item "pw", and
+    // Qt's error texts quote the whole URL: whatever goes to the log passes
+    // through these first. The value of every "pw" item becomes "***".
+    static QString scrubbed(const QUrl &url);
+    static QString scrubbed(const QString &text);
+    // An error text of a reply for url, with that URL in any of its written
+    // forms and any other "pw" value scrubbed.
+    static QString scrubbed(const QString &text, const QUrl &url);
+
+private:
+    NAMWrapper();
+    Q_DISABLE_COPY(NAMWrapper)
+
+    QNetworkAccessManager m_nam;
+
+    static NAMWrapper *m_wrapper;
+};
+
+#endif // NAMWRAPPER_H

@@ -1,0 +1,414 @@
+#include "api.h"
+
+#include "core/common/configuration.h"
+#include "core/common/encoder.h"
+#include "core/common/namwrapper.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QLocale>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSslError>
+#include <QTextEdit>
+#include <QUrl>
+#include <QUrlQuery>
+#include <QtDebug>
+
+namespace {
+const char *const serverAddressKey = "Common.ServerAddress";
+const char *const formContentType = "application/x-www-form-urlencoded";
+
+// The C locale while a request is built, so that no number or date in it
+// follows the user's locale; the system locale again afterwards.
+class CLocaleScope
+{
+public:
+    CLocaleScope() { QLocale::setDefault(QLocale::c()); }
+    ~CLocaleScope() { QLocale::setDefault(QLocale::system()); }
+};
+} // namespace
+
+namespace core {
+
+Api::Api(const QString &apiRoot)
+    : boundaryText(QStringLiteral("BOUNDARY"))
+    , m_requestCounter(0)
+    , m_fakeAuthCounter(0)
+    , m_apiRoot(apiRoot)
+    , m_interactiveError(false)
+{
+    connect(this, &Api::finishedPrivate, this, &Api::finished, Qt::QueuedConnection);
+    connect(this, &Api::finishedAuthFake, this, &Api::slotAuthFinished, Qt::QueuedConnection);
+    Configuration::instance()->createStringParam(QLatin1String(serverAddressKey),
+                                                 QStringLiteral("http://localhost:8080/"),
+                                                 tr("server address"), QString(), false);
+}
+
+Api::~Api()
+{
+}
+
+int Api::get(const QString &request, const QVariant &data, Cache cache, const QVariantMap &headers,
+             bool parseResult)
+{
+    return get(QString(), request, 0, data, cache, headers, parseResult);
+}
+
+int Api::get(const QString &server, const QString &request, int port, const QVariant &data, Cache cache,
+             const QVariantMap &headers, bool parseResult)
+{
+    Request r = makeRequest(GET, server, port, request, headers, parseResult);
+    r.data = data;
+    r.cache = cache;
+    return send(r);
+}
+
+int Api::post(const QString &request, const QVariant &data, PostSendType postSendType,
+              const QVariantMap &headers, const QVariant &body, bool parseResult)
+{
+    return post(QString(), request, data, 0, postSendType, headers, body, parseResult);
+}
+
+int Api::post(const QString &server, const QString &request, const QVariant &data, int port,
+              PostSendType postSendType, const QVariantMap &headers, const QVariant &body, bool parseResult)
+{
+    Request r = makeRequest(POST, server, port, request, headers, parseResult);
+    r.data = data;
+    r.postSendType = postSendType;
+    r.body = body;
+    return send(r);
+}
+
+int Api::post(const QString &request, const ContentDispositionList &parts, const QVariantMap &headers)
+{
+    Request r = makeRequest(POST, QString(), 0, request, headers, true);
+    r.multipart = true;
+    r.data = multipartBody(parts, boundaryText);
+    return send(r);
+}
+
+int Api::put(const QString &request, const QVariant &data, PostSendType postSendType,
+             const QVariantMap &headers, bool parseResult)
+{
+    return put(QString(), request, data, 0, postSendType, headers, parseResult, NoEncoding);
+}
+
+int Api::put(const QString &server, const QString &request, const QVariant &data, int port,
+             PostSendType postSendType, const QVariantMap &headers, bool parseResult,
+             ParamEncoding paramEncoding)
+{
+    Request r = makeRequest(PUT, server, port, request, headers, parseResult);
+    r.data = data;
+    r.postSendType = postSendType;
+    r.paramEncoding = paramEncoding;
+    return send(r);
+}
+
+int Api::del(const QString &request, const QVariantMap &headers, bool parseResult)
+{
+    return del(QString(), request, 0, headers, parseResult);
+}
+
+int Api::del(const QString &server, const QString &request, int port, const QVariantMap &headers,
+             bool parseResult)
+{
+    return send(makeRequest(DELETE, server, port, request, headers, parseResult));
+}
+
+Api::Request Api::makeRequest(RequestType type, const QString &server, int port, const QString &request,
+                              const QVariantMap &headers, bool parseResult)
+{
+    Request r;
+    r.server = server;
+    r.port = port;
+    r.request = request;
+    r.requestType = type;
+    r.headers = headers;
+    r.parseResult = parseResult;
+    return r;
+}
+
+QByteArray Api::multipartBody(const ContentDispositionList &parts, const QString &boundary)
+{
+    const QByteArray dashes("--");
+    const QByteArray lineEnd("\r\n");
+    const QByteArray boundaryBytes = boundary.toUtf8();
+    QByteArray body;
+    for (const ContentDisposition &part : parts) {
+        body += dashes + boundaryBytes + lineEnd;
+        body += "Content-Disposition" ":" "form-data" ";" " " + part.name.toUtf8() + "=\"" + part.value.toUtf8()
+                + "\"" + lineEnd;
+        if (!part.contentType.isEmpty())
+            body += "Content-Type" ":" + part.contentType.toUtf8() + lineEnd;
+        body += lineEnd + part.data + lineEnd;
+    }
+    body += dashes + boundaryBytes + dashes;
+    return body;
+}
+
+int Api::send(Request request)
+{
+    if (request.request.startsWith(QLatin1Char('/')))
+        request.request.remove(0, 1);
+
+    SendData sendData;
+    static_cast<Request &>(sendData) = request;
+    sendData.boundary = boundaryText;
+    sendData.requestId = m_requestCounter++;
+
+    int authId = -1;
+    const Auth result = auth(authId);
+    m_sendData.insert(authId, sendData);
+    if (result == AuthNoNeed)
+        emit finishedAuthFake(authId, true);
+    return sendData.requestId;
+}
+
+Api::Auth Api::auth(int &authId)
+{
+    authId = m_fakeAuthCounter++;
+    return AuthNoNeed;
+}
+
+void Api::slotAuthFinished(int authId, bool ok)
+{
+    const auto it = m_sendData.find(authId);
+    if (it == m_sendData.end())
+        return;
+    const SendData sendData = it.value();
+    m_sendData.erase(it);
+    if (ok)
+        sendRequest(sendData);
+}
+
+QUrl Api::requestUrl(const SendData &sendData) const
+{
+    QString server = sendData.server;
+    if (server.isEmpty())
+        server = Configuration::instance()->getParam(QLatin1String(serverAddressKey))->valueAsVariant().toString();
+    QUrl url(server, QUrl::TolerantMode);
+    if (sendData.port > 0 && sendData.port != 80)
+        url.setPort(sendData.port);
+    url.setPath(m_apiRoot + QLatin1Char('/') + sendData.request, QUrl::DecodedMode);
+    return url;
+}
+
+void Api::addQueryItems(QUrl &url, const SendData &sendData) const
+{
+    const QVariantMap items = sendData.data.toMap();
+    QUrlQuery query;
+    for (auto it = items.cbegin(); it != items.cend(); ++it) {
+        QString value = it.value().toString();
+        if (sendData.paramEncoding == PercentEncoding)
+            value = QString::fromLatin1(QUrl::toPercentEncoding(value));
+        query.addQueryItem(it.key(), value);
+    }
+    if (!query.isEmpty())
+        url.setQuery(query);
+}
+
+void Api::addRawHeaders(QNetworkRequest &request, const SendData &sendData) const
+{
+    for (auto it = sendData.headers.cbegin(); it != sendData.headers.cend(); ++it)
+        request.setRawHeader(it.key().toLocal8Bit(), it.value().toByteArray());
+}
+
+void Api::sendRequest(SendData sendData)
+{
+    QNetworkReply *reply = nullptr;
+    {
+        CLocaleScope cLocale;
+        QUrl url = requestUrl(sendData);
+        switch (sendData.requestType) {
+        case GET:
+            reply = sendGet(url, sendData);
+            break;
+        case POST:
+            reply = sendPost(url, sendData);
+            break;
+        case PUT:
+            reply = sendPut(url, sendData);
+            break;
+        case DELETE: {
+            QNetworkRequest request(url);
+            addRawHeaders(request, sendData);
+            reply = NAMWrapper::instance()->nam()->deleteResource(request);
+            break;
+        }
+        case CACHED:
+            break;
+        }
+    }
+    if (!reply)
+        return;
+    connect(reply, &QNetworkReply::finished, this, &Api::slotRequestFinished);
+    // Certificate problems are only reported here; nothing ignores them, so
+    // the request fails like any other.
+    connect(reply, &QNetworkReply::sslErrors, this, [reply](const QList<QSslError> &errors) {
+        for (const QSslError &error : errors)
+            qWarning().noquote() << "TLS error for" << NAMWrapper::scrubbed(reply->url()) << ":"
+                                 << error.errorString();
+    });
+    m_replies.insert(reply, sendData);
+}
+
+QNetworkReply *Api::sendGet(QUrl &url, SendData &sendData)
+{
+    if (sendData.data.type() == QVariant::Map)
+        addQueryItems(url, sendData);
+    if (sendData.cache == CacheYes || sendData.cache == CacheRenew) {
+        const QString key = url.toString();
+        if (sendData.cache == CacheYes && m_cache.contains(key)) {
+            m_results.insert(sendData.requestId, m_cache.value(key));
+            emit finishedPrivate(sendData.requestId, true);
+            return nullptr;
+        }
+        sendData.cacheUrl = key;
+    }
+    QNetworkRequest request(url);
+    addRawHeaders(request, sendData);
+    return NAMWrapper::instance()->nam()->get(request);
+}
+
+QNetworkReply *Api::sendPost(QUrl &url, const SendData &sendData)
+{
+    QNetworkRequest request;
+    QByteArray body;
+    if (sendData.multipart) {
+        request.setHeader(QNetworkRequest::ContentTypeHeader,
+                          QStringLiteral("multipart/form-data; boundary=\"%1\"").arg(sendData.boundary));
+        body = sendData.data.toByteArray();
+    } else if (sendData.postSendType == Encoded) {
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QLatin1String(formContentType));
+        body = Encoder::encode(sendData.data);
+    } else {
+        addQueryItems(url, sendData);
+        if (sendData.postSendType == Both)
+            body = sendData.body.toByteArray();
+    }
+    request.setUrl(url);
+    addRawHeaders(request, sendData);
+    return NAMWrapper::instance()->nam()->post(request, body);
+}
+
+QNetworkReply *Api::sendPut(QUrl &url, const SendData &sendData)
+{
+    QNetworkRequest request;
+    QByteArray body;
+    switch (sendData.postSendType) {
+    case Encoded:
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QLatin1String(formContentType));
+        body = Encoder::encode(sendData.data);
+        break;
+    case AsParams:
+        addQueryItems(url, sendData);
+        break;
+    case Both:
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QLatin1String(formContentType));
+        break;
+    }
+    request.setUrl(url);
+    addRawHeaders(request, sendData);
+    return NAMWrapper::instance()->nam()->put(request, body);
+}
+
+void Api::slotRequestFinished()
+{
+    QNetworkReply *reply = qobject_cast<QNetworkReply *>(sender());
+    if (!reply)
+        return;
+    const auto it = m_replies.find(reply);
+    if (it == m_replies.end())
+        return;
+    const QByteArray body = reply->readAll();
+    const SendData sendData = it.value();
+    m_replies.erase(it);
+    reply->deleteLater();
+    const int id = sendData.requestId;
+
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status != 200) {
+        logFailure(reply, status);
+        fail(sendData, body);
+        return;
+    }
+    if (body.isEmpty()) {
+        emit finished(id, true);
+        return;
+    }
+    if (!sendData.parseResult) {
+        m_results.insert(id, body);
+        emit finished(id, true);
+        return;
+    }
+
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        qWarning().noquote() << "API reply is no JSON:" << NAMWrapper::scrubbed(reply->url()) << ":"
+                             << parseError.errorString() << "at" << parseError.offset;
+        fail(sendData, body);
+        return;
+    }
+    m_results.insert(id, document.toVariant());
+    const bool hasError = document.isObject() && document.object().contains(QLatin1String("error"));
+    // A reply that reports an error is never served from the cache later:
+    // a cache hit always reports success.
+    if (!hasError && (sendData.cache == CacheYes || sendData.cache == CacheRenew))
+        m_cache.insert(sendData.cacheUrl, document.toVariant());
+    if (hasError) {
+        m_errors.insert(id, document.object().value(QLatin1String("error")).toString());
+        emit finished(id, false);
+        return;
+    }
+    emit finished(id, true);
+}
+
+void Api::fail(const SendData &sendData, const QByteArray &body)
+{
+    if (m_interactiveError)
+        showErrorWindow(sendData.request, body);
+    m_rawErrors.insert(sendData.requestId, body);
+    emit finished(sendData.requestId, false);
+}
+
+void Api::logFailure(QNetworkReply *reply, int status) const
+{
+    QString text = NAMWrapper::scrubbed(reply->url());
+    if (reply->error() != QNetworkReply::NoError)
+        text += QLatin1String(": ") + NAMWrapper::scrubbed(reply->errorString(), reply->url());
+    qWarning().noquote() << "API request failed, status" << status << text;
+}
+
+void Api::showErrorWindow(const QString &title, const QByteArray &body)
+{
+    QTextEdit *window = new QTextEdit();
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowTitle(title);
+    window->setHtml(QString::fromUtf8(body));
+    window->show();
+}
+
+QVariant Api::getResult(int requestId)
+{
+    return m_results.take(requestId);
+}
+
+QString Api::errorString(int requestId)
+{
+    return m_errors.take(requestId);
+}
+
+QByteArray Api::rawError(int requestId)
+{
+    return m_rawErrors.take(requestId);
+}
+
+void Api::setInteractiveError(bool on)
+{
+    m_interactiveError = on;
+}
+
+} // namespace core

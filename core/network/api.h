@@ -1,0 +1,171 @@
+#ifndef API_H
+#define API_H
+
+#include "core/common/core_global.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+class QNetworkReply;
+class QNetworkRequest;
+class QUrl;
+
+namespace core {
+
+// Asynchronous HTTP/JSON client base. Every request operation returns a
+// request id at once; the request is built and sent later on the event loop,
+// after the authorisation step that a subclass may take over. The outcome
+// arrives as finished(id, ok); the listener that owns the id then takes the
+// result, the error text or the raw error body, each only once.
+// GUI thread only.
+class ZYNCORE_EXPORT Api : public QObject
+{
+    Q_OBJECT
+public:
+    enum Cache {
+        CacheNo = 0,
+        CacheYes = 1,
+        CacheRenew = 2
+    };
+    enum Auth {
+        AuthNoNeed = 0,
+        AuthSendSuccess = 1,
+        AuthSendFailed = 2
+    };
+    enum PostSendType {
+        Encoded = 0,
+        AsParams = 1,
+        Both = 2
+    };
+    enum ParamEncoding {
+        NoEncoding = 0,
+        PercentEncoding = 1
+    };
+
+    struct ContentDisposition
+    {
+        QString name;
+        QString value;
+        QByteArray data;
+        QString contentType;
+    };
+    typedef QList<ContentDisposition> ContentDispositionList;
+
+    ~Api() override;
+
+    virtual int get(const QString &request, const QVariant &data = QVariant(), Cache cache = CacheNo,
+                    const QVariantMap &headers = QVariantMap(), bool parseResult = true);
+    virtual int get(const QString &server, const QString &request, int port, const QVariant &data = QVariant(),
+                    Cache cache = CacheNo, const QVariantMap &headers = QVariantMap(), bool parseResult = true);
+    virtual int post(const QString &request, const QVariant &data = QVariant(), PostSendType postSendType = Encoded,
+                     const QVariantMap &headers = QVariantMap(), const QVariant &body = QVariant(),
+                     bool parseResult = true);
+    virtual int post(const QString &server, const QString &request, const QVariant &data, int port,
+                     PostSendType postSendType = Encoded, const QVariantMap &headers = QVariantMap(),
+                     const QVariant &body = QVariant(), bool parseResult = true);
+    virtual int post(const QString &request, const ContentDispositionList &parts,
+                     const QVariantMap &headers = QVariantMap());
+    virtual int put(const QString &request, const QVariant &data = QVariant(), PostSendType postSendType = Encoded,
+                    const QVariantMap &headers = QVariantMap(), bool parseResult = true);
+    virtual int put(const QString &server, const QString &request, const QVariant &data, int port,
+                    PostSendType postSendType = Encoded, const QVariantMap &headers = QVariantMap(),
+                    bool parseResult = true, ParamEncoding paramEncoding = NoEncoding);
+    virtual int del(const QString &request, const QVariantMap &headers = QVariantMap(), bool parseResult = true);
+    virtual int del(const QString &server, const QString &request, int port,
+                    const QVariantMap &headers = QVariantMap(), bool parseResult = true);
+
+    // Each removes what is stored under the id: a second call gives the empty value.
+    QVariant getResult(int requestId);
+    QString errorString(int requestId);
+    QByteArray rawError(int requestId);
+
+    void setInteractiveError(bool on);
+    bool interactiveError() const { return m_interactiveError; }
+
+    // The multipart body that post(request, parts, headers) sends.
+    static QByteArray multipartBody(const ContentDispositionList &parts, const QString &boundary);
+
+signals:
+    void finished(int id, bool ok);
+    void finishedPrivate(int id, bool ok);
+    void finishedAuthFake(int id, bool ok);
+
+protected:
+    explicit Api(const QString &apiRoot);
+
+    virtual Auth auth(int &authId);
+
+private slots:
+    void slotRequestFinished();
+    void slotAuthFinished(int authId, bool ok);
+
+private:
+    enum RequestType {
+        GET = 0,
+        POST = 1,
+        PUT = 2,
+        DELETE = 3,
+        CACHED = 4
+    };
+
+    struct Request
+    {
+        QString server;
+        int port = 0;
+        QString request;
+        RequestType requestType = GET;
+        QVariant data;
+        Cache cache = CacheNo;
+        bool multipart = false;
+        QVariantMap headers;
+        PostSendType postSendType = Encoded;
+        QVariant body;
+        bool parseResult = true;
+        ParamEncoding paramEncoding = NoEncoding;
+    };
+
+    // One request under way: the request and what sending it adds.
+    struct SendData : Request
+    {
+        int requestId = -1;
+        QString cacheUrl;
+        QString boundary;
+    };
+
+    Q_DISABLE_COPY(Api)
+
+    static Request makeRequest(RequestType type, const QString &server, int port, const QString &request,
+                               const QVariantMap &headers, bool parseResult);
+    int send(Request request);
+    void sendRequest(SendData sendData);
+    QUrl requestUrl(const SendData &sendData) const;
+    void addQueryItems(QUrl &url, const SendData &sendData) const;
+    void addRawHeaders(QNetworkRequest &request, const SendData &sendData) const;
+    QNetworkReply *sendGet(QUrl &url, SendData &sendData);
+    QNetworkReply *sendPost(QUrl &url, const SendData &sendData);
+    QNetworkReply *sendPut(QUrl &url, const SendData &sendData);
+    void fail(const SendData &sendData, const QByteArray &body);
+    void logFailure(QNetworkReply *reply, int status) const;
+    static void showErrorWindow(const QString &title, const QByteArray &body);
+
+    const QString boundaryText;
+    int m_requestCounter;
+    int m_fakeAuthCounter;
+    QMap<QNetworkReply *, SendData> m_replies;
+    QMap<int, QVariant> m_results;
+    QMap<QString, QVariant> m_cache;
+    QMap<int, SendData> m_sendData;
+    QMap<int, QString> m_errors;
+    QMap<int, QByteArray> m_rawErrors;
+    QString m_apiRoot;
+    bool m_interactiveError;
+};
+
+} // namespace core
+
+#endif // API_H

@@ -1,0 +1,717 @@
+#include "fixtureserver.h"
+
+#include "core/common/configuration.h"
+#include "core/network/api.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QSslSocket>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QtTest>
+
+namespace {
+const int WaitMs = 10000;
+// In the data tables: the fixture server's port.
+const int FixturePort = -100;
+
+QStringList capturedMessages;
+QtMessageHandler previousHandler = nullptr;
+
+void captureMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    capturedMessages << text;
+    previousHandler(type, context, text);
+}
+} // namespace
+
+// The base client with its authorisation step under the test's control.
+class TestApi : public core::Api
+{
+    Q_OBJECT
+public:
+    explicit TestApi(const QString &root)
+        : core::Api(root)
+    {
+    }
+
+    // With holdRequests, every request waits until release() is called.
+    bool holdRequests = false;
+    Auth heldAnswer = AuthSendSuccess;
+    QList<int> held;
+
+    void release(int authId, bool ok) { emit finishedAuthFake(authId, ok); }
+
+protected:
+    Auth auth(int &authId) override
+    {
+        const Auth base = core::Api::auth(authId);
+        if (!holdRequests)
+            return base;
+        held << authId;
+        return heldAnswer;
+    }
+};
+
+class TestCoreApi : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void requestUrl_data();
+    void requestUrl();
+    void defaultServerFollowsRealm();
+    void rawHeadersSortedAndLast();
+    void bodies_data();
+    void bodies();
+    void multipart_data();
+    void multipart();
+
+    void outcomes_data();
+    void outcomes();
+    void networkFailure();
+    void finishedOncePerRequest();
+    void requestNeverSentInsideCall();
+    void releaseRefusedSendsNothing();
+    void authSendFailedWaits();
+
+    void cacheHitIsQueued();
+    void cacheKeyHoldsQuery();
+    void cacheRenewAlwaysSends();
+    void cachedErrorNeverServedAsSuccess();
+    void failedRenewKeepsCachedSuccess();
+    void parseResultFalseNotCached();
+
+    void interactiveErrorWindow();
+    void logsNeverShowPassword();
+    void tlsErrorsAreNotIgnored();
+
+private:
+    // Waits for finished(id, ...) and gives its ok; fails the test on timeout.
+    bool waitFor(QSignalSpy &spy, int id, bool *ok);
+    bool run(int id, QSignalSpy &spy);
+    RecordedRequest lastRequest();
+    QString fixtureUrl() const { return m_server.baseUrl(); }
+
+    FixtureServer m_server;
+    TestApi *m_api = nullptr;
+};
+
+void TestCoreApi::initTestCase()
+{
+    QVERIFY2(m_server.start(), qPrintable(m_server.errorString()));
+    m_api = new TestApi(QStringLiteral("/root"));
+    Configuration::instance()->getParam(QStringLiteral("Common.ServerAddress"))->setValueAsVariant(fixtureUrl());
+}
+
+void TestCoreApi::init()
+{
+    QVERIFY(m_server.clear());
+    m_api->holdRequests = false;
+    m_api->setInteractiveError(false);
+}
+
+void TestCoreApi::cleanupTestCase()
+{
+    delete m_api;
+    m_server.stop();
+}
+
+bool TestCoreApi::waitFor(QSignalSpy &spy, int id, bool *ok)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        for (const QList<QVariant> &args : qAsConst(spy)) {
+            if (args.at(0).toInt() == id) {
+                *ok = args.at(1).toBool();
+                return true;
+            }
+        }
+        if (clock.elapsed() > WaitMs)
+            return false;
+        spy.wait(100);
+    }
+}
+
+bool TestCoreApi::run(int id, QSignalSpy &spy)
+{
+    bool ok = false;
+    if (!waitFor(spy, id, &ok))
+        qWarning("request %d never finished", id);
+    return ok;
+}
+
+RecordedRequest TestCoreApi::lastRequest()
+{
+    const QList<RecordedRequest> all = m_server.requests();
+    return all.isEmpty() ? RecordedRequest() : all.last();
+}
+
+void TestCoreApi::requestUrl_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("server"); // "%1" is the fixture's port
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<QVariant>("data");
+    QTest::addColumn<int>("encoding");
+    QTest::addColumn<QString>("target");
+
+    const QString withPort = QStringLiteral("http://127.0.0.1:%1/");
+    const QString noPort = QStringLiteral("http://127.0.0.1/");
+    const QString time = QStringLiteral("2024-05-06T07:08:09.010+03:00");
+
+    QTest::newRow("leading slash removed") << "get" << withPort << 0 << "/devices" << QVariant() << 0
+                                           << "/root/devices";
+    QTest::newRow("no leading slash") << "get" << withPort << 0 << "devices" << QVariant() << 0 << "/root/devices";
+    QTest::newRow("two slashes keep one") << "get" << withPort << 0 << "//devices" << QVariant() << 0
+                                          << "/root//devices";
+    QTest::newRow("path taken literally") << "get" << withPort << 0 << "a%b?c d" << QVariant() << 0
+                                          << "/root/a%25b%3Fc%20d";
+    QTest::newRow("server path replaced") << "get" << "http://127.0.0.1:%1/other/path/" << 0 << "p"
+                                          << QVariant() << 0 << "/root/p";
+    QTest::newRow("port argument used") << "get" << noPort << FixturePort << "p" << QVariant() << 0 << "/root/p";
+    QTest::newRow("port 80 not written") << "get" << withPort << 80 << "p" << QVariant() << 0 << "/root/p";
+    QTest::newRow("port -1 keeps url port") << "get" << withPort << -1 << "p" << QVariant() << 0 << "/root/p";
+    QTest::newRow("query sorted") << "get" << withPort << 0 << "q" << QVariant(QVariantMap{{"b", "2"}, {"a", 1}})
+                                  << 0 << "/root/q?a=1&b=2";
+    QTest::newRow("get text data gives no query") << "get" << withPort << 0 << "q" << QVariant("a=1") << 0
+                                                  << "/root/q";
+    QTest::newRow("get empty map gives no query") << "get" << withPort << 0 << "q" << QVariant(QVariantMap())
+                                                  << 0 << "/root/q";
+    QTest::newRow("no encoding: time unchanged")
+        << "put" << withPort << 0 << "t" << QVariant(QVariantMap{{"time", time}}) << int(core::Api::NoEncoding)
+        << "/root/t?time=2024-05-06T07:08:09.010+03:00";
+    QTest::newRow("percent encoding: time escaped")
+        << "put" << withPort << 0 << "t" << QVariant(QVariantMap{{"time", time}})
+        << int(core::Api::PercentEncoding) << "/root/t?time=2024-05-06T07%3A08%3A09.010%2B03%3A00";
+    QTest::newRow("no encoding: blanks and UTF-8")
+        << "put" << withPort << 0 << "t" << QVariant(QVariantMap{{"n", QString::fromUtf8("a b/ж")}})
+        << int(core::Api::NoEncoding) << "/root/t?n=a%20b/%D0%B6";
+    QTest::newRow("percent encoding: every reserved byte")
+        << "put" << withPort << 0 << "t" << QVariant(QVariantMap{{"n", QString::fromUtf8("a b/ж~")}})
+        << int(core::Api::PercentEncoding) << "/root/t?n=a%20b%2F%D0%B6~";
+    QTest::newRow("put text data gives no query") << "put" << withPort << 0 << "t" << QVariant("x") << 0
+                                                  << "/root/t";
+}
+
+void TestCoreApi::requestUrl()
+{
+    QFETCH(QString, method);
+    QFETCH(QString, server);
+    QFETCH(int, port);
+    QFETCH(QString, request);
+    QFETCH(QVariant, data);
+    QFETCH(int, encoding);
+    QFETCH(QString, target);
+
+    if (server.contains(QLatin1String("%1")))
+        server = server.arg(m_server.port());
+    if (port == FixturePort)
+        port = m_server.port();
+    QSignalSpy spy(m_api, &core::Api::finished);
+    const int id = method == QLatin1String("get")
+                       ? m_api->get(server, request, port, data)
+                       : m_api->put(server, request, data, port, core::Api::AsParams, QVariantMap(), true,
+                                    core::Api::ParamEncoding(encoding));
+    QVERIFY(run(id, spy));
+    const RecordedRequest sent = lastRequest();
+    QCOMPARE(sent.method, method.toUpper());
+    QCOMPARE(sent.target, target);
+}
+
+void TestCoreApi::defaultServerFollowsRealm()
+{
+    FixtureServer other;
+    QVERIFY2(other.start(), qPrintable(other.errorString()));
+    Configuration *config = Configuration::instance();
+    QVERIFY(config->createRealm(QStringLiteral("second")));
+    QVERIFY(config->setRealm(QStringLiteral("second")));
+    config->getParam(QStringLiteral("Common.ServerAddress"))->setValueAsVariant(other.baseUrl());
+
+    QSignalSpy spy(m_api, &core::Api::finished);
+    QVERIFY(run(m_api->get(QStringLiteral("in-second")), spy));
+    QVERIFY(run(m_api->get(QString(), QStringLiteral("empty-server"), 0), spy));
+    QVERIFY(config->setRealm(Configuration::defaultRealm()));
+    QVERIFY(run(m_api->del(QStringLiteral("in-default")), spy));
+
+    QCOMPARE(other.requests().size(), 2);
+    QCOMPARE(other.requests().at(0).target, QString("/root/in-second"));
+    QCOMPARE(other.requests().at(1).target, QString("/root/empty-server"));
+    QCOMPARE(m_server.requests().size(), 1);
+    QCOMPARE(m_server.requests().at(0).target, QString("/root/in-default"));
+}
+
+void TestCoreApi::rawHeadersSortedAndLast()
+{
+    QSignalSpy spy(m_api, &core::Api::finished);
+    const QVariantMap headers{{"X-Zed", "last"}, {"X-Alpha", QByteArray("first")}, {"VorlanSession", 42},
+                              {"Content-Type", "application/json"}};
+    QVERIFY(run(m_api->post(QStringLiteral("h"), QVariantMap{{"a", 1}}, core::Api::Encoded, headers), spy));
+    const RecordedRequest sent = lastRequest();
+    QCOMPARE(sent.header("X-Alpha"), QString("first"));
+    QCOMPARE(sent.header("X-Zed"), QString("last"));
+    QCOMPARE(sent.header("VorlanSession"), QString("42"));
+    QCOMPARE(sent.header("Content-Type"), QString("application/json"));
+    QCOMPARE(sent.body, QByteArray("a=1"));
+    QStringList names;
+    for (const auto &header : sent.headers)
+        names << header.first;
+    QVERIFY(names.indexOf("VorlanSession") < names.indexOf("X-Alpha"));
+    QVERIFY(names.indexOf("X-Alpha") < names.indexOf("X-Zed"));
+}
+
+void TestCoreApi::bodies_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<int>("sendType");
+    QTest::addColumn<QVariant>("data");
+    QTest::addColumn<QVariant>("body");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("contentType"); // null: none set by the client
+    QTest::addColumn<QByteArray>("sentBody");
+
+    const QString form = QStringLiteral("application/x-www-form-urlencoded");
+    const QVariant map = QVariantMap{{"b", QVariantList{1, 2}}, {"a", "x y"}};
+    QTest::newRow("post encoded") << "POST" << int(core::Api::Encoded) << map << QVariant() << "/root/f" << form
+                                  << QByteArray("a=x%20y&b[]=1&b[]=2");
+    QTest::newRow("post encoded bytes") << "POST" << int(core::Api::Encoded) << QVariant(QByteArray("raw=1&x"))
+                                        << QVariant() << "/root/f" << form << QByteArray("raw=1&x");
+    QTest::newRow("post encoded nothing") << "POST" << int(core::Api::Encoded) << QVariant() << QVariant()
+                                          << "/root/f" << form << QByteArray();
+    QTest::newRow("post as params") << "POST" << int(core::Api::AsParams) << QVariant(QVariantMap{{"a", 1}})
+                                    << QVariant("ignored") << "/root/f?a=1" << QString() << QByteArray();
+    QTest::newRow("post both") << "POST" << int(core::Api::Both) << QVariant(QVariantMap{{"a", 1}})
+                               << QVariant(QByteArray("{\"k\":[1]}")) << "/root/f?a=1" << QString()
+                               << QByteArray("{\"k\":[1]}");
+    QTest::newRow("put encoded") << "PUT" << int(core::Api::Encoded) << map << QVariant() << "/root/f" << form
+                                 << QByteArray("a=x%20y&b[]=1&b[]=2");
+    QTest::newRow("put as params") << "PUT" << int(core::Api::AsParams) << QVariant(QVariantMap{{"a", 1}})
+                                   << QVariant() << "/root/f?a=1" << QString() << QByteArray();
+    QTest::newRow("put both") << "PUT" << int(core::Api::Both) << QVariant(QVariantMap{{"a", 1}}) << QVariant()
+                              << "/root/f" << form << QByteArray();
+    QTest::newRow("delete") << "DELETE" << 0 << QVariant() << QVariant() << "/root/f" << QString() << QByteArray();
+}
+
+void TestCoreApi::bodies()
+{
+    QFETCH(QString, method);
+    QFETCH(int, sendType);
+    QFETCH(QVariant, data);
+    QFETCH(QVariant, body);
+    QFETCH(QString, target);
+    QFETCH(QString, contentType);
+    QFETCH(QByteArray, sentBody);
+
+    const core::Api::PostSendType type = core::Api::PostSendType(sendType);
+    QSignalSpy spy(m_api, &core::Api::finished);
+    int id = -1;
+    if (method == QLatin1String("POST"))
+        id = m_api->post(QStringLiteral("/f"), data, type, QVariantMap(), body);
+    else if (method == QLatin1String("PUT"))
+        id = m_api->put(QStringLiteral("/f"), data, type);
+    else
+        id = m_api->del(QStringLiteral("/f"));
+    QVERIFY(run(id, spy));
+    const RecordedRequest sent = lastRequest();
+    QCOMPARE(sent.method, method);
+    QCOMPARE(sent.target, target);
+    QCOMPARE(sent.body, sentBody);
+    if (contentType.isNull()) {
+        // Qt itself names a default type for a request with an upload
+        // device; what matters is that the client set none of its own.
+        const QString sentType = sent.header("Content-Type");
+        QVERIFY2(sentType.isNull() || sentType == QLatin1String("application/x-www-form-urlencoded"),
+                 qPrintable(sentType));
+    } else {
+        QCOMPARE(sent.header("Content-Type"), contentType);
+    }
+}
+
+void TestCoreApi::multipart_data()
+{
+    QTest::addColumn<QVariant>("parts"); // list of [name, value, data, contentType]
+    QTest::addColumn<QByteArray>("sentBody");
+
+    QTest::newRow("no parts") << QVariant(QVariantList()) << QByteArray("--BOUNDARY--");
+    static const char twoParts[] =
+        "--BOUNDARY\r\n"
+        "Content-Disposition:form-data; name=\"file\"\r\n"
+        "Content-Type:image/png\r\n"
+        "\r\n\x00\x01zz\r\n"
+        "--BOUNDARY\r\n"
+        "Content-Disposition:form-data; name=\"\xd0\xb7\xd0\xb0\xd0\xbc\xd0\xb5\xd1\x82\xd0\xba\xd0\xb0\"\r\n"
+        "\r\ntext\r\n"
+        "--BOUNDARY--";
+    QTest::newRow("two parts")
+        << QVariant(QVariantList{QVariantList{"name", "file", QByteArray("\x00\x01zz", 4), "image/png"},
+                                 QVariantList{"name", QString::fromUtf8("заметка"), QByteArray("text"), ""}})
+        << QByteArray(twoParts, sizeof(twoParts) - 1);
+}
+
+void TestCoreApi::multipart()
+{
+    QFETCH(QVariant, parts);
+    QFETCH(QByteArray, sentBody);
+
+    core::Api::ContentDispositionList list;
+    for (const QVariant &entry : parts.toList()) {
+        const QVariantList fields = entry.toList();
+        core::Api::ContentDisposition part;
+        part.name = fields.at(0).toString();
+        part.value = fields.at(1).toString();
+        part.data = fields.at(2).toByteArray();
+        part.contentType = fields.at(3).toString();
+        list << part;
+    }
+    QSignalSpy spy(m_api, &core::Api::finished);
+    QVERIFY(run(m_api->post(QStringLiteral("upload"), list, QVariantMap{{"X-A", "1"}}), spy));
+    const RecordedRequest sent = lastRequest();
+    QCOMPARE(sent.method, QString("POST"));
+    QCOMPARE(sent.target, QString("/root/upload"));
+    QCOMPARE(sent.header("Content-Type"), QString("multipart/form-data; boundary=\"BOUNDARY\""));
+    QCOMPARE(sent.header("X-A"), QString("1"));
+    QCOMPARE(sent.body, sentBody);
+}
+
+void TestCoreApi::outcomes_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("parseResult");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QVariant>("result");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QByteArray>("rawError");
+
+    const QByteArray object("{\"a\":[1,\"x\"]}");
+    const QVariant objectResult = QVariantMap{{"a", QVariantList{1, "x"}}};
+    QTest::newRow("200 empty") << 200 << QByteArray() << true << true << QVariant() << QString() << QByteArray();
+    QTest::newRow("200 object") << 200 << object << true << true << objectResult << QString() << QByteArray();
+    QTest::newRow("200 array") << 200 << QByteArray("[1,{\"b\":\"c\"}]") << true << true
+                               << QVariant(QVariantList{1, QVariantMap{{"b", "c"}}}) << QString()
+                               << QByteArray();
+    QTest::newRow("200 error object")
+        << 200 << QByteArray("{\"error\":\"no such device\",\"code\":7}") << true << false
+        << QVariant(QVariantMap{{"error", "no such device"}, {"code", 7}}) << QString("no such device")
+        << QByteArray();
+    QTest::newRow("200 invalid JSON") << 200 << QByteArray("{oops") << true << false << QVariant() << QString()
+                                      << QByteArray("{oops");
+    QTest::newRow("200 raw") << 200 << QByteArray("{oops") << false << true << QVariant(QByteArray("{oops"))
+                             << QString() << QByteArray();
+    QTest::newRow("200 error object raw") << 200 << QByteArray("{\"error\":\"x\"}") << false << true
+                                          << QVariant(QByteArray("{\"error\":\"x\"}")) << QString() << QByteArray();
+    QTest::newRow("204 empty") << 204 << QByteArray() << true << false << QVariant() << QString() << QByteArray();
+    QTest::newRow("201 object") << 201 << object << true << false << QVariant() << QString() << object;
+    QTest::newRow("302") << 302 << QByteArray("moved") << true << false << QVariant() << QString()
+                         << QByteArray("moved");
+    QTest::newRow("404 text") << 404 << QByteArray("not here") << true << false << QVariant() << QString()
+                              << QByteArray("not here");
+    QTest::newRow("500 error object") << 500 << QByteArray("{\"error\":\"x\"}") << true << false << QVariant()
+                                      << QString() << QByteArray("{\"error\":\"x\"}");
+}
+
+void TestCoreApi::outcomes()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, parseResult);
+    QFETCH(bool, ok);
+    QFETCH(QVariant, result);
+    QFETCH(QString, error);
+    QFETCH(QByteArray, rawError);
+
+    QVERIFY(m_server.setReply(QStringLiteral("/root/outcome"), status, body));
+    QSignalSpy spy(m_api, &core::Api::finished);
+    const int id = m_api->get(QStringLiteral("outcome"), QVariant(), core::Api::CacheNo, QVariantMap(), parseResult);
+    bool reported = false;
+    QVERIFY(waitFor(spy, id, &reported));
+    QCOMPARE(reported, ok);
+    QCOMPARE(spy.count(), 1);
+
+    // The error text first: the document stays for getResult.
+    QCOMPARE(m_api->errorString(id), error);
+    QCOMPARE(m_api->getResult(id), result);
+    QCOMPARE(m_api->rawError(id), rawError);
+    QVERIFY(!m_api->getResult(id).isValid());
+    QVERIFY(m_api->errorString(id).isEmpty());
+    QVERIFY(m_api->rawError(id).isEmpty());
+}
+
+void TestCoreApi::networkFailure()
+{
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost));
+    const int port = closed.serverPort();
+    closed.close();
+    QSignalSpy spy(m_api, &core::Api::finished);
+    const int id = m_api->get(QStringLiteral("http://127.0.0.1/"), QStringLiteral("x"), port);
+    bool ok = true;
+    QVERIFY(waitFor(spy, id, &ok));
+    QVERIFY(!ok);
+    QVERIFY(m_api->rawError(id).isEmpty());
+    QVERIFY(m_api->errorString(id).isEmpty());
+    QVERIFY(!m_api->getResult(id).isValid());
+}
+
+void TestCoreApi::finishedOncePerRequest()
+{
+    QSignalSpy spy(m_api, &core::Api::finished);
+    QList<int> ids;
+    for (int i = 0; i < 5; ++i)
+        ids << m_api->get(QStringLiteral("n%1").arg(i));
+    for (int i = 1; i < ids.size(); ++i)
+        QCOMPARE(ids.at(i), ids.at(i - 1) + 1);
+    for (int id : ids)
+        QVERIFY(run(id, spy));
+    QTest::qWait(50);
+    QCOMPARE(spy.count(), ids.size());
+    QCOMPARE(m_server.requests().size(), ids.size());
+    for (int id : ids)
+        QCOMPARE(m_api->getResult(id).toMap().value("path").toString(), QString("/root/n%1").arg(ids.indexOf(id)));
+}
+
+void TestCoreApi::requestNeverSentInsideCall()
+{
+    QSignalSpy spy(m_api, &core::Api::finished);
+    const int id = m_api->get(QStringLiteral("later"));
+    QVERIFY(m_server.requests().isEmpty());
+    QCOMPARE(spy.count(), 0);
+    QVERIFY(run(id, spy));
+    QCOMPARE(m_server.requests().size(), 1);
+}
+
+void TestCoreApi::releaseRefusedSendsNothing()
+{
+    m_api->holdRequests = true;
+    m_api->heldAnswer = core::Api::AuthSendSuccess;
+    m_api->held.clear();
+    QSignalSpy spy(m_api, &core::Api::finished);
+    const int refused = m_api->get(QStringLiteral("refused"));
+    const int accepted = m_api->get(QStringLiteral("accepted"));
+    QCOMPARE(m_api->held.size(), 2);
+    QTest::qWait(100);
+    QVERIFY(m_server.requests().isEmpty());
+
+    m_api->release(m_api->held.at(0), false);
+    m_api->release(m_api->held.at(0), true); // already dropped: changes nothing
+    m_api->release(m_api->held.at(1), true);
+    QVERIFY(run(accepted, spy));
+    QTest::qWait(100);
+    QCOMPARE(spy.count(), 1);
+    const QList<RecordedRequest> sent = m_server.requests();
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent.at(0).target, QString("/root/accepted"));
+    QVERIFY(!m_api->getResult(refused).isValid());
+}
+
+void TestCoreApi::authSendFailedWaits()
+{
+    m_api->holdRequests = true;
+    m_api->heldAnswer = core::Api::AuthSendFailed;
+    QSignalSpy spy(m_api, &core::Api::finished);
+    m_api->get(QStringLiteral("waits"));
+    QTest::qWait(150);
+    QCOMPARE(spy.count(), 0);
+    QVERIFY(m_server.requests().isEmpty());
+}
+
+void TestCoreApi::cacheHitIsQueued()
+{
+    QVERIFY(m_server.setReply(QStringLiteral("/root/cached"), 200, "{\"v\":1}"));
+    QSignalSpy spy(m_api, &core::Api::finished);
+    const int first = m_api->get(QStringLiteral("cached"), QVariantMap{{"k", "1"}}, core::Api::CacheYes);
+    QVERIFY(run(first, spy));
+    QCOMPARE(m_api->getResult(first), QVariant(QVariantMap{{"v", 1}}));
+
+    QVERIFY(m_server.setReply(QStringLiteral("/root/cached"), 200, "{\"v\":2}"));
+    QSignalSpy privateSpy(m_api, &core::Api::finishedPrivate);
+    const int second = m_api->get(QStringLiteral("/cached"), QVariantMap{{"k", "1"}}, core::Api::CacheYes);
+    QCOMPARE(spy.count(), 1);
+    QVERIFY(run(second, spy));
+    QCOMPARE(privateSpy.count(), 1);
+    QCOMPARE(privateSpy.at(0).at(0).toInt(), second);
+    QCOMPARE(m_api->getResult(second), QVariant(QVariantMap{{"v", 1}}));
+    QVERIFY(!m_api->getResult(second).isValid());
+    QCOMPARE(m_server.requests().size(), 1);
+
+    // CacheNo always goes to the server and leaves the cache alone.
+    const int uncached = m_api->get(QStringLiteral("cached"), QVariantMap{{"k", "1"}});
+    QVERIFY(run(uncached, spy));
+    QCOMPARE(m_api->getResult(uncached), QVariant(QVariantMap{{"v", 2}}));
+    QCOMPARE(m_server.requests().size(), 2);
+}
+
+void TestCoreApi::cacheKeyHoldsQuery()
+{
+    QSignalSpy spy(m_api, &core::Api::finished);
+    QVERIFY(run(m_api->get(QStringLiteral("keyed"), QVariantMap{{"k", "1"}}, core::Api::CacheYes), spy));
+    QVERIFY(run(m_api->get(QStringLiteral("keyed"), QVariantMap{{"k", "2"}}, core::Api::CacheYes), spy));
+    QVERIFY(run(m_api->get(QStringLiteral("keyed"), QVariantMap{{"k", "2"}}, core::Api::CacheYes), spy));
+    QCOMPARE(m_server.requests().size(), 2);
+}
+
+void TestCoreApi::cacheRenewAlwaysSends()
+{
+    QVERIFY(m_server.setReply(QStringLiteral("/root/renew"), 200, "{\"v\":1}"));
+    QSignalSpy spy(m_api, &core::Api::finished);
+    QVERIFY(run(m_api->get(QStringLiteral("renew"), QVariant(), core::Api::CacheYes), spy));
+    QVERIFY(m_server.setReply(QStringLiteral("/root/renew"), 200, "{\"v\":2}"));
+    const int renewed = m_api->get(QStringLiteral("renew"), QVariant(), core::Api::CacheRenew);
+    QVERIFY(run(renewed, spy));
+    QCOMPARE(m_api->getResult(renewed), QVariant(QVariantMap{{"v", 2}}));
+    const int hit = m_api->get(QStringLiteral("renew"), QVariant(), core::Api::CacheYes);
+    QVERIFY(run(hit, spy));
+    QCOMPARE(m_api->getResult(hit), QVariant(QVariantMap{{"v", 2}}));
+    QCOMPARE(m_server.requests().size(), 2);
+}
+
+// A reply that reported "error" must not come back from the cache later as
+// a success: the next call goes to the server again.
+void TestCoreApi::cachedErrorNeverServedAsSuccess()
+{
+    QVERIFY(m_server.setReply(QStringLiteral("/root/flaky"), 200, "{\"error\":\"busy\"}"));
+    QSignalSpy spy(m_api, &core::Api::finished);
+    const int first = m_api->get(QStringLiteral("flaky"), QVariant(), core::Api::CacheYes);
+    QVERIFY(!run(first, spy));
+    QCOMPARE(m_api->errorString(first), QString("busy"));
+
+    const int again = m_api->get(QStringLiteral("flaky"), QVariant(), core::Api::CacheYes);
+    QVERIFY(!run(again, spy));
+    QCOMPARE(m_api->errorString(again), QString("busy"));
+    QCOMPARE(m_server.requests().size(), 2);
+
+    const int renewed = m_api->get(QStringLiteral("flaky"), QVariant(), core::Api::CacheRenew);
+    QVERIFY(!run(renewed, spy));
+    QVERIFY(m_server.setReply(QStringLiteral("/root/flaky"), 200, "{\"v\":3}"));
+    const int healed = m_api->get(QStringLiteral("flaky"), QVariant(), core::Api::CacheYes);
+    QVERIFY(run(healed, spy));
+    QCOMPARE(m_api->getResult(healed), QVariant(QVariantMap{{"v", 3}}));
+    QCOMPARE(m_server.requests().size(), 4);
+}
+
+void TestCoreApi::failedRenewKeepsCachedSuccess()
+{
+    QVERIFY(m_server.setReply(QStringLiteral("/root/kept"), 200, "{\"v\":1}"));
+    QSignalSpy spy(m_api, &core::Api::finished);
+    QVERIFY(run(m_api->get(QStringLiteral("kept"), QVariant(), core::Api::CacheYes), spy));
+    QVERIFY(m_server.setReply(QStringLiteral("/root/kept"), 500, "down"));
+    QVERIFY(!run(m_api->get(QStringLiteral("kept"), QVariant(), core::Api::CacheRenew), spy));
+    const int hit = m_api->get(QStringLiteral("kept"), QVariant(), core::Api::CacheYes);
+    QVERIFY(run(hit, spy));
+    QCOMPARE(m_api->getResult(hit), QVariant(QVariantMap{{"v", 1}}));
+    QCOMPARE(m_server.requests().size(), 2);
+}
+
+void TestCoreApi::parseResultFalseNotCached()
+{
+    QSignalSpy spy(m_api, &core::Api::finished);
+    QVERIFY(run(m_api->get(QStringLiteral("raw"), QVariant(), core::Api::CacheYes, QVariantMap(), false), spy));
+    QVERIFY(run(m_api->get(QStringLiteral("raw"), QVariant(), core::Api::CacheYes, QVariantMap(), false), spy));
+    QCOMPARE(m_server.requests().size(), 2);
+}
+
+void TestCoreApi::interactiveErrorWindow()
+{
+    auto errorWindows = [] {
+        QList<QTextEdit *> windows;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto edit = qobject_cast<QTextEdit *>(widget))
+                windows << edit;
+        }
+        return windows;
+    };
+    QVERIFY(m_server.setReply(QStringLiteral("/root/win/broken"), 500, "<b>server</b> fault", "text/html"));
+    QSignalSpy spy(m_api, &core::Api::finished);
+    QVERIFY(!run(m_api->get(QStringLiteral("/win/broken")), spy));
+    QVERIFY(errorWindows().isEmpty());
+
+    m_api->setInteractiveError(true);
+    const int id = m_api->get(QStringLiteral("/win/broken"));
+    QVERIFY(!run(id, spy));
+    QList<QTextEdit *> windows = errorWindows();
+    QCOMPARE(windows.size(), 1);
+    QTextEdit *window = windows.first();
+    QCOMPARE(window->windowTitle(), QString("win/broken"));
+    QCOMPARE(window->toPlainText(), QString("server fault"));
+    QVERIFY(window->isVisible());
+    QVERIFY(!window->parent());
+    // The window does not take the body away from the listener.
+    QCOMPARE(m_api->rawError(id), QByteArray("<b>server</b> fault"));
+
+    // Invalid JSON with status 200 shows one as well.
+    QVERIFY(m_server.setReply(QStringLiteral("/root/win/garbled"), 200, "not json"));
+    QVERIFY(!run(m_api->get(QStringLiteral("win/garbled")), spy));
+    QCOMPARE(errorWindows().size(), 2);
+
+    QPointer<QTextEdit> watched(window);
+    window->close();
+    QTRY_VERIFY(watched.isNull());
+    for (QTextEdit *edit : errorWindows())
+        edit->close();
+}
+
+void TestCoreApi::logsNeverShowPassword()
+{
+    QVERIFY(m_server.setReply(QStringLiteral("/root/session"), 403, "denied"));
+    QVERIFY(m_server.setReply(QStringLiteral("/root/garbled"), 200, "not json"));
+    capturedMessages.clear();
+    previousHandler = qInstallMessageHandler(captureMessage);
+    QSignalSpy spy(m_api, &core::Api::finished);
+    const QVariantMap query{{"user", "admin"}, {"pw", "t0p s3cret&x"}};
+    const bool denied = run(m_api->put(QString(), QStringLiteral("session"), query, 0, core::Api::AsParams), spy);
+    const bool garbled = run(m_api->put(QString(), QStringLiteral("garbled"), query, 0, core::Api::AsParams), spy);
+    qInstallMessageHandler(previousHandler);
+
+    QVERIFY(!denied);
+    QVERIFY(!garbled);
+    QVERIFY(m_server.requests().at(0).query.contains(QLatin1String("s3cret")));
+    const QString log = capturedMessages.join(QLatin1Char('\n'));
+    QVERIFY2(log.contains(QLatin1String("/root/session?pw=***&user=admin")), qPrintable(log));
+    QVERIFY2(log.contains(QLatin1String("/root/garbled?pw=***&user=admin")), qPrintable(log));
+    QVERIFY2(!log.contains(QLatin1String("s3cret")), qPrintable(log));
+}
+
+void TestCoreApi::tlsErrorsAreNotIgnored()
+{
+    if (!QSslSocket::supportsSsl())
+        QSKIP("Qt has no TLS backend here");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString cert = dir.filePath("cert.pem");
+    const QString key = dir.filePath("key.pem");
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1",
+                   "-keyout", key, "-out", cert});
+    if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0)
+        QSKIP("openssl could not make a test certificate");
+
+    FixtureServer tls;
+    QVERIFY2(tls.start({"--tls", cert, key}), qPrintable(tls.errorString()));
+    capturedMessages.clear();
+    previousHandler = qInstallMessageHandler(captureMessage);
+    QSignalSpy spy(m_api, &core::Api::finished);
+    const int id = m_api->get(tls.baseUrl(QStringLiteral("https")), QStringLiteral("secure"), 0,
+                              QVariantMap{{"pw", "s3cret"}});
+    bool ok = true;
+    const bool reported = waitFor(spy, id, &ok);
+    qInstallMessageHandler(previousHandler);
+    QVERIFY(reported);
+    QVERIFY(!ok);
+    QVERIFY(tls.requests().isEmpty());
+    const QString log = capturedMessages.join(QLatin1Char('\n'));
+    QVERIFY2(log.contains(QLatin1String("TLS error")), qPrintable(log));
+    QVERIFY2(!log.contains(QLatin1String("s3cret")), qPrintable(log));
+}
+
+QTEST_MAIN(TestCoreApi)
+#include "tst_api.moc"

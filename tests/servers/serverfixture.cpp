@@ -1,0 +1,100 @@
+#include "serverfixture.h"
+
+#include "simulatorprocess.h"
+
+#include "core/common/configuration.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMutex>
+#include <QStandardPaths>
+#include <QtTest>
+
+namespace {
+
+QMutex logGuard;
+QStringList logLines;
+QtMessageHandler previousHandler = nullptr;
+
+void keepMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    {
+        QMutexLocker locker(&logGuard);
+        logLines.append(message);
+    }
+    if (previousHandler)
+        previousHandler(type, context, message);
+}
+
+} // namespace
+
+namespace ServerFixture {
+
+void loadSettings(const QString &name)
+{
+    Configuration::instance()->load(name);
+    VideoApplication::instance();
+}
+
+QString settingsPath(const QString &name)
+{
+    return QStandardPaths::writableLocation(QStandardPaths::ConfigLocation) + QDir::separator() + name
+            + QStringLiteral(".xml");
+}
+
+QByteArray settingsText(const QString &name)
+{
+    QFile file(settingsPath(name));
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+void captureLog()
+{
+    previousHandler = qInstallMessageHandler(keepMessage);
+}
+
+QStringList capturedLog()
+{
+    QMutexLocker locker(&logGuard);
+    return logLines;
+}
+
+bool logContains(const QString &text)
+{
+    for (const QString &line : capturedLog()) {
+        if (line.contains(text))
+            return true;
+    }
+    return false;
+}
+
+VideoApplication::EditServer simServer(const SimulatorProcess &sim, const QString &user, const QString &password)
+{
+    VideoApplication::EditServer server;
+    server.address = sim.baseUrl();
+    server.user = user;
+    server.pw = password;
+    server.url = QStringLiteral("pelvorn");
+    server.client = QStringLiteral("pelvorn");
+    return server;
+}
+
+int addSimServer(const SimulatorProcess &sim, const QString &user, const QString &password)
+{
+    QString error;
+    return VideoApplication::instance()->addServer(simServer(sim, user, password), error);
+}
+
+} // namespace ServerFixture
+
+void ServerFixture::closeAndRemoveAll()
+{
+    VideoApplication *app = VideoApplication::instance();
+    for (const MediaServerPtr &server : app->servers()) {
+        app->closeServer(server->id());
+        app->removeServer(server->id());
+    }
+    QCoreApplication::processEvents();
+}

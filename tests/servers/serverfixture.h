@@ -1,0 +1,36 @@
+#ifndef SERVERFIXTURE_H
+#define SERVERFIXTURE_H
+
+#include "core/videoapplication.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+class SimulatorProcess;
+
+// Shared steps of the server tests: the settings store on a private file, a
+// record of the message log, and servers that point at the simulator.
+namespace ServerFixture {
+
+// Loads the settings file of that base name (in the test's private
+// configuration folder) and registers the registry's settings.
+void loadSettings(const QString &name);
+QString settingsPath(const QString &name);
+QByteArray settingsText(const QString &name);
+
+// Keeps every message of the Qt log from now on (and still prints it).
+void captureLog();
+QStringList capturedLog();
+bool logContains(const QString &text);
+
+VideoApplication::EditServer simServer(const SimulatorProcess &sim, const QString &user,
+                                       const QString &password);
+int addSimServer(const SimulatorProcess &sim, const QString &user, const QString &password);
+// Closes and unregisters every server and lets the closing confirmations
+// arrive, so that the next test hears only its own servers.
+void closeAndRemoveAll();
+
+} // namespace ServerFixture
+
+#endif // SERVERFIXTURE_H

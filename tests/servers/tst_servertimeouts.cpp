@@ -1,0 +1,105 @@
+// The 5 s time limits of the session opening and of the keep-alive.
+#include "serverfixture.h"
+#include "simulatorprocess.h"
+
+#include "core/connectioncontroller.h"
+#include "core/mediaserver.h"
+#include "core/videoapplication.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace ServerFixture;
+
+namespace {
+const char *const sessionPath = "/VorlanFacade/session";
+const char *const keepAlivePath = "/VorlanFacade/session/KeepAlive";
+}
+
+class TestServerTimeouts : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void openingTimeLimit();
+    void keepAliveTimeLimit();
+
+private:
+    VideoApplication *m_app = nullptr;
+};
+
+void TestServerTimeouts::initTestCase()
+{
+    captureLog();
+    loadSettings(QStringLiteral("tst_servertimeouts"));
+    m_app = VideoApplication::instance();
+}
+
+void TestServerTimeouts::cleanup()
+{
+    closeAndRemoveAll();
+}
+
+void TestServerTimeouts::openingTimeLimit()
+{
+    SimulatorProcess sim;
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    sim.control("POST", "faults/session", {{"mode", "hang"}, {"count", 1}});
+
+    const int id = addSimServer(sim, SimulatorProcess::defaultUser(), SimulatorProcess::defaultPassword());
+    const MediaServerPtr server = m_app->server(id);
+    QSignalSpy errors(m_app, &VideoApplication::serverError);
+    QSignalSpy opened(m_app, &VideoApplication::serverOpenned);
+    QSignalSpy answers(server->connectionController(), &ConnectionController::openned);
+    QElapsedTimer clock;
+    clock.start();
+    m_app->openServer(id);
+
+    QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 7000);
+    const qint64 waited = clock.elapsed();
+    QVERIFY2(waited >= 4900 && waited < 6500, qPrintable(QString::number(waited)));
+    QCOMPARE(answers.count(), 1);
+    QCOMPARE(server->state(), MediaServer::Error);
+    QCOMPARE(server->errorString(), QString("Connection reset by timeout after 5 sec"));
+
+    // The next attempt, 5 s later, is answered.
+    QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 1, 8000);
+    QCOMPARE(answers.count(), 2);
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(sim.requests(sessionPath).size(), 2);
+}
+
+void TestServerTimeouts::keepAliveTimeLimit()
+{
+    SimulatorProcess sim;
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    const int id = addSimServer(sim, SimulatorProcess::defaultUser(), SimulatorProcess::defaultPassword());
+    const MediaServerPtr server = m_app->server(id);
+    QSignalSpy errors(m_app, &VideoApplication::serverError);
+    QSignalSpy opened(m_app, &VideoApplication::serverOpenned);
+    QSignalSpy lost(server->connectionController(), &ConnectionController::error);
+    m_app->openServer(id);
+    QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 1, 5000);
+
+    sim.control("POST", "faults/keepalive", {{"mode", "hang"}});
+    QTRY_COMPARE_WITH_TIMEOUT(sim.requests(keepAlivePath).size(), 1, 4000);
+    QElapsedTimer clock;
+    clock.start();
+    QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 7000);
+    QVERIFY2(clock.elapsed() >= 4500, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(server->state(), MediaServer::Error);
+    QVERIFY(server->sessionId().isEmpty());
+    QVERIFY(lost.count() >= 1);
+
+    sim.clearFaults();
+    QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 2, 8000);
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(server->state(), MediaServer::Active);
+}
+
+QTEST_MAIN(TestServerTimeouts)
+#include "tst_servertimeouts.moc"

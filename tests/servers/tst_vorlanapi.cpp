@@ -1,0 +1,224 @@
+// The REST facade: refusal of unknown and inactive servers, the session
+// header, one request on the wire at a time, and a reply that never comes.
+#include "serverfixture.h"
+#include "simulatorprocess.h"
+
+#include "core/mediaserver.h"
+#include "core/videoapplication.h"
+#include "core/vorlanapi.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace ServerFixture;
+
+namespace {
+const char *const devicesPath = "/VorlanFacade/devices";
+const char *const commandsPath = "/VorlanFacade/usercommands";
+const char *const markHeader = "X-Test-Mark";
+
+// The server's own controllers send requests of their own; the test's carry a mark.
+QList<QJsonObject> marked(const QList<QJsonObject> &requests)
+{
+    QList<QJsonObject> result;
+    for (const QJsonObject &request : requests) {
+        if (request.value("headers").toObject().contains(QLatin1String(markHeader)))
+            result << request;
+    }
+    return result;
+}
+
+QVariantMap mark(int n)
+{
+    return QVariantMap{{QLatin1String(markHeader), n}};
+}
+
+// Every finished(id, ok) of the facade while it lives, in order.
+class FinishedLog : public QObject
+{
+public:
+    explicit FinishedLog(core::Api *api)
+    {
+        connect(api, &core::Api::finished, this, [this](int id, bool ok) { m_all << QVariantList{id, ok}; });
+    }
+    QList<QVariantList> of(const QList<int> &ids) const
+    {
+        QList<QVariantList> result;
+        for (const QVariantList &report : m_all) {
+            if (ids.contains(report.at(0).toInt()))
+                result << report;
+        }
+        return result;
+    }
+
+private:
+    QList<QVariantList> m_all;
+};
+}
+
+class TestVorlanApi : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void refusesServerWithoutSession();
+    void oneRequestAtATime();
+    void sessionHeader();
+    void putCarriesQueryItems();
+    void stalledReplyReleasesQueue();
+
+private:
+    int openServer();
+
+    VideoApplication *m_app = nullptr;
+    vorlan::Api *m_api = nullptr;
+    SimulatorProcess *m_sim = nullptr;
+};
+
+void TestVorlanApi::initTestCase()
+{
+    captureLog();
+    loadSettings(QStringLiteral("tst_vorlanapi"));
+    m_api = vorlan::Api::instance();
+    m_app = VideoApplication::instance();
+}
+
+void TestVorlanApi::init()
+{
+    m_sim = new SimulatorProcess(this);
+    QVERIFY2(m_sim->start(), qPrintable(m_sim->errorString()));
+}
+
+void TestVorlanApi::cleanup()
+{
+    closeAndRemoveAll();
+    m_api->setReplyTimeout(30000);
+    delete m_sim;
+    m_sim = nullptr;
+}
+
+int TestVorlanApi::openServer()
+{
+    const int id = addSimServer(*m_sim, SimulatorProcess::defaultUser(), SimulatorProcess::defaultPassword());
+    QSignalSpy opened(m_app, &VideoApplication::serverOpenned);
+    m_app->openServer(id);
+    if (!opened.wait(5000))
+        return -1;
+    return id;
+}
+
+void TestVorlanApi::refusesServerWithoutSession()
+{
+    QSignalSpy finished(m_api, &core::Api::finished);
+    QCOMPARE(m_api->getSession(12345, "devices"), -1);
+
+    const int id = addSimServer(*m_sim, SimulatorProcess::defaultUser(), SimulatorProcess::defaultPassword());
+    QCOMPARE(m_app->server(id)->state(), MediaServer::Inactive);
+    QCOMPARE(m_api->getSession(id, "devices"), -1);
+
+    m_sim->control("POST", "faults/session", {{"mode", "hang"}});
+    m_app->openServer(id);
+    QCOMPARE(m_app->server(id)->state(), MediaServer::Connecting);
+    QCOMPARE(m_api->getSession(id, "devices"), -1);
+    QCOMPARE(m_api->postSession(id, "usercommands/cmd-1"), -1);
+    QCOMPARE(m_api->putSession(id, "x"), -1);
+    QCOMPARE(m_api->delSession(id, "x"), -1);
+    QTest::qWait(200);
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(m_sim->requests("/VorlanFacade/devices").size(), 0);
+}
+
+void TestVorlanApi::oneRequestAtATime()
+{
+    const int id = openServer();
+    QVERIFY(id >= 0);
+    m_sim->control("POST", "faults/path", {{"path", devicesPath}, {"delayMs", 400}});
+
+    FinishedLog finished(m_api);
+    QList<int> ids;
+    for (int i = 0; i < 3; ++i)
+        ids << m_api->getSession(id, "devices", QVariantMap{{"type", QString("camera")}}, core::Api::CacheNo,
+                                 mark(i));
+    QVERIFY(ids.at(0) >= 0);
+    QVERIFY(ids.at(0) < ids.at(1) && ids.at(1) < ids.at(2));
+
+    QList<QVariantList> mine;
+    QTRY_VERIFY_WITH_TIMEOUT((mine = finished.of(ids)).size() == 3, 5000);
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(mine.at(i).at(0).toInt(), ids.at(i));
+        QCOMPARE(mine.at(i).at(1).toBool(), true);
+        QVERIFY(m_api->getResult(ids.at(i)).isValid());
+    }
+    const QList<QJsonObject> sent = marked(m_sim->requests(devicesPath));
+    QCOMPARE(sent.size(), 3);
+    for (int i = 1; i < 3; ++i) {
+        const double gap = sent.at(i).value("time").toDouble() - sent.at(i - 1).value("time").toDouble();
+        QVERIFY2(gap >= 0.38, qPrintable(QString::number(gap)));
+    }
+}
+
+void TestVorlanApi::sessionHeader()
+{
+    const int id = openServer();
+    QVERIFY(id >= 0);
+    const QVariantMap headers{{"VorlanSession", "not-mine"}, {markHeader, "1"}};
+    const QVariantMap copy = headers;
+    FinishedLog finished(m_api);
+    const int request = m_api->getSession(id, "/usercommands", QVariant(), core::Api::CacheNo, headers);
+    QVERIFY(request >= 0);
+    QCOMPARE(headers, copy);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.of({request}).size(), 1, 5000);
+    QCOMPARE(finished.of({request}).first().at(1).toBool(), true);
+    const QList<QJsonObject> sent = marked(m_sim->requests(commandsPath));
+    QCOMPARE(sent.size(), 1);
+    const QJsonObject sentHeaders = sent.first().value("headers").toObject();
+    QCOMPARE(sentHeaders.value("VorlanSession").toString(), m_app->server(id)->sessionId());
+    QCOMPARE(sentHeaders.value(markHeader).toString(), QString("1"));
+}
+
+void TestVorlanApi::putCarriesQueryItems()
+{
+    const int id = openServer();
+    QVERIFY(id >= 0);
+    FinishedLog finished(m_api);
+    const int request = m_api->putSession(id, "camera/cam-1", QVariantMap{{"command", "Left"}});
+    QVERIFY(request >= 0);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.of({request}).size(), 1, 5000);
+    const QList<QJsonObject> sent = m_sim->requests("/VorlanFacade/camera/cam-1");
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent.first().value("method").toString(), QString("PUT"));
+    QCOMPARE(sent.first().value("query").toObject().value("command").toString(), QString("Left"));
+    QCOMPARE(sent.first().value("body").toString(), QString());
+}
+
+void TestVorlanApi::stalledReplyReleasesQueue()
+{
+    const int id = openServer();
+    QVERIFY(id >= 0);
+    m_api->setReplyTimeout(1500);
+    m_sim->control("POST", "faults/path", {{"path", commandsPath}, {"hang", true}});
+
+    FinishedLog all(m_api);
+    QElapsedTimer clock;
+    clock.start();
+    const int stalled = m_api->getSession(id, "usercommands");
+    const int next = m_api->getSession(id, "devices");
+    QList<QVariantList> finished;
+    QTRY_VERIFY_WITH_TIMEOUT((finished = all.of({stalled, next})).size() == 2, 6000);
+    QVERIFY2(clock.elapsed() >= 1500, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(finished.at(0).at(0).toInt(), stalled);
+    QCOMPARE(finished.at(0).at(1).toBool(), false);
+    QVERIFY2(m_api->errorString(stalled).contains("No reply from the server"), "no time-limit text");
+    QCOMPARE(finished.at(1).at(0).toInt(), next);
+    QCOMPARE(finished.at(1).at(1).toBool(), true);
+    QVERIFY(logContains(QStringLiteral("REST request %1").arg(stalled)));
+    // The session itself survived the wait.
+    QCOMPARE(m_app->server(id)->state(), MediaServer::Active);
+}
+
+QTEST_MAIN(TestVorlanApi)
+#include "tst_vorlanapi.moc"

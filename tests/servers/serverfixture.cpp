@@ -47,7 +47,16 @@ QByteArray settingsText(const QString &name)
     QFile file(settingsPath(name));
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray();
-    return file.readAll();
+    QByteArray text = file.readAll();
+    // Byte-array values are stored in hexadecimal: add them decoded.
+    Configuration::RealmMap realms;
+    if (Configuration::parseDocument(text, &realms)) {
+        for (const ConfigParamMap &realm : qAsConst(realms)) {
+            for (const ConfigParamPtr &param : realm)
+                text += '\n' + param->key().toUtf8() + '=' + param->valueAsVariant().toByteArray();
+        }
+    }
+    return text;
 }
 
 void captureLog()

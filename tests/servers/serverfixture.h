@@ -17,6 +17,7 @@ namespace ServerFixture {
 // configuration folder) and registers the registry's settings.
 void loadSettings(const QString &name);
 QString settingsPath(const QString &name);
+// The settings file as written, followed by every stored value decoded.
 QByteArray settingsText(const QString &name);
 
 // Keeps every message of the Qt log from now on (and still prints it).

@@ -36,6 +36,14 @@ ByteArrayConfigParamPtr listParam(const char *key)
     return qSharedPointerDynamicCast<ByteArrayConfigParam>(Configuration::instance()->getParam(QLatin1String(key)));
 }
 
+// A record without a title shows the host of its address.
+QString titleOrHost(const VideoApplication::EditServer &server)
+{
+    if (!server.title.isEmpty())
+        return server.title;
+    return QUrl(server.address, QUrl::TolerantMode).host(QUrl::FullyDecoded);
+}
+
 } // namespace
 
 VideoApplication *VideoApplication::m_controller = nullptr;
@@ -209,8 +217,7 @@ int VideoApplication::addServer(EditServer server, QString &errorString)
         errorString = tr("The stored list of media servers can't be read; it was left unchanged.");
         return -1;
     }
-    if (server.title.isEmpty())
-        server.title = QUrl(server.address, QUrl::TolerantMode).host(QUrl::FullyDecoded);
+    server.title = titleOrHost(server);
 
     const QString uuid = ServerRecords::newUuid();
     if (!server.pw.isEmpty())
@@ -245,7 +252,7 @@ void VideoApplication::editServer(int id, EditServer server, QString &errorStrin
     const int index = ServerRecords::indexOf(records, target->uuid());
     if (index >= 0) {
         QJsonObject record = records.at(index).toObject();
-        record.insert(QStringLiteral("title"), server.title);
+        record.insert(QStringLiteral("title"), titleOrHost(server));
         record.insert(QStringLiteral("address"), server.address);
         record.insert(QStringLiteral("user"), server.user);
         record.insert(QStringLiteral("url"), server.url);

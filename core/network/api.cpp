@@ -19,6 +19,8 @@
 namespace {
 const char *const serverAddressKey = "Common.ServerAddress";
 const char *const formContentType = "application/x-www-form-urlencoded";
+const qint64 defaultMaxReplySize = 256 * 1024 * 1024;
+const char *const tooLargeProperty = "zynReplyTooLarge";
 
 // The C locale while a request is built, so that no number or date in it
 // follows the user's locale; the system locale again afterwards.
@@ -38,6 +40,7 @@ Api::Api(const QString &apiRoot)
     , m_fakeAuthCounter(0)
     , m_apiRoot(apiRoot)
     , m_interactiveError(false)
+    , m_maxReplySize(defaultMaxReplySize)
 {
     connect(this, &Api::finishedPrivate, this, &Api::finished, Qt::QueuedConnection);
     connect(this, &Api::finishedAuthFake, this, &Api::slotAuthFinished, Qt::QueuedConnection);
@@ -48,6 +51,12 @@ Api::Api(const QString &apiRoot)
 
 Api::~Api()
 {
+    for (auto it = m_replies.cbegin(); it != m_replies.cend(); ++it) {
+        QNetworkReply *reply = it.key();
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+    }
 }
 
 int Api::get(const QString &request, const QVariant &data, Cache cache, const QVariantMap &headers,
@@ -251,6 +260,12 @@ void Api::sendRequest(SendData sendData)
             qWarning().noquote() << "TLS error for" << NAMWrapper::scrubbed(reply->url()) << ":"
                                  << error.errorString();
     });
+    connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received, qint64) {
+        if (received > m_maxReplySize && reply->isRunning()) {
+            reply->setProperty(tooLargeProperty, true);
+            reply->abort();
+        }
+    });
     m_replies.insert(reply, sendData);
 }
 
@@ -322,14 +337,23 @@ void Api::slotRequestFinished()
     const auto it = m_replies.find(reply);
     if (it == m_replies.end())
         return;
-    const QByteArray body = reply->readAll();
+    QByteArray body = reply->readAll();
     const SendData sendData = it.value();
     m_replies.erase(it);
     reply->deleteLater();
     const int id = sendData.requestId;
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status != 200) {
+    if (body.size() > m_maxReplySize || reply->property(tooLargeProperty).toBool()) {
+        qWarning().noquote() << "API reply dropped, larger than" << m_maxReplySize << "bytes:"
+                             << NAMWrapper::scrubbed(reply->url());
+        body.clear();
+        fail(sendData, body);
+        return;
+    }
+    // A transfer that broke off after the status line came in holds only
+    // part of its body: that is no success either.
+    if (status != 200 || reply->error() != QNetworkReply::NoError) {
         logFailure(reply, status);
         fail(sendData, body);
         return;
@@ -404,6 +428,11 @@ QString Api::errorString(int requestId)
 QByteArray Api::rawError(int requestId)
 {
     return m_rawErrors.take(requestId);
+}
+
+void Api::setMaxReplySize(qint64 bytes)
+{
+    m_maxReplySize = bytes;
 }
 
 void Api::setInteractiveError(bool on)

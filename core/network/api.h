@@ -87,6 +87,11 @@ public:
     void setInteractiveError(bool on);
     bool interactiveError() const { return m_interactiveError; }
 
+    // A reply body may grow to this many bytes; a longer one is aborted and
+    // fails, so a broken server cannot fill the memory. 256 MiB unless set.
+    qint64 maxReplySize() const { return m_maxReplySize; }
+    void setMaxReplySize(qint64 bytes);
+
     // The multipart body that post(request, parts, headers) sends.
     static QByteArray multipartBody(const ContentDispositionList &parts, const QString &boundary);
 
@@ -164,6 +169,7 @@ private:
     QMap<int, QByteArray> m_rawErrors;
     QString m_apiRoot;
     bool m_interactiveError;
+    qint64 m_maxReplySize;
 };
 
 } // namespace core

@@ -7,7 +7,10 @@ a canned reply per path. It is driven through stdin, one JSON command per
 line, each answered by one JSON line on stdout:
 
   {"cmd": "reply", "path": "/root/x", "status": 204, "body": "",
-   "contentType": "application/json"}     canned reply for a raw path
+   "contentType": "application/json"}     canned reply for a raw path;
+                                          "repeat": N sends the body N times,
+                                          "truncate": true announces 100 bytes
+                                          more than it sends and hangs up
   {"cmd": "requests"}                     the recorded requests, oldest first
   {"cmd": "clear"}                        forget requests and canned replies
   {"cmd": "quit"}
@@ -53,13 +56,21 @@ class Handler(BaseHTTPRequestHandler):
             canned = replies.get(path)
         if canned is None:
             canned = {"status": 200, "body": json.dumps({"path": path})}
-        payload = canned.get("body", "").encode("utf-8")
+        payload = canned.get("body", "").encode("utf-8") * canned.get("repeat", 1)
+        announced = len(payload) + (100 if canned.get("truncate") else 0)
         self.send_response(canned.get("status", 200))
         self.send_header("Content-Type", canned.get("contentType", "application/json"))
-        self.send_header("Content-Length", str(len(payload)))
+        self.send_header("Content-Length", str(announced))
+        if canned.get("truncate"):
+            self.send_header("Connection", "close")
+            self.close_connection = True
         self.end_headers()
-        if payload and self.command != "HEAD":
-            self.wfile.write(payload)
+        try:
+            if payload:
+                self.wfile.write(payload)
+                self.wfile.flush()
+        except (BrokenPipeError, ConnectionResetError):
+            self.close_connection = True
 
     do_GET = do_POST = do_PUT = do_DELETE = handle_any
 

@@ -76,11 +76,16 @@ QByteArray FixtureServer::command(const QJsonObject &command)
 
 bool FixtureServer::setReply(const QString &path, int status, const QByteArray &body, const QString &contentType)
 {
-    const QJsonObject reply{{QStringLiteral("cmd"), QStringLiteral("reply")},
-                            {QStringLiteral("path"), path},
-                            {QStringLiteral("status"), status},
-                            {QStringLiteral("body"), QString::fromUtf8(body)},
-                            {QStringLiteral("contentType"), contentType}};
+    return setReply(path, status, body, QJsonObject{{QStringLiteral("contentType"), contentType}});
+}
+
+bool FixtureServer::setReply(const QString &path, int status, const QByteArray &body, const QJsonObject &extra)
+{
+    QJsonObject reply = extra;
+    reply.insert(QStringLiteral("cmd"), QStringLiteral("reply"));
+    reply.insert(QStringLiteral("path"), path);
+    reply.insert(QStringLiteral("status"), status);
+    reply.insert(QStringLiteral("body"), QString::fromUtf8(body));
     return QJsonDocument::fromJson(command(reply)).object().value(QStringLiteral("ok")).toBool();
 }
 

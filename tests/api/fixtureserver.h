@@ -42,6 +42,8 @@ public:
 
     bool setReply(const QString &path, int status, const QByteArray &body,
                   const QString &contentType = QStringLiteral("application/json"));
+    // Extra fields of the reply command ("repeat", "truncate").
+    bool setReply(const QString &path, int status, const QByteArray &body, const QJsonObject &extra);
     QList<RecordedRequest> requests();
     bool clear();
 

@@ -77,6 +77,8 @@ private slots:
     void outcomes_data();
     void outcomes();
     void networkFailure();
+    void brokenOffTransferFails();
+    void oversizedReplyFails();
     void finishedOncePerRequest();
     void requestNeverSentInsideCall();
     void releaseRefusedSendsNothing();
@@ -460,6 +462,44 @@ void TestCoreApi::networkFailure()
     QVERIFY(m_api->rawError(id).isEmpty());
     QVERIFY(m_api->errorString(id).isEmpty());
     QVERIFY(!m_api->getResult(id).isValid());
+}
+
+// Status 200 came, then the server hung up before the announced length.
+void TestCoreApi::brokenOffTransferFails()
+{
+    QVERIFY(m_server.setReply(QStringLiteral("/root/cut"), 200, "{\"a\":1}", QJsonObject{{"truncate", true}}));
+    QSignalSpy spy(m_api, &core::Api::finished);
+    for (bool parseResult : {true, false}) {
+        const int id = m_api->get(QStringLiteral("cut"), QVariant(), core::Api::CacheYes, QVariantMap(),
+                                  parseResult);
+        bool ok = true;
+        QVERIFY(waitFor(spy, id, &ok));
+        QVERIFY(!ok);
+        QVERIFY(!m_api->getResult(id).isValid());
+    }
+    QCOMPARE(m_server.requests().size(), 2);
+}
+
+void TestCoreApi::oversizedReplyFails()
+{
+    const qint64 limit = m_api->maxReplySize();
+    QCOMPARE(limit, qint64(256) * 1024 * 1024);
+    m_api->setMaxReplySize(1000);
+    QVERIFY(m_server.setReply(QStringLiteral("/root/huge"), 200, "[1,2,3,4,5,6,7,8]",
+                              QJsonObject{{"repeat", 200000}}));
+    QVERIFY(m_server.setReply(QStringLiteral("/root/small"), 200, "[1]", QJsonObject{{"repeat", 1}}));
+    QSignalSpy spy(m_api, &core::Api::finished);
+    const int huge = m_api->get(QStringLiteral("huge"), QVariant(), core::Api::CacheNo, QVariantMap(), false);
+    const int small = m_api->get(QStringLiteral("small"));
+    bool hugeOk = true;
+    QVERIFY(waitFor(spy, huge, &hugeOk));
+    const bool smallOk = run(small, spy);
+    m_api->setMaxReplySize(limit);
+    QVERIFY(!hugeOk);
+    QVERIFY(!m_api->getResult(huge).isValid());
+    QVERIFY(m_api->rawError(huge).isEmpty());
+    QVERIFY(smallOk);
+    QCOMPARE(m_api->getResult(small), QVariant(QVariantList{1}));
 }
 
 void TestCoreApi::finishedOncePerRequest()

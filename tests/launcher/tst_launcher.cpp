@@ -12,6 +12,9 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <thread>
+#include <vector>
+
 namespace {
 
 const char *const kSettingsFile = "vorlan_mirel_devel_v2.xml";
@@ -331,20 +334,18 @@ void TestLauncher::logLinesNeverInterleave()
     const int length = 40000;   // longer than one buffered write of the stream
 
     QtMessageHandler previous = qInstallMessageHandler(myMessageOutput);
-    QList<QThread *> workers;
+    // Plain threads: their start and join are fully visible to the thread
+    // sanitizer.
+    std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t) {
         const QString line(length, QChar('a' + t));
-        workers << QThread::create([line] {
+        workers.emplace_back([line] {
             for (int i = 0; i < lines; ++i)
                 qDebug().noquote() << line;
         });
     }
-    for (QThread *worker : workers)
-        worker->start();
-    for (QThread *worker : workers) {
-        worker->wait();
-        delete worker;
-    }
+    for (std::thread &worker : workers)
+        worker.join();
     qInstallMessageHandler(previous);
 
     const QByteArray log = readAll("debug.txt");

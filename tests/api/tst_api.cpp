@@ -68,6 +68,8 @@ private slots:
     void requestUrl_data();
     void requestUrl();
     void defaultServerFollowsRealm();
+    void explicitServerOverloads();
+    void idsCountFromZero();
     void rawHeadersSortedAndLast();
     void bodies_data();
     void bodies();
@@ -250,6 +252,35 @@ void TestCoreApi::defaultServerFollowsRealm()
     QCOMPARE(other.requests().at(1).target, QString("/root/empty-server"));
     QCOMPARE(m_server.requests().size(), 1);
     QCOMPARE(m_server.requests().at(0).target, QString("/root/in-default"));
+}
+
+void TestCoreApi::explicitServerOverloads()
+{
+    const QString server = QStringLiteral("http://127.0.0.1/ignored");
+    const int port = m_server.port();
+    QSignalSpy spy(m_api, &core::Api::finished);
+    QVERIFY(run(m_api->post(server, QStringLiteral("/p"), QVariantMap{{"a", "1"}}, port, core::Api::Both,
+                            QVariantMap{{"X-S", "7"}}, QByteArray("body")),
+                spy));
+    QVERIFY(run(m_api->del(server, QStringLiteral("d/1"), port, QVariantMap{{"X-S", "8"}}), spy));
+    const QList<RecordedRequest> sent = m_server.requests();
+    QCOMPARE(sent.size(), 2);
+    QCOMPARE(sent.at(0).method, QString("POST"));
+    QCOMPARE(sent.at(0).target, QString("/root/p?a=1"));
+    QCOMPARE(sent.at(0).body, QByteArray("body"));
+    QCOMPARE(sent.at(0).header("X-S"), QString("7"));
+    QCOMPARE(sent.at(1).method, QString("DELETE"));
+    QCOMPARE(sent.at(1).target, QString("/root/d/1"));
+    QCOMPARE(sent.at(1).header("X-S"), QString("8"));
+    QVERIFY(sent.at(1).body.isEmpty());
+}
+
+void TestCoreApi::idsCountFromZero()
+{
+    TestApi fresh(QStringLiteral("/fresh"));
+    QCOMPARE(fresh.get(QStringLiteral("a")), 0);
+    QCOMPARE(fresh.post(QStringLiteral("b")), 1);
+    QCOMPARE(fresh.del(QStringLiteral("c")), 2);
 }
 
 void TestCoreApi::rawHeadersSortedAndLast()

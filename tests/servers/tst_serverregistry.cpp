@@ -62,6 +62,21 @@ int childMain(const QStringList &args)
         }
         out.insert(QStringLiteral("servers"), servers);
         out.insert(QStringLiteral("active"), QJsonArray::fromStringList(VideoApplication::activeUuids()));
+    } else if (mode == QLatin1String("start")) {
+        // A restart: the passwords are still being read when start() opens.
+        app->load();
+        QSignalSpy opened(app, &VideoApplication::serverOpenned);
+        QSignalSpy errors(app, &VideoApplication::serverError);
+        app->start();
+        const bool answered = QTest::qWaitFor([&]() { return opened.count() + errors.count() > 0; }, 8000);
+        out.insert(QStringLiteral("answered"), answered);
+        QJsonArray active;
+        for (const MediaServerPtr &server : app->activeServers())
+            active.append(server->uuid());
+        out.insert(QStringLiteral("opened"), opened.count());
+        out.insert(QStringLiteral("errors"), errors.count());
+        out.insert(QStringLiteral("activeServers"), active);
+        out.insert(QStringLiteral("active"), QJsonArray::fromStringList(VideoApplication::activeUuids()));
     } else if (mode == QLatin1String("add")) {
         app->load();
         VideoApplication::EditServer record;
@@ -218,6 +233,17 @@ void TestServerRegistry::addEditRemoveSurviveRestart()
     verifyNoSecret(settingsText(settingsName), m_secrets);
     verifyNoSecret(capturedLog().join('\n').toUtf8(), m_secrets);
     verifyNoSecret(QJsonDocument(restart.value("log").toArray()).toJson(), m_secrets);
+
+    // The next run opens what was open, skipping and keeping a uuid that no
+    // record has.
+    listParam("Common.Servers.Active")->setValue(ServerRecords::writeUuidList({"{gone}", uuidD}));
+    const QJsonObject started = runChild({"start", settingsName});
+    QCOMPARE(started.value("opened").toInt(), 1);
+    QCOMPARE(started.value("errors").toInt(), 0);
+    QCOMPARE(started.value("activeServers").toArray(), QJsonArray{uuidD});
+    QCOMPARE(started.value("active").toArray(), QJsonArray({"{gone}", uuidD}));
+    verifyNoSecret(QJsonDocument(started.value("log").toArray()).toJson(), m_secrets);
+    listParam("Common.Servers.Active")->setValue(ServerRecords::writeUuidList({uuidD}));
 
     // Closing takes the server out of the active list, in the file as well.
     QSignalSpy closed(m_app, &VideoApplication::serverClosed);

@@ -1,0 +1,433 @@
+// A server's journal against the simulator: categories at the opening,
+// history queries page by page, polling per computer with its periods and
+// retries, event times in other zones, failures and others' answers.
+#include "datafixture.h"
+#include "simulatorprocess.h"
+
+#include "core/journalcontroller.h"
+#include "core/mediaserver.h"
+#include "core/videoapplication.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace DataFixture;
+using namespace Journal;
+
+namespace {
+
+const QString node1Journal = QStringLiteral("/VorlanFacade/node-1/journal");
+const QString node2Journal = QStringLiteral("/VorlanFacade/node-2/journal");
+
+QString itemValue(const QJsonObject &request, const QString &key)
+{
+    for (const QString &item : queryItems(request)) {
+        if (item.startsWith(key + '='))
+            return item.mid(key.size() + 1);
+    }
+    return QString();
+}
+
+} // namespace
+
+class TestJournalController : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+
+    void categoriesAtOpening();
+    void historyQuery();
+    void paging();
+    void filters();
+    void invalidFromIsLeftOut();
+    void emptyComputerIsNotSent();
+    void pollingStart();
+    void pollingTicks();
+    void pollingPicksUpNewEventsOnce();
+    void pollingReadsEventOffsets();
+    void failedAnswers_data();
+    void failedAnswers();
+    void clearKeepsCategories();
+    void failedCategoriesKeepOldOnes();
+    void failedCategoriesFailOpening();
+    void othersAnswersChangeNothing();
+
+private:
+    QList<QJsonObject> waitForRequests(int mark, const QString &path, int count);
+
+    SimulatorProcess *m_sim = nullptr;
+    MediaServerPtr m_server;
+    JournalController *m_journal = nullptr;
+};
+
+void TestJournalController::initTestCase()
+{
+    loadSettings(QStringLiteral("tst_journalcontroller"));
+    m_sim = new SimulatorProcess(this);
+    QVERIFY2(m_sim->start({"--journal-interval", "0"}), qPrintable(m_sim->errorString()));
+    bool opened = false;
+    m_server = openServer(*m_sim, &opened);
+    QVERIFY(m_server);
+    QVERIFY(opened);
+    m_journal = m_server->journalController();
+}
+
+void TestJournalController::cleanupTestCase()
+{
+    m_server.clear();
+    closeAllServers();
+}
+
+void TestJournalController::cleanup()
+{
+    m_sim->clearFaults();
+}
+
+QList<QJsonObject> TestJournalController::waitForRequests(int mark, const QString &path, int count)
+{
+    QList<QJsonObject> found;
+    (void)QTest::qWaitFor([&] {
+        found = requestsSince(*m_sim, mark, path);
+        return found.size() >= count;
+    }, 5000);
+    return found;
+}
+
+void TestJournalController::categoriesAtOpening()
+{
+    const QList<QJsonObject> sent = m_sim->requests("/VorlanFacade/journalcategory");
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent.first().value("method").toString(), QStringLiteral("GET"));
+    QCOMPARE(sent.first().value("rawQuery").toString(), QString());
+    QCOMPARE(header(sent.first(), "VorlanSession"), m_server->sessionId());
+
+    QStringList ids;
+    for (const EventCategory &category : m_journal->eventCategoriesList())
+        ids << category.id;
+    // Ordered as text: 10 before 2.
+    QCOMPARE(ids, (QStringList{"1", "10", "2", "3", "5"}));
+    QCOMPARE(m_journal->eventCategories().value("5").name, QStringLiteral("Warning"));
+    QCOMPARE(m_journal->getFirstRequest(AppendRequest).getRequestType(), AppendRequest);
+    QVERIFY(m_journal->getFirstRequest(Categories).isEmpty()); // taken off once answered
+}
+
+void TestJournalController::historyQuery()
+{
+    const QDateTime to = QDateTime::currentDateTime();
+    const QDateTime from = to.addMonths(-1);
+    QSignalSpy pulled(m_journal, &JournalController::pulled);
+    const int mark = logMark(*m_sim);
+    m_journal->pull("node-1", from, to);
+    const int id = m_journal->getFirstRequest(AppendRequest).getRequestId();
+    QVERIFY(id >= 0);
+    QTRY_COMPARE(pulled.count(), 1);
+    QCOMPARE(pulled.first(), (QVariantList{id, true}));
+
+    const QList<QJsonObject> sent = requestsSince(*m_sim, mark, node1Journal);
+    QCOMPARE(sent.size(), 1);
+    const QJsonObject &request = sent.first();
+    QCOMPARE(request.value("method").toString(), QStringLiteral("POST"));
+    QCOMPARE(queryItems(request), (QStringList{"from=" + from.toString(Qt::ISODateWithMs), "limit=50", "offset=0",
+                                               "orderby=Date", "to=" + to.toString(Qt::ISODateWithMs)}));
+    QCOMPARE(request.value("rawQuery").toString(),
+             QStringLiteral("from=%1&limit=50&offset=0&orderby=Date&to=%2")
+                 .arg(from.toString(Qt::ISODateWithMs), to.toString(Qt::ISODateWithMs)));
+    QCOMPARE(header(request, "Content-Type"), QStringLiteral("application/json"));
+    QCOMPARE(header(request, "VorlanSession"), m_server->sessionId());
+    QCOMPARE(request.value("body").toString(),
+             QStringLiteral("{\"Direction\":\"1\",\"EventSubjectTypes\":null,\"SortColumn\":\"0\",\"Types\":null}"));
+
+    ComputerRequest &answered = m_journal->getRequest(id);
+    QVERIFY(!answered.isRequestCompleted());
+    const EventList events = answered.getResult();
+    QVERIFY(answered.isRequestCompleted());
+    QCOMPARE(events.size(), 50);
+    for (const Event &event : events) {
+        QCOMPARE(event.computerId, QStringLiteral("node-1"));
+        QVERIFY(event.time.isValid());
+        QVERIFY(event.time >= from.addMSecs(-1) && event.time <= to.addMSecs(1));
+        QCOMPARE(event.categoryName, m_journal->eventCategories().value(event.categoryId).name);
+        QVERIFY(!event.categoryName.isEmpty());
+        QVERIFY(!event.text.isEmpty());
+    }
+    // Newest first, as the server sorts them.
+    QVERIFY(events.last().time < events.first().time);
+}
+
+void TestJournalController::paging()
+{
+    const QDateTime to = QDateTime::currentDateTime();
+    const QDateTime from = to.addDays(-3);
+    QSignalSpy pulled(m_journal, &JournalController::pulled);
+    const int mark = logMark(*m_sim);
+    m_journal->pull("node-1", from, to);
+    m_journal->pull("node-1", from, to);
+    m_journal->pull("node-1", from, to, "zone");
+    m_journal->continuePull();
+    m_journal->continuePull();
+    const QList<QJsonObject> sent = waitForRequests(mark, node1Journal, 5);
+    QCOMPARE(sent.size(), 5);
+    QStringList offsets;
+    for (const QJsonObject &request : sent)
+        offsets << itemValue(request, "offset");
+    QCOMPARE(offsets, (QStringList{"0", "50", "0", "50", "100"}));
+    QVERIFY(!sent.at(1).value("body").toString().contains("SearchString"));
+    QVERIFY(sent.at(4).value("body").toString().contains("\"SearchString\":\"zone\""));
+    // Only the last sending of the history query is still answered.
+    QTRY_VERIFY(!pulled.isEmpty() && pulled.last().first().toInt()
+                                         == m_journal->getFirstRequest(AppendRequest).getRequestId());
+}
+
+void TestJournalController::filters()
+{
+    const QDateTime to = QDateTime::currentDateTime();
+    const QDateTime from = to.addDays(-7);
+    QSignalSpy pulled(m_journal, &JournalController::pulled);
+    const int mark = logMark(*m_sim);
+    m_journal->pull("node-2", from, to, "Camera", QVariantList{"5", "3"});
+    QTRY_COMPARE(pulled.count(), 1);
+    const QList<QJsonObject> sent = requestsSince(*m_sim, mark, node2Journal);
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent.first().value("body").toString(),
+             QStringLiteral("{\"Categories\":[\"5\",\"3\"],\"Direction\":\"1\",\"EventSubjectTypes\":null,"
+                            "\"SearchString\":\"Camera\",\"SortColumn\":\"0\",\"Types\":null}"));
+    const EventList events = m_journal->getRequest(pulled.first().first().toInt()).getResult();
+    for (const Event &event : events) {
+        QVERIFY(event.categoryId == "5" || event.categoryId == "3");
+        QVERIFY(event.text.contains("Camera", Qt::CaseInsensitive)
+                || event.subject.contains("Camera", Qt::CaseInsensitive));
+    }
+}
+
+void TestJournalController::invalidFromIsLeftOut()
+{
+    const QDateTime to = QDateTime::currentDateTime();
+    QSignalSpy pulled(m_journal, &JournalController::pulled);
+    const int mark = logMark(*m_sim);
+    m_journal->pull("node-1", QDateTime(), to);
+    QTRY_COMPARE(pulled.count(), 1);
+    QCOMPARE(pulled.first().at(1).toBool(), true);
+    const QList<QJsonObject> sent = requestsSince(*m_sim, mark, node1Journal);
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(queryItems(sent.first()),
+             (QStringList{"limit=50", "offset=0", "orderby=Date", "to=" + to.toString(Qt::ISODateWithMs)}));
+}
+
+void TestJournalController::emptyComputerIsNotSent()
+{
+    const int mark = logMark(*m_sim);
+    m_journal->pull(QString(), QDateTime::currentDateTime().addDays(-1), QDateTime::currentDateTime());
+    QVERIFY(m_journal->getFirstRequest(AppendRequest).isEmpty());
+    m_journal->continuePull();
+    QTest::qWait(100);
+    QCOMPARE(requestsSince(*m_sim, mark).size(), 0);
+}
+
+void TestJournalController::pollingStart()
+{
+    const int mark = logMark(*m_sim);
+    const QDateTime before = QDateTime::currentDateTime();
+    m_journal->pullNotifications({"node-1", QString(), "node-2"});
+    QVERIFY(m_journal->isAnyNotificationRequest());
+    const QList<QJsonObject> sent = waitForRequests(mark, QString(), 2);
+    QCOMPARE(sent.size(), 2);
+    QCOMPARE(sent.at(0).value("path").toString(), node1Journal);
+    QCOMPARE(sent.at(1).value("path").toString(), node2Journal);
+    for (const QJsonObject &request : sent) {
+        const QDateTime from = QDateTime::fromString(itemValue(request, "from"), Qt::ISODate);
+        QCOMPARE(itemValue(request, "to"), itemValue(request, "from"));
+        QVERIFY(from >= before.addMSecs(-1) && from <= QDateTime::currentDateTime());
+        QCOMPARE(itemValue(request, "offset"), QStringLiteral("0"));
+    }
+
+    // A new start replaces the polling queries.
+    const int again = logMark(*m_sim);
+    m_journal->pullNotifications({"node-2"});
+    QCOMPARE(waitForRequests(again, QString(), 1).size(), 1);
+    QCOMPARE(m_journal->getFirstRequest(NotificationRequest).computerId(), QStringLiteral("node-2"));
+}
+
+void TestJournalController::pollingTicks()
+{
+    QSignalSpy pulled(m_journal, &JournalController::pulled);
+    m_journal->pullNotifications({"node-1"});
+    QTRY_COMPARE(pulled.count(), 1);
+    const int firstId = pulled.first().first().toInt();
+
+    // Answer not taken: only the sixth tick asks again.
+    const int mark = logMark(*m_sim);
+    for (int tick = 1; tick <= 5; ++tick)
+        m_journal->continuePullNotifications();
+    QTest::qWait(100);
+    QCOMPARE(requestsSince(*m_sim, mark, node1Journal).size(), 0);
+    m_journal->continuePullNotifications();
+    QCOMPARE(waitForRequests(mark, node1Journal, 1).size(), 1);
+    QTRY_COMPARE(pulled.count(), 2);
+    QVERIFY(m_journal->getRequest(firstId).isEmpty());
+
+    // Taken: the next tick asks for the next period at once.
+    const int secondId = pulled.last().first().toInt();
+    ComputerRequest &request = m_journal->getRequest(secondId);
+    request.getResult();
+    const QDateTime start = request.lastEventDate();
+    const int mark2 = logMark(*m_sim);
+    m_journal->continuePullNotifications();
+    const QList<QJsonObject> sent = waitForRequests(mark2, node1Journal, 1);
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(itemValue(sent.first(), "from"), start.toString(Qt::ISODateWithMs));
+    QTRY_COMPARE(pulled.count(), 3);
+}
+
+void TestJournalController::pollingPicksUpNewEventsOnce()
+{
+    QSignalSpy pulled(m_journal, &JournalController::pulled);
+    m_journal->pullNotifications({"node-2"});
+    QTRY_COMPARE(pulled.count(), 1);
+    QVERIFY(m_journal->getRequest(pulled.last().first().toInt()).getResult().isEmpty());
+
+    QTest::qWait(20);
+    const QJsonValue added = m_sim->control("POST", "journal/event",
+                                            QJsonObject{{"computer", "node-2"}, {"text", "Door forced open"}});
+    QVERIFY(added.isObject());
+    QStringList seen;
+    for (int tick = 0; tick < 3; ++tick) {
+        m_journal->continuePullNotifications();
+        QTRY_COMPARE(pulled.count(), tick + 2);
+        for (const Event &event : m_journal->getRequest(pulled.last().first().toInt()).getResult())
+            seen << event.text;
+    }
+    QCOMPARE(seen, QStringList{"Door forced open"});
+}
+
+void TestJournalController::pollingReadsEventOffsets()
+{
+    // A server that writes its times in other zones: the newest instant wins
+    // and the next period starts 2 ms after it, in the server's own form.
+    const QDateTime base = QDateTime::currentDateTimeUtc().addSecs(3600);
+    const QDateTime newest = base.addSecs(1);
+    const QString utcText = base.toString(Qt::ISODate);
+    const QString eastText = newest.toOffsetFromUtc(3 * 3600).toString(Qt::ISODateWithMs);
+    const QString westText = base.addSecs(-1).toOffsetFromUtc(-5 * 3600).toString(Qt::ISODate);
+    const QJsonArray results{QJsonObject{{"Time", utcText}, {"Text", "a"}, {"CategoryID", "5"}},
+                             QJsonObject{{"Time", eastText}, {"Text", "b"}, {"CategoryID", "1"}},
+                             QJsonObject{{"Time", westText}, {"Text", "c"}, {"CategoryID", "99"}}};
+    answerPath(*m_sim, "POST", node2Journal, QJsonObject{{"Results", results}});
+
+    QSignalSpy pulled(m_journal, &JournalController::pulled);
+    m_journal->pullNotifications({"node-2"});
+    QTRY_COMPARE(pulled.count(), 1);
+    ComputerRequest &request = m_journal->getRequest(pulled.first().first().toInt());
+    const EventList events = request.getResult();
+    QCOMPARE(events.size(), 3);
+    QCOMPARE(events.at(1).time.toMSecsSinceEpoch(), newest.toMSecsSinceEpoch());
+    QCOMPARE(events.at(0).categoryName, QStringLiteral("Warning"));
+    QCOMPARE(events.at(2).categoryName, QString());
+    QCOMPARE(request.lastEventDate().toMSecsSinceEpoch(), newest.toMSecsSinceEpoch() + 2);
+
+    const int mark = logMark(*m_sim);
+    m_journal->continuePullNotifications();
+    const QList<QJsonObject> sent = waitForRequests(mark, node2Journal, 1);
+    QCOMPARE(sent.size(), 1);
+    // The plus sign travels as it is.
+    QCOMPARE(itemValue(sent.first(), "from"), newest.addMSecs(2).toOffsetFromUtc(3 * 3600).toString(Qt::ISODateWithMs));
+    QVERIFY(sent.first().value("rawQuery").toString().contains("+03:00"));
+    QTRY_COMPARE(pulled.count(), 2);
+}
+
+void TestJournalController::failedAnswers_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("json");
+    QTest::newRow("status 500") << 500 << "journal offline" << "";
+    QTest::newRow("error object") << 200 << "bad period" << "";
+    QTest::newRow("no Results") << 200 << "" << "{\"Total\":0}";
+    QTest::newRow("not an object") << 200 << "" << "[1,2]";
+}
+
+void TestJournalController::failedAnswers()
+{
+    QFETCH(int, status);
+    QFETCH(QString, error);
+    QFETCH(QString, json);
+    if (json.isEmpty())
+        failPath(*m_sim, "POST", node1Journal, status, error);
+    else
+        answerPath(*m_sim, "POST", node1Journal, QJsonDocument::fromJson(json.toUtf8()).isArray()
+                       ? QJsonValue(QJsonDocument::fromJson(json.toUtf8()).array())
+                       : QJsonValue(QJsonDocument::fromJson(json.toUtf8()).object()));
+    QSignalSpy pulled(m_journal, &JournalController::pulled);
+    m_journal->pull("node-1", QDateTime::currentDateTime().addDays(-2), QDateTime::currentDateTime());
+    const int id = m_journal->getFirstRequest(AppendRequest).getRequestId();
+    QTRY_COMPARE(pulled.count(), 1);
+    QCOMPARE(pulled.first(), (QVariantList{id, false}));
+    QVERIFY(m_journal->getRequest(id).getResult().isEmpty());
+}
+
+void TestJournalController::clearKeepsCategories()
+{
+    m_journal->pullNotifications({"node-1"});
+    QVERIFY(m_journal->isAnyNotificationRequest());
+    const int categories = m_journal->eventCategoriesList().size();
+    m_journal->clear();
+    m_journal->clear();
+    QVERIFY(!m_journal->isAnyNotificationRequest());
+    QCOMPARE(m_journal->eventCategoriesList().size(), categories);
+    QVERIFY(m_journal->getFirstRequest(AppendRequest).isEmpty());
+    QCOMPARE(m_journal->getFirstRequest(AppendRequest).getRequestType(), AppendRequest);
+}
+
+void TestJournalController::failedCategoriesKeepOldOnes()
+{
+    failPath(*m_sim, "GET", "/VorlanFacade/journalcategory", 500, "no categories");
+    const EventCatMap before = m_journal->eventCategories();
+    QSignalSpy inited(m_journal, &JournalController::inited);
+    m_journal->init();
+    QTRY_COMPARE(inited.count(), 1);
+    QCOMPARE(inited.first().first().toBool(), false);
+    QCOMPARE(m_journal->eventCategories().keys(), before.keys());
+    QVERIFY(m_journal->getFirstRequest(Categories).isEmpty());
+}
+
+void TestJournalController::failedCategoriesFailOpening()
+{
+    failPath(*m_sim, "GET", "/VorlanFacade/journalcategory", 500, "no categories");
+    QSignalSpy errors(VideoApplication::instance(), &VideoApplication::serverError);
+    bool opened = true;
+    const MediaServerPtr server = openServer(*m_sim, &opened);
+    QVERIFY(server);
+    QVERIFY(!opened);
+    QTRY_COMPARE(errors.count(), 1);
+    QVERIFY(server->journalController()->eventCategoriesList().isEmpty());
+    QCOMPARE(server->state(), MediaServer::Active);
+    VideoApplication::instance()->closeServer(server->id());
+    VideoApplication::instance()->removeServer(server->id());
+}
+
+void TestJournalController::othersAnswersChangeNothing()
+{
+    bool opened = false;
+    const MediaServerPtr other = openServer(*m_sim, &opened);
+    QVERIFY(other && opened);
+    QSignalSpy pulled(m_journal, &JournalController::pulled);
+    QSignalSpy inited(m_journal, &JournalController::inited);
+    QSignalSpy otherPulled(other->journalController(), &JournalController::pulled);
+    other->journalController()->pull("node-1", QDateTime::currentDateTime().addDays(-1),
+                                     QDateTime::currentDateTime());
+    other->journalController()->pullNotifications({"node-1", "node-2"});
+    QTRY_COMPARE(otherPulled.count(), 3);
+    QCOMPARE(pulled.count(), 0);
+    QCOMPARE(inited.count(), 0);
+    QVERIFY(!m_journal->isAnyNotificationRequest());
+    VideoApplication::instance()->closeServer(other->id());
+    VideoApplication::instance()->removeServer(other->id());
+}
+
+QTEST_MAIN(TestJournalController)
+#include "tst_journalcontroller.moc"

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTcpSocket>
+#include <QTest>
 
 namespace {
 const int ControlTimeoutMs = 10000;
@@ -153,6 +154,18 @@ QJsonValue SimulatorProcess::control(const QString &method, const QString &path,
 QJsonObject SimulatorProcess::state()
 {
     return control(QStringLiteral("GET"), QStringLiteral("state")).toObject();
+}
+
+bool SimulatorProcess::waitForState(const QString &key, const QJsonValue &value, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (state().value(key) != value) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QTest::qWait(50);
+    }
+    return true;
 }
 
 bool SimulatorProcess::clearFaults()

@@ -39,7 +39,10 @@ public:
                        const QJsonObject &body = QJsonObject(), int *status = nullptr);
     // The simulator's counters and state ("sessions", "streams", ...).
     QJsonObject state();
-    // Clears every fault switched on through control().
+    // Polls state() until state()[key] equals value, letting the caller's
+    // event loop run in between; false when the time runs out.
+    bool waitForState(const QString &key, const QJsonValue &value, int timeoutMs = 10000);
+    // Clears every fault switched on through control() and answers held replies.
     bool clearFaults();
 
     // The logged requests, oldest first; with a path, only those whose decoded

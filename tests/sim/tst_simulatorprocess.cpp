@@ -54,6 +54,9 @@ private slots:
         QCOMPARE(logged.first().value(QStringLiteral("method")).toString(), QStringLiteral("POST"));
         QCOMPARE(logged.first().value(QStringLiteral("query")).toObject().value(QStringLiteral("user")).toString(),
                  SimulatorProcess::defaultUser());
+
+        sim.control(QStringLiteral("POST"), QStringLiteral("sessions/expire"));
+        QVERIFY(sim.waitForState(QStringLiteral("sessions"), 0));
     }
 
     void faultSwitchedThroughControl()

@@ -3,6 +3,7 @@
 import asyncio
 import json
 import struct
+import sys
 import time
 import uuid
 
@@ -87,6 +88,17 @@ class Media(Extra):
         sim.route("DELETE", r"translation/(?P<stream>[^/]+)", self.h_live_stop)
         sim.route("POST", r"(?P<socket>[^/]+)/replay/(?P<pool>[^/]+)", self.h_archive)
         sim.route("DELETE", r"replay/(?P<pool>[^/]+)/(?P<stream>[^/]+)", self.h_archive_stop)
+
+    async def warm_up(self):
+        """Makes the clips of every camera ahead, so the first stream starts at once."""
+        for cam in self.sim.inventory.cameras:
+            try:
+                await self.clips.get(int(cam["width"]), int(cam["height"]), int(cam["fps"]))
+            except (RuntimeError, OSError) as e:
+                print("mediaserver-sim: %s" % e, file=sys.stderr, flush=True)
+
+    def background(self):
+        return [self.warm_up()]
 
     # ---- socket side -----------------------------------------------------
 
@@ -205,6 +217,9 @@ class Media(Extra):
         except asyncio.CancelledError:
             pass
         except (ConnectionError, OSError):
+            self.close_connection(stream.conn)
+        except RuntimeError as e:  # no clip could be made
+            print("mediaserver-sim: stream %s: %s" % (stream.id, e), file=sys.stderr, flush=True)
             self.close_connection(stream.conn)
 
     async def write(self, stream, data):

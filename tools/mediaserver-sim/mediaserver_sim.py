@@ -51,7 +51,9 @@ async def run(options):
     app.router.add_route("*", "/{tail:.*}", sim.handle)
     runner = web.AppRunner(app, access_log=None, handle_signals=False)
     await runner.setup()
-    site = web.TCPSite(runner, options.host, options.http_port, reuse_address=True)
+    # Replies held by a fault must not hold up the end of the process.
+    site = web.TCPSite(runner, options.host, options.http_port, reuse_address=True,
+                       shutdown_timeout=1.0)
     await site.start()
     options.bound_http_port = site._server.sockets[0].getsockname()[1]
     await sim.media.start(options.host, options.media_port)
@@ -79,6 +81,9 @@ def main(argv=None):
     except OSError as e:
         print("mediaserver-sim: " + str(e), file=sys.stderr)
         return 1
+    except (ValueError, KeyError, TypeError) as e:
+        print("mediaserver-sim: unusable inventory: %r" % (e,), file=sys.stderr)
+        return 2
     return 0
 
 

@@ -58,6 +58,7 @@ class Simulator:
         self.media = None
         self.archive = None
         self.extras = []        # modules that add routes and state
+        self.hang_release = asyncio.Event()
         self._route("POST", r"session", self.h_session_open, session=False)
         self._route("PUT", r"session/KeepAlive", self.h_keepalive, session=False)
         self._route("GET", r"devices", self.h_devices)
@@ -122,9 +123,21 @@ class Simulator:
         call.match = match
         return await handler(call)
 
+    async def hang(self):
+        """Holds a reply until the faults are cleared (then it is answered late) or for an hour."""
+        release = self.hang_release
+        try:
+            await asyncio.wait_for(release.wait(), HANG_SECONDS)
+        except asyncio.TimeoutError:
+            pass
+
+    def release_hangs(self):
+        self.hang_release.set()
+        self.hang_release = asyncio.Event()
+
     async def apply_rule(self, rule):
         if rule.hang:
-            await asyncio.sleep(HANG_SECONDS)
+            await self.hang()
         if rule.delay_ms:
             await asyncio.sleep(rule.delay_ms / 1000.0)
         if rule.body is not None:
@@ -146,7 +159,7 @@ class Simulator:
         if mode != "none":
             self.faults.take("session", fault)
         if mode == "hang":
-            await asyncio.sleep(HANG_SECONDS)
+            await self.hang()
         if mode == "delay":
             await asyncio.sleep(fault.get("delayMs", 0) / 1000.0)
         if mode == "refuse":
@@ -167,7 +180,7 @@ class Simulator:
         fault = self.faults.keepalive
         mode = fault["mode"]
         if mode == "hang":
-            await asyncio.sleep(HANG_SECONDS)
+            await self.hang()
         if mode == "status":
             return error_reply(int(fault.get("status", 500)), "keep-alive refused")
         session = self.sessions.find(call.request.headers.get("VorlanSession"))
@@ -257,7 +270,7 @@ class Simulator:
             ("GET", "requests"): self.c_requests,
             ("DELETE", "requests"): lambda s, r: self.log.entries.clear(),
             ("GET", "faults"): lambda s, r: self.faults.describe(),
-            ("DELETE", "faults"): lambda s, r: self.faults.reset(),
+            ("DELETE", "faults"): self.c_faults_clear,
             ("POST", "faults/session"): self.c_fault_session,
             ("POST", "faults/keepalive"): self.c_fault_keepalive,
             ("POST", "faults/path"): self.c_fault_path,
@@ -282,6 +295,10 @@ class Simulator:
     def c_requests(self, spec, request):
         path = request.query.get("path")
         return [e for e in self.log.entries if not path or e["path"] == path]
+
+    def c_faults_clear(self, spec, request):
+        self.faults.reset()
+        self.release_hangs()
 
     def c_fault_session(self, spec, request):
         self.faults.session = {"mode": spec.get("mode", "none"),

@@ -327,14 +327,55 @@ class SimulatorTest(unittest.TestCase):
         with tempfile.NamedTemporaryFile(suffix=".h264") as f:
             f.write(b"".join(payload for _, payload in blocks))
             f.flush()
-            out = subprocess.run(["ffprobe", "-v", "error", "-count_frames", "-select_streams", "v",
-                                  "-show_entries", "stream=nb_read_frames,width,height",
+            out = subprocess.run(["ffprobe", "-v", "error", "-select_streams", "v",
+                                  "-show_entries", "frame=key_frame,pict_type,width,height",
                                   "-of", "json", f.name], capture_output=True, text=True, check=True)
-        info = json.loads(out.stdout)["streams"][0]
-        self.assertEqual(int(info["nb_read_frames"]), 30)
-        self.assertEqual((info["width"], info["height"]), (352, 288))
+        frames = json.loads(out.stdout)["frames"]
+        self.assertEqual(len(frames), 30)  # every block decoded to one picture
+        self.assertEqual(frames[0]["key_frame"], 1)
+        self.assertNotIn("B", [fr["pict_type"] for fr in frames])
+        self.assertEqual({(fr["width"], fr["height"]) for fr in frames}, {(352, 288)})
+        for header, payload in blocks:
+            types = [payload[i + 3] & 0x1F for i in range(len(payload) - 3)
+                     if payload[i:i + 3] == b"\x00\x00\x01"]
+            self.assertEqual(types[0], 9)  # one access unit, delimiter first
+            self.assertEqual(types.count(9), 1)
+            if header["KeyFrame"]:
+                self.assertLess(types.index(7), types.index(5))
+                self.assertLess(types.index(8), types.index(5))
         time.sleep(0.2)
         self.assertEqual(self.sim.control("GET", "state")["streams"], 0)
+
+    def test_replay_follows_pool_speed_and_steps(self):
+        start = datetime.now() - timedelta(minutes=30)  # inside the newest recording
+        pool = json.loads(self.sim.request("POST", "replay", "time=" + iso(start), self.headers)[1])
+        media = MediaSocket(self.sim)
+        ident = media.identifier().decode()
+        self.get_json("PUT", "replay/%s/speed" % pool, "speed=200")
+        self.get_json("POST", "%s/replay/%s" % (ident, pool),
+                      "computer=node-1&source=rec-cam-1&Q=5&fps=25")
+        began = time.monotonic()
+        headers = [media.block()[0] for _ in range(25)]
+        self.assertLess(time.monotonic() - began, 0.9)  # 50 frames a second at 200 %
+        self.assertTrue(headers[0]["KeyFrame"])
+        times = [datetime.fromisoformat(h["Time"]) for h in headers]
+        self.assertLess(abs((times[0] - start).total_seconds()), 1.0)
+        self.assertAlmostEqual((times[-1] - times[0]).total_seconds(), 24 * 0.04, delta=0.3)
+        self.get_json("PUT", "replay/%s/speed" % pool, "speed=0")
+        time.sleep(0.3)
+        media.sock.settimeout(0.5)
+        last = headers[-1]
+        with self.assertRaises(socket.timeout):
+            while True:  # drains what was under way, then nothing comes
+                last = media.block()[0]
+        self.assertEqual(media.buffer, b"")
+        media.sock.settimeout(10)
+        self.get_json("POST", "replay/%s/move/NextFrame" % pool)
+        header, _ = media.block()
+        self.assertEqual(header["Frame"], last["Frame"] + 1)  # a step goes on from the current frame
+        self.get_json("DELETE", "replay/%s/%s" % (pool, self.sim.control("GET", "state")["streamList"][0]["id"]))
+        media.close()
+        self.get_json("DELETE", "replay/" + pool)
 
     def test_microphone_sends_pcm(self):
         media, stream = self.open_live("mic-1")

@@ -45,6 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             param->valueAsVariant();
         }
     }
-    Configuration::toDocument(realms);
+    // Whatever the reader accepted, the writer must write so that it reads
+    // back the same; otherwise one odd character would cost every setting
+    // at the next start.
+    const QByteArray written = Configuration::toDocument(realms);
+    Configuration::RealmMap again;
+    if (!Configuration::parseDocument(written, &again) || Configuration::toDocument(again) != written)
+        abort();
     return 0;
 }

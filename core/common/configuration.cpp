@@ -68,6 +68,17 @@ void appendTextElement(QDomDocument &doc, QDomElement &parent, const QString &ta
     parent.appendChild(element);
 }
 
+// The DOM writer puts the noncharacters U+FFFE and U+FFFF into the text as
+// they are, and the reader takes them for the end of its input, so one such
+// character would make the whole file unreadable. Written as character
+// references they read back unchanged.
+QByteArray readableByParser(QByteArray document)
+{
+    document.replace("\xEF\xBF\xBE", "&#xFFFE;");
+    document.replace("\xEF\xBF\xBF", "&#xFFFF;");
+    return document;
+}
+
 bool canShowMessageBox()
 {
     return qobject_cast<QApplication *>(QCoreApplication::instance())
@@ -409,7 +420,7 @@ QByteArray Configuration::toDocument(const RealmMap &realms)
             realmElement.appendChild(paramElement);
         }
     }
-    return doc.toByteArray(1);
+    return readableByParser(doc.toByteArray(1));
 }
 
 bool Configuration::save()

@@ -25,6 +25,8 @@ private slots:
     void writesEmptyStoreAndEmptyRealm();
     void byteArrayValueIsHex();
     void roundTripThroughFile();
+    void roundTripOfUnusualText_data();
+    void roundTripOfUnusualText();
 
     void loadEdgeCases_data();
     void loadEdgeCases();
@@ -232,6 +234,38 @@ void TestConfiguration::roundTripThroughFile()
     QCOMPARE(fileBytes(), first);
     QCOMPARE(qSharedPointerDynamicCast<NumericConfigParam>(cfg()->getParam("N"))->value(), -17);
     QCOMPARE(qSharedPointerDynamicCast<StringConfigParam>(cfg()->getParam("S", "r"))->value(), QString("d"));
+}
+
+void TestConfiguration::roundTripOfUnusualText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("markup") << QString("<a href=\"x\">&amp; 'q'</a>");
+    QTest::newRow("line breaks and tabs") << QString("a\nb\tc");
+    QTest::newRow("control character") << QString("a") + QChar(1) + "b";
+    QTest::newRow("cyrillic") << QString::fromUtf8("\xd0\xa0\xd0\xb5\xd0\xb0\xd0\xbb\xd0\xbc");
+    QTest::newRow("U+FFFF") << QString("a") + QChar(0xFFFF) + "b";
+    QTest::newRow("U+FFFE") << QString("a") + QChar(0xFFFE) + "b";
+}
+
+void TestConfiguration::roundTripOfUnusualText()
+{
+    QFETCH(QString, text);
+    cfg()->load("unusual");
+    cfg()->createStringParam("Text", text, text, text, false)->setValue(text);
+    QVERIFY(cfg()->createRealm(text));
+    qSharedPointerDynamicCast<StringConfigParam>(cfg()->getParam("Text", text))->setValue(text + text);
+
+    cfg()->clear();
+    QVERIFY(cfg()->load("unusual"));
+    QStringList realms{"default_realm", text};
+    realms.sort();
+    QCOMPARE(cfg()->realms(), realms);
+    ConfigParamPtr p = cfg()->getParam("Text");
+    QCOMPARE(p->valueAsVariant().toString(), text);
+    QCOMPARE(p->defaultValueAsVariant().toString(), text);
+    QCOMPARE(p->title(), text);
+    QCOMPARE(p->description(), text);
+    QCOMPARE(cfg()->getParam("Text", text)->valueAsVariant().toString(), text + text);
 }
 
 static QByteArray param(const QByteArray &inner)

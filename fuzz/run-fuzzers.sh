@@ -8,7 +8,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 shopt -s nullglob
 status=0
 for target in "$build"/fuzz/*; do
-    [ -x "$target" ] || continue
+    [ -f "$target" ] && [ -x "$target" ] || continue
     name=$(basename "$target")
     corpus=$(mktemp -d)
     [ -d "$here/corpus/$name" ] && cp -r "$here/corpus/$name/." "$corpus/"

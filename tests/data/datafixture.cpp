@@ -64,7 +64,8 @@ QList<QJsonObject> requestsSince(const SimulatorProcess &sim, int mark, const QS
     const QList<QJsonObject> all = sim.requests();
     QList<QJsonObject> found;
     for (int i = mark; i < all.size(); ++i) {
-        if (path.isEmpty() || all.at(i).value(QStringLiteral("path")).toString() == path)
+        const QString entryPath = all.at(i).value(QStringLiteral("path")).toString();
+        if (path.isEmpty() ? entryPath != QLatin1String("/VorlanFacade/session/KeepAlive") : entryPath == path)
             found << all.at(i);
     }
     return found;

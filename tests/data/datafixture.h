@@ -22,7 +22,8 @@ void loadSettings(const QString &name);
 MediaServerPtr openServer(SimulatorProcess &sim, bool *opened = nullptr, int timeoutMs = 15000);
 void closeAllServers();
 
-// The number of requests logged so far, to read only what follows.
+// The number of requests logged so far, to read only what follows; without
+// a path, every request but the session's keep-alive.
 int logMark(const SimulatorProcess &sim);
 QList<QJsonObject> requestsSince(const SimulatorProcess &sim, int mark, const QString &path = QString());
 

@@ -175,6 +175,13 @@ bool SimulatorProcess::clearFaults()
     return status == 200;
 }
 
+bool SimulatorProcess::clearRequests()
+{
+    int status = 0;
+    control(QStringLiteral("DELETE"), QStringLiteral("requests"), QJsonObject(), &status);
+    return status == 200;
+}
+
 QList<QJsonObject> SimulatorProcess::requests(const QString &path) const
 {
     QList<QJsonObject> result;

@@ -45,6 +45,8 @@ public:
     // Clears every fault switched on through control() and answers held replies.
     bool clearFaults();
 
+    // Forgets the requests logged so far (also in the log file).
+    bool clearRequests();
     // The logged requests, oldest first; with a path, only those whose decoded
     // path equals it, or starts with it when the path ends in "*".
     QList<QJsonObject> requests(const QString &path = QString()) const;

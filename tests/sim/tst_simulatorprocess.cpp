@@ -55,6 +55,11 @@ private slots:
         QCOMPARE(logged.first().value(QStringLiteral("query")).toObject().value(QStringLiteral("user")).toString(),
                  SimulatorProcess::defaultUser());
 
+        QVERIFY(sim.clearRequests());
+        QVERIFY(sim.requests().isEmpty());
+        QScopedPointer<QNetworkReply> again(openSession(nam, sim, SimulatorProcess::defaultPassword()));
+        QCOMPARE(sim.requests().size(), 1);
+
         sim.control(QStringLiteral("POST"), QStringLiteral("sessions/expire"));
         QVERIFY(sim.waitForState(QStringLiteral("sessions"), 0));
     }

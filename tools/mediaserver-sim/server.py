@@ -268,7 +268,7 @@ class Simulator:
         table = {
             ("GET", "state"): lambda s, r: self.state(),
             ("GET", "requests"): self.c_requests,
-            ("DELETE", "requests"): lambda s, r: self.log.entries.clear(),
+            ("DELETE", "requests"): lambda s, r: self.log.clear(),
             ("GET", "faults"): lambda s, r: self.faults.describe(),
             ("DELETE", "faults"): self.c_faults_clear,
             ("POST", "faults/session"): self.c_fault_session,

@@ -55,6 +55,12 @@ class RequestLog:
             self._file.write(json.dumps(entry) + "\n")
             self._file.flush()
 
+    def clear(self):
+        """Forgets every logged request, in memory and in the file."""
+        self.entries.clear()
+        if self._file:
+            self._file.truncate(0)  # opened for appending, so writing goes on at the start
+
     def close(self):
         if self._file:
             self._file.close()

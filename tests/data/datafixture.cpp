@@ -54,6 +54,23 @@ void closeAllServers()
     }
 }
 
+void removeServer(const MediaServerPtr &server)
+{
+    VideoApplication::instance()->closeServer(server->id());
+    VideoApplication::instance()->removeServer(server->id());
+}
+
+MediaServerPtr startAndOpen(SimulatorProcess *sim)
+{
+    if (!sim->start({QStringLiteral("--journal-interval"), QStringLiteral("0")})) {
+        qWarning() << "simulator not started:" << sim->errorString();
+        return MediaServerPtr();
+    }
+    bool opened = false;
+    const MediaServerPtr server = openServer(*sim, &opened);
+    return opened ? server : MediaServerPtr();
+}
+
 int logMark(const SimulatorProcess &sim)
 {
     return sim.requests().size();
@@ -78,6 +95,25 @@ QStringList queryItems(const QJsonObject &request)
     for (const QJsonValue &item : array)
         items << item.toArray().at(0).toString() + QLatin1Char('=') + item.toArray().at(1).toString();
     return items;
+}
+
+QString itemValue(const QJsonObject &request, const QString &key)
+{
+    for (const QString &item : queryItems(request)) {
+        if (item.startsWith(key + QLatin1Char('=')))
+            return item.mid(key.size() + 1);
+    }
+    return QString();
+}
+
+QList<QJsonObject> waitForRequests(const SimulatorProcess &sim, int mark, const QString &path, int count)
+{
+    QList<QJsonObject> found;
+    (void)QTest::qWaitFor([&] {
+        found = requestsSince(sim, mark, path);
+        return found.size() >= count;
+    }, 5000);
+    return found;
 }
 
 QString header(const QJsonObject &request, const QString &name)

@@ -21,6 +21,10 @@ void loadSettings(const QString &name);
 // its opening has been reported, `opened` telling how it went.
 MediaServerPtr openServer(SimulatorProcess &sim, bool *opened = nullptr, int timeoutMs = 15000);
 void closeAllServers();
+void removeServer(const MediaServerPtr &server);
+// Starts the simulator without generated journal events and opens one
+// server on it; null when either fails.
+MediaServerPtr startAndOpen(SimulatorProcess *sim);
 
 // The number of requests logged so far, to read only what follows; without
 // a path, every request but the session's keep-alive.
@@ -30,6 +34,10 @@ QList<QJsonObject> requestsSince(const SimulatorProcess &sim, int mark, const QS
 // "key=value" of each query item, in order, as the simulator read it.
 QStringList queryItems(const QJsonObject &request);
 QString header(const QJsonObject &request, const QString &name);
+QString itemValue(const QJsonObject &request, const QString &key);
+// The requests on `path` since the mark, once there are `count` of them or
+// after 5 s.
+QList<QJsonObject> waitForRequests(const SimulatorProcess &sim, int mark, const QString &path, int count);
 
 // A canned answer of the simulator for one path ("/VorlanFacade/..." and
 // the method), until the faults are cleared.

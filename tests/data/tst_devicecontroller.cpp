@@ -66,11 +66,8 @@ void TestDeviceController::initTestCase()
 {
     loadSettings(QStringLiteral("tst_devicecontroller"));
     m_sim = new SimulatorProcess(this);
-    QVERIFY2(m_sim->start({"--journal-interval", "0"}), qPrintable(m_sim->errorString()));
-    bool opened = false;
-    m_server = openServer(*m_sim, &opened);
+    m_server = startAndOpen(m_sim);
     QVERIFY(m_server);
-    QVERIFY(opened);
     m_devices = m_server->deviceController();
 }
 
@@ -396,8 +393,7 @@ void TestDeviceController::othersAnswersChangeNothing()
     QVERIFY(!m_devices->isDeviceHeld("cam-2"));
     QVERIFY(otherDevices->isDeviceHeld("cam-2"));
 
-    VideoApplication::instance()->closeServer(other->id());
-    VideoApplication::instance()->removeServer(other->id());
+    removeServer(other);
 }
 
 void TestDeviceController::failedListFailsOpening_data()
@@ -428,8 +424,7 @@ void TestDeviceController::failedListFailsOpening()
     QVERIFY(devices->devices(DeviceTypeUserCommand).isEmpty());
     // Nothing after the failed step was asked for.
     QCOMPARE(requestsSince(*m_sim, mark, "/VorlanFacade/journalcategory").size(), 0);
-    VideoApplication::instance()->closeServer(server->id());
-    VideoApplication::instance()->removeServer(server->id());
+    removeServer(server);
 }
 
 void TestDeviceController::inactiveServerSendsNothing()

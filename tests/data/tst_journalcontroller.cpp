@@ -21,14 +21,6 @@ namespace {
 const QString node1Journal = QStringLiteral("/VorlanFacade/node-1/journal");
 const QString node2Journal = QStringLiteral("/VorlanFacade/node-2/journal");
 
-QString itemValue(const QJsonObject &request, const QString &key)
-{
-    for (const QString &item : queryItems(request)) {
-        if (item.startsWith(key + '='))
-            return item.mid(key.size() + 1);
-    }
-    return QString();
-}
 
 } // namespace
 
@@ -59,7 +51,6 @@ private slots:
     void othersAnswersChangeNothing();
 
 private:
-    QList<QJsonObject> waitForRequests(int mark, const QString &path, int count);
 
     SimulatorProcess *m_sim = nullptr;
     MediaServerPtr m_server;
@@ -70,11 +61,8 @@ void TestJournalController::initTestCase()
 {
     loadSettings(QStringLiteral("tst_journalcontroller"));
     m_sim = new SimulatorProcess(this);
-    QVERIFY2(m_sim->start({"--journal-interval", "0"}), qPrintable(m_sim->errorString()));
-    bool opened = false;
-    m_server = openServer(*m_sim, &opened);
+    m_server = startAndOpen(m_sim);
     QVERIFY(m_server);
-    QVERIFY(opened);
     m_journal = m_server->journalController();
 }
 
@@ -89,15 +77,6 @@ void TestJournalController::cleanup()
     m_sim->clearFaults();
 }
 
-QList<QJsonObject> TestJournalController::waitForRequests(int mark, const QString &path, int count)
-{
-    QList<QJsonObject> found;
-    (void)QTest::qWaitFor([&] {
-        found = requestsSince(*m_sim, mark, path);
-        return found.size() >= count;
-    }, 5000);
-    return found;
-}
 
 void TestJournalController::categoriesAtOpening()
 {
@@ -171,7 +150,7 @@ void TestJournalController::paging()
     m_journal->pull("node-1", from, to, "zone");
     m_journal->continuePull();
     m_journal->continuePull();
-    const QList<QJsonObject> sent = waitForRequests(mark, node1Journal, 5);
+    const QList<QJsonObject> sent = waitForRequests(*m_sim, mark, node1Journal, 5);
     QCOMPARE(sent.size(), 5);
     QStringList offsets;
     for (const QJsonObject &request : sent)
@@ -235,7 +214,7 @@ void TestJournalController::pollingStart()
     const QDateTime before = QDateTime::currentDateTime();
     m_journal->pullNotifications({"node-1", QString(), "node-2"});
     QVERIFY(m_journal->isAnyNotificationRequest());
-    const QList<QJsonObject> sent = waitForRequests(mark, QString(), 2);
+    const QList<QJsonObject> sent = waitForRequests(*m_sim, mark, QString(), 2);
     QCOMPARE(sent.size(), 2);
     QCOMPARE(sent.at(0).value("path").toString(), node1Journal);
     QCOMPARE(sent.at(1).value("path").toString(), node2Journal);
@@ -249,7 +228,7 @@ void TestJournalController::pollingStart()
     // A new start replaces the polling queries.
     const int again = logMark(*m_sim);
     m_journal->pullNotifications({"node-2"});
-    QCOMPARE(waitForRequests(again, QString(), 1).size(), 1);
+    QCOMPARE(waitForRequests(*m_sim, again, QString(), 1).size(), 1);
     QCOMPARE(m_journal->getFirstRequest(NotificationRequest).computerId(), QStringLiteral("node-2"));
 }
 
@@ -267,7 +246,7 @@ void TestJournalController::pollingTicks()
     QTest::qWait(100);
     QCOMPARE(requestsSince(*m_sim, mark, node1Journal).size(), 0);
     m_journal->continuePullNotifications();
-    QCOMPARE(waitForRequests(mark, node1Journal, 1).size(), 1);
+    QCOMPARE(waitForRequests(*m_sim, mark, node1Journal, 1).size(), 1);
     QTRY_COMPARE(pulled.count(), 2);
     QVERIFY(m_journal->getRequest(firstId).isEmpty());
 
@@ -278,7 +257,7 @@ void TestJournalController::pollingTicks()
     const QDateTime start = request.lastEventDate();
     const int mark2 = logMark(*m_sim);
     m_journal->continuePullNotifications();
-    const QList<QJsonObject> sent = waitForRequests(mark2, node1Journal, 1);
+    const QList<QJsonObject> sent = waitForRequests(*m_sim, mark2, node1Journal, 1);
     QCOMPARE(sent.size(), 1);
     QCOMPARE(itemValue(sent.first(), "from"), start.toString(Qt::ISODateWithMs));
     QTRY_COMPARE(pulled.count(), 3);
@@ -332,7 +311,7 @@ void TestJournalController::pollingReadsEventOffsets()
 
     const int mark = logMark(*m_sim);
     m_journal->continuePullNotifications();
-    const QList<QJsonObject> sent = waitForRequests(mark, node2Journal, 1);
+    const QList<QJsonObject> sent = waitForRequests(*m_sim, mark, node2Journal, 1);
     QCOMPARE(sent.size(), 1);
     // The plus sign travels as it is.
     QCOMPARE(itemValue(sent.first(), "from"), newest.addMSecs(2).toOffsetFromUtc(3 * 3600).toString(Qt::ISODateWithMs));
@@ -406,8 +385,7 @@ void TestJournalController::failedCategoriesFailOpening()
     QTRY_COMPARE(errors.count(), 1);
     QVERIFY(server->journalController()->eventCategoriesList().isEmpty());
     QCOMPARE(server->state(), MediaServer::Active);
-    VideoApplication::instance()->closeServer(server->id());
-    VideoApplication::instance()->removeServer(server->id());
+    removeServer(server);
 }
 
 void TestJournalController::othersAnswersChangeNothing()
@@ -425,8 +403,7 @@ void TestJournalController::othersAnswersChangeNothing()
     QCOMPARE(pulled.count(), 0);
     QCOMPARE(inited.count(), 0);
     QVERIFY(!m_journal->isAnyNotificationRequest());
-    VideoApplication::instance()->closeServer(other->id());
-    VideoApplication::instance()->removeServer(other->id());
+    removeServer(other);
 }
 
 QTEST_MAIN(TestJournalController)

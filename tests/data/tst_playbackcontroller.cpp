@@ -27,14 +27,6 @@ QStringList ids(const PlaybackRecordList &records)
     return list;
 }
 
-QString itemValue(const QJsonObject &request, const QString &key)
-{
-    for (const QString &item : queryItems(request)) {
-        if (item.startsWith(key + '='))
-            return item.mid(key.size() + 1);
-    }
-    return QString();
-}
 
 void setSetting(const QString &key, const QString &value)
 {
@@ -74,7 +66,6 @@ private slots:
     void inactiveServerIsRefusedAtOnce();
 
 private:
-    QList<QJsonObject> waitForRequests(int mark, const QString &path, int count);
     // Emissions of both fragmentsPulled signals, in order: a record id, or
     // "true"/"false".
     void watchPulls(PlaybackController *controller);
@@ -89,11 +80,8 @@ void TestPlaybackController::initTestCase()
 {
     loadSettings(QStringLiteral("tst_playbackcontroller"));
     m_sim = new SimulatorProcess(this);
-    QVERIFY2(m_sim->start({"--journal-interval", "0"}), qPrintable(m_sim->errorString()));
-    bool opened = false;
-    m_server = openServer(*m_sim, &opened);
+    m_server = startAndOpen(m_sim);
     QVERIFY(m_server);
-    QVERIFY(opened);
     m_playback = m_server->playbackController();
     watchPulls(m_playback);
 }
@@ -118,15 +106,6 @@ void TestPlaybackController::watchPulls(PlaybackController *controller)
             [this](bool ok) { m_pulls << (ok ? QStringLiteral("true") : QStringLiteral("false")); });
 }
 
-QList<QJsonObject> TestPlaybackController::waitForRequests(int mark, const QString &path, int count)
-{
-    QList<QJsonObject> found;
-    (void)QTest::qWaitFor([&] {
-        found = requestsSince(*m_sim, mark, path);
-        return found.size() >= count;
-    }, 5000);
-    return found;
-}
 
 void TestPlaybackController::recordsOfComputer()
 {
@@ -438,7 +417,7 @@ void TestPlaybackController::replayPool()
     m_playback->prev();
     m_playback->getReplayTime();
     QTRY_COMPARE(timeGot.count(), 1);
-    sent = waitForRequests(mark, QString(), 6);
+    sent = waitForRequests(*m_sim, mark, QString(), 6);
     QCOMPARE(sent.size(), 6);
     const QString poolPath = "/VorlanFacade/replay/" + pool;
     QCOMPARE(sent.at(0).value("method").toString(), QStringLiteral("PUT"));
@@ -649,8 +628,7 @@ void TestPlaybackController::othersAnswersChangeNothing()
     QVERIFY(m_pulls.isEmpty());
     QVERIFY(m_playback->poolId().isEmpty());
     QCOMPARE(ids(m_playback->records(0)), before);
-    VideoApplication::instance()->closeServer(other->id());
-    VideoApplication::instance()->removeServer(other->id());
+    removeServer(other);
 }
 
 void TestPlaybackController::inactiveServerIsRefusedAtOnce()

@@ -46,9 +46,10 @@ bool SimulatorProcess::start(const QStringList &extraArgs, int timeoutMs)
     }
     m_logPath = m_dir.filePath(QStringLiteral("requests.jsonl"));
     QFile::remove(m_logPath);
+    // Its stdin is our pipe: when this process dies, the simulator ends too.
     QStringList args{scriptPath(), QStringLiteral("--http-port"), QStringLiteral("0"),
                      QStringLiteral("--media-port"), QStringLiteral("0"),
-                     QStringLiteral("--log"), m_logPath};
+                     QStringLiteral("--log"), m_logPath, QStringLiteral("--exit-with-stdin")};
     // One clip cache per build tree: the test runner gives every test its own
     // HOME and XDG folders, and making the clip again each time is slow.
     if (!extraArgs.contains(QStringLiteral("--cache-dir")))

@@ -31,14 +31,15 @@ class Simulator:
         self.proc = subprocess.Popen(
             ["/usr/bin/python3", SCRIPT, "--http-port", "0", "--media-port", "0",
              "--log", self.log, "--cache-dir", cache,
-             "--session-timeout", str(SESSION_TIMEOUT)] + list(extra),
-            stdout=subprocess.PIPE, text=True)
+             "--session-timeout", str(SESSION_TIMEOUT), "--exit-with-stdin"] + list(extra),
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
         ports = json.loads(self.proc.stdout.readline())
         self.http_port, self.media_port = ports["httpPort"], ports["mediaPort"]
 
     def stop(self):
         self.proc.terminate()
         self.proc.wait(10)
+        self.proc.stdin.close()
         self.proc.stdout.close()
         self.dir.cleanup()
 
@@ -442,6 +443,20 @@ class SimulatorTest(unittest.TestCase):
         self.sim.control("POST", "faults/path", {"path": "/VorlanFacade/usercommands", "hang": True})
         with self.assertRaises(socket.timeout):
             self.sim.request("GET", "usercommands", headers=self.headers, timeout=0.5)
+
+
+class LifetimeTest(unittest.TestCase):
+    def test_ends_when_stdin_closes(self):
+        sim = Simulator("--journal-interval", "0")
+        try:
+            sim.proc.stdin.close()
+            self.assertEqual(sim.proc.wait(5), 0)
+        finally:
+            if sim.proc.poll() is None:
+                sim.proc.kill()
+            sim.proc.wait()
+            sim.proc.stdout.close()
+            sim.dir.cleanup()
 
 
 if __name__ == "__main__":

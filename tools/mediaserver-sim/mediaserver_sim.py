@@ -33,7 +33,8 @@ def parse_args(argv):
                    help="seconds between generated journal events (0: none)")
     p.add_argument("--seed", type=int, default=1, help="seed of generated data")
     p.add_argument("--clip-seconds", type=int, default=4, help="length of the video loop")
-    p.add_argument("--quiet", action="store_true", help="no access log on stderr")
+    p.add_argument("--exit-with-stdin", action="store_true",
+                   help="end when stdin closes, so a crashed test leaves no simulator behind")
     return p.parse_args(argv)
 
 
@@ -42,6 +43,19 @@ def load_extras(sim):
     for name in ("journal", "archive", "media"):
         module = __import__(name)
         module.install(sim)
+
+
+def watch_stdin(loop, stop):
+    def readable():
+        try:
+            data = os.read(0, 4096)
+        except OSError:
+            data = b""
+        if not data:
+            loop.remove_reader(0)
+            stop.set()
+
+    loop.add_reader(0, readable)
 
 
 async def run(options):
@@ -63,6 +77,8 @@ async def run(options):
     loop = asyncio.get_running_loop()
     for sig in (signal.SIGTERM, signal.SIGINT):
         loop.add_signal_handler(sig, stop.set)
+    if options.exit_with_stdin:
+        watch_stdin(loop, stop)
     sweeper = asyncio.create_task(sim.sweep_loop())
     tasks = [asyncio.create_task(t) for t in sim.background()]
     await stop.wait()

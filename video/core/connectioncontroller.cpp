@@ -55,10 +55,13 @@ ConnectionController::ConnectionController(int serverId)
     m_keepAliveTimer.setInterval(keepAliveInterval);
     connect(&m_keepAliveTimer, &QTimer::timeout, this, &ConnectionController::slotKeepAliveTimeout);
 
+    // Time limits are promised in whole seconds: a coarse timer may end them early.
+    m_openConnectionTimer.setTimerType(Qt::PreciseTimer);
     m_openConnectionTimer.setSingleShot(true);
     m_openConnectionTimer.setInterval(requestTimeLimit);
     connect(&m_openConnectionTimer, &QTimer::timeout, this, &ConnectionController::slotConnectionTimeout);
 
+    m_keepAliveConnectionTimer.setTimerType(Qt::PreciseTimer);
     m_keepAliveConnectionTimer.setSingleShot(true);
     m_keepAliveConnectionTimer.setInterval(requestTimeLimit);
     connect(&m_keepAliveConnectionTimer, &QTimer::timeout,

@@ -64,6 +64,7 @@ MediaServer::MediaServer(const QString &uuid)
     for (AbstractController *controller : qAsConst(m_initChain))
         connect(controller, &AbstractController::inited, this, &MediaServer::slotControllerInited);
 
+    m_reconnectTimer.setTimerType(Qt::PreciseTimer);
     m_reconnectTimer.setSingleShot(true);
     m_reconnectTimer.setInterval(reconnectInterval);
     connect(&m_reconnectTimer, &QTimer::timeout, this, &MediaServer::slotReconnectTimeout);

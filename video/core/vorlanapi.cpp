@@ -173,7 +173,9 @@ void Api::slotFinished(int id, bool ok)
     if (sent != m_sentAt.end()) {
         const qint64 waited = sent->elapsed();
         m_sentAt.erase(sent);
-        if (!ok && waited >= m_replyTimeout) {
+        // The manager's transfer timer is a coarse one and may end up to 5 %
+        // early.
+        if (!ok && waited >= qint64(m_replyTimeout) * 95 / 100) {
             const QString text = tr("No reply from the server within %1 seconds; the request was aborted")
                     .arg(m_replyTimeout / 1000.0);
             qWarning().noquote() << QStringLiteral("REST request %1: %2").arg(id).arg(text);

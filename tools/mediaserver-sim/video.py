@@ -83,9 +83,12 @@ class ClipCache:
         # Several simulators may share the cache: write aside, then rename.
         fd, tmp = tempfile.mkstemp(prefix=".clip-", suffix=".h264", dir=self.dir)
         os.close(fd)
-        source = "testsrc2=size=%dx%d:rate=%d:duration=%d" % (width, height, fps, self.seconds)
+        # testsrc2 with the running time drawn on it; without the font, testsrc,
+        # which draws a running counter of its own.
+        pattern = "testsrc2" if os.path.exists(FONT) else "testsrc"
+        source = "%s=size=%dx%d:rate=%d:duration=%d" % (pattern, width, height, fps, self.seconds)
         args = [FFMPEG, "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", source]
-        if os.path.exists(FONT):
+        if pattern == "testsrc2":
             size = max(10, height // 10)
             args += ["-vf", "drawtext=fontfile=%s:text='%%{pts\\:hms}':x=8:y=8:fontsize=%d:"
                             "fontcolor=white:box=1:boxcolor=black@0.6" % (FONT, size)]

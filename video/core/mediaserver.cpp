@@ -45,10 +45,6 @@ MediaServer::MediaServer(const QString &uuid)
     //   m_clearOnClose:        device, playback, channel, decompress, journal
     //   m_clearOnClosed:       device, playback, journal, channel, decompress
     //   m_clearOnThirdFailure: journal, channel, decompress
-    // A controller that does not exist yet is simply left out of every list.
-    // Example:
-    //   m_deviceController = new DeviceController(m_id);
-    //   m_initChain << m_deviceController;
     m_deviceController = new DeviceController(m_id);
     m_playbackController = new PlaybackController(m_id);
     m_channelController = new ChannelController(m_id);

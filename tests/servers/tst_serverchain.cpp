@@ -1,0 +1,102 @@
+// The initialisation chain of a server's controllers after its session opens.
+#include "serverfixture.h"
+#include "simulatorprocess.h"
+
+#include "core/mediaserver.h"
+#include "core/videoapplication.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace ServerFixture;
+
+namespace {
+const char *const sessionPath = "/VorlanFacade/session";
+const char *const keepAlivePath = "/VorlanFacade/session/KeepAlive";
+const char *const devicesPath = "/VorlanFacade/devices";
+const char *const categoriesPath = "/VorlanFacade/journalcategory";
+}
+
+class TestServerChain : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void chainRunsToTheEnd();
+    void failedControllerEndsChain();
+
+private:
+    VideoApplication *m_app = nullptr;
+    SimulatorProcess *m_sim = nullptr;
+};
+
+void TestServerChain::initTestCase()
+{
+    captureLog();
+    loadSettings(QStringLiteral("tst_serverchain"));
+    m_app = VideoApplication::instance();
+}
+
+void TestServerChain::init()
+{
+    m_sim = new SimulatorProcess(this);
+    QVERIFY2(m_sim->start(), qPrintable(m_sim->errorString()));
+}
+
+void TestServerChain::cleanup()
+{
+    closeAndRemoveAll();
+    delete m_sim;
+    m_sim = nullptr;
+}
+
+void TestServerChain::chainRunsToTheEnd()
+{
+    const int id = addSimServer(*m_sim, SimulatorProcess::defaultUser(), SimulatorProcess::defaultPassword());
+    const MediaServerPtr server = m_app->server(id);
+    QSignalSpy opened(m_app, &VideoApplication::serverOpenned);
+    QSignalSpy errors(m_app, &VideoApplication::serverError);
+    QSignalSpy reports(server.data(), &MediaServer::serverOpenned);
+    m_app->openServer(id);
+    QTRY_COMPARE_WITH_TIMEOUT(reports.count(), 1, 10000);
+    QCOMPARE(reports.first().at(1).toBool(), true);
+    QCOMPARE(opened.count(), 1);
+    QCOMPARE(errors.count(), 0);
+    // The first controller of the chain and the last one both asked the server.
+    QVERIFY(!m_sim->requests(devicesPath).isEmpty());
+    QVERIFY(!m_sim->requests(categoriesPath).isEmpty());
+    QVERIFY(VideoApplication::activeUuids().contains(server->uuid()));
+}
+
+void TestServerChain::failedControllerEndsChain()
+{
+    m_sim->control("POST", "faults/path", {{"path", devicesPath}, {"status", 500}, {"error", "broken"}});
+    const int id = addSimServer(*m_sim, SimulatorProcess::defaultUser(), SimulatorProcess::defaultPassword());
+    const MediaServerPtr server = m_app->server(id);
+    QSignalSpy opened(m_app, &VideoApplication::serverOpenned);
+    QSignalSpy errors(m_app, &VideoApplication::serverError);
+    QSignalSpy reports(server.data(), &MediaServer::serverOpenned);
+    m_app->openServer(id);
+    QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 10000);
+    QCOMPARE(reports.count(), 1);
+    QCOMPARE(reports.first().at(1).toBool(), false);
+    QCOMPARE(opened.count(), 0);
+
+    // The session stays up and renewed; nothing is retried and the rest of
+    // the chain never ran.
+    QCOMPARE(server->state(), MediaServer::Active);
+    QVERIFY(!server->sessionId().isEmpty());
+    const int keepAlives = m_sim->requests(keepAlivePath).size();
+    QTRY_VERIFY_WITH_TIMEOUT(m_sim->requests(keepAlivePath).size() > keepAlives, 4000);
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(m_sim->requests(sessionPath).size(), 1);
+    QVERIFY(m_sim->requests(categoriesPath).isEmpty());
+    QVERIFY(!VideoApplication::activeUuids().contains(server->uuid()));
+}
+
+QTEST_MAIN(TestServerChain)
+#include "tst_serverchain.moc"

@@ -75,14 +75,15 @@ class Simulator:
         self._route(method, pattern, handler, session)
 
     def find_route(self, method, subpath):
-        known_path = False
+        """(handler, needs_session, match) of the route, or (None, path_known, None)."""
+        path_known = False
         for m, regex, handler, needs_session in self.routes:
             match = regex.match(subpath)
             if match:
-                known_path = True
+                path_known = True
                 if m == method:
                     return handler, needs_session, match
-        return None, known_path, None
+        return None, path_known, None
 
     async def handle(self, request):
         body_bytes = await request.read()
@@ -110,7 +111,8 @@ class Simulator:
         subpath = path[len(ROOT):]
         handler, needs_session, match = self.find_route(request.method, subpath)
         if handler is None:
-            if needs_session:  # the path is known, the method is not
+            path_known = needs_session
+            if path_known:
                 return error_reply(405, "method not allowed")
             return error_reply(404, "unknown request")
         session = None
@@ -227,14 +229,13 @@ class Simulator:
             self.telemetry[camera_id] = call.session.id
         elif command == "FreeTelemetring":
             self.telemetry.pop(camera_id, None)
-        elif command == "ChosePreset":
-            keys = {str(p.get("Key")) for p in device.get("presets", [])}
-            if param is not None and param not in keys:
-                return json_reply({"error": "no such preset"})
-        elif command == "Trace":
-            keys = {str(t.get("Key")) for t in device.get("traces", [])}
-            if param is not None and param not in keys:
-                return json_reply({"error": "no such trace"})
+        elif command in ("ChosePreset", "Trace"):
+            # The parameter names a preset or trace by its key or by its text.
+            kind = "presets" if command == "ChosePreset" else "traces"
+            names = {str(v) for item in device.get(kind, [])
+                     for v in (item.get("Key"), item.get("Value"))}
+            if param is not None and param not in names:
+                return json_reply({"error": "no such " + kind[:-1]})
         self.record_command(call, camera_id, command, param)
         return json_reply({"ID": camera_id, "command": command})
 

@@ -439,6 +439,9 @@ class SimulatorTest(unittest.TestCase):
                 elif content:
                     self.assertEqual(data.decode(), content)
                 self.sim.control("DELETE", "faults/path")
+        self.sim.control("POST", "faults/path", {"path": "/VorlanFacade/devices", "reset": True})
+        with self.assertRaises(http.client.RemoteDisconnected):
+            self.sim.request("GET", "devices", headers=self.headers)
         self.sim.control("POST", "faults/path", {"path": "/VorlanFacade/usercommands", "hang": True})
         with self.assertRaises(socket.timeout):
             self.sim.request("GET", "usercommands", headers=self.headers, timeout=0.5)

@@ -16,6 +16,7 @@ class PathRule:
         self.body = spec.get("body")
         self.json = spec.get("json")
         self.hang = bool(spec.get("hang", False))
+        self.reset = bool(spec.get("reset", False))
         self.delay_ms = int(spec.get("delayMs", 0))
         self.count = int(spec.get("count", -1))
 
@@ -31,7 +32,7 @@ class PathRule:
     def describe(self):
         return {"path": self.path, "prefix": self.prefix, "regex": bool(self.regex), "method": self.method,
                 "status": self.status, "error": self.error, "body": self.body,
-                "json": self.json, "hang": self.hang, "delayMs": self.delay_ms,
+                "json": self.json, "hang": self.hang, "reset": self.reset, "delayMs": self.delay_ms,
                 "count": self.count}
 
 

@@ -103,7 +103,7 @@ class Simulator:
         })
         rule = self.faults.path_rule(request.method, path)
         if rule:
-            reply = await self.apply_rule(rule)
+            reply = await self.apply_rule(rule, request)
             if reply is not None:
                 return reply
         if not path.startswith(ROOT):
@@ -137,11 +137,15 @@ class Simulator:
         self.hang_release.set()
         self.hang_release = asyncio.Event()
 
-    async def apply_rule(self, rule):
+    async def apply_rule(self, rule, request):
         if rule.hang:
             await self.hang()
         if rule.delay_ms:
             await asyncio.sleep(rule.delay_ms / 1000.0)
+        if rule.reset:
+            # The connection ends without an answer: a network error for the client.
+            request.transport.abort()
+            return web.Response(status=499)
         if rule.body is not None:
             return web.Response(status=rule.status, text=rule.body,
                                 content_type="text/plain")

@@ -2,6 +2,8 @@
 #include "serverfixture.h"
 #include "simulatorprocess.h"
 
+#include "core/connectioncontroller.h"
+#include "core/decompresscontroller.h"
 #include "core/mediaserver.h"
 #include "core/videoapplication.h"
 
@@ -28,6 +30,7 @@ private slots:
 
     void chainRunsToTheEnd();
     void failedControllerEndsChain();
+    void thirdFailedOpeningCleansUp();
 
 private:
     VideoApplication *m_app = nullptr;
@@ -96,6 +99,36 @@ void TestServerChain::failedControllerEndsChain()
     QCOMPARE(m_sim->requests(sessionPath).size(), 1);
     QVERIFY(m_sim->requests(categoriesPath).isEmpty());
     QVERIFY(!VideoApplication::activeUuids().contains(server->uuid()));
+}
+
+void TestServerChain::thirdFailedOpeningCleansUp()
+{
+    const int id = addSimServer(*m_sim, SimulatorProcess::defaultUser(), SimulatorProcess::defaultPassword());
+    const MediaServerPtr server = m_app->server(id);
+    QSignalSpy opened(m_app, &VideoApplication::serverOpenned);
+    QSignalSpy errors(m_app, &VideoApplication::serverError);
+    m_app->openServer(id);
+    QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 1, 10000);
+    QVERIFY(!server->decompressController()->threads().isEmpty());
+
+    // A lost session clears nothing; the third failed opening after it does.
+    m_sim->control("POST", "faults/session", {{"mode", "refuse"}, {"status", 503}});
+    m_sim->control("POST", "sessions/expire");
+    QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 4000);
+    QVERIFY(!server->decompressController()->threads().isEmpty());
+
+    QSignalSpy answers(server->connectionController(), &ConnectionController::openned);
+    QTRY_COMPARE_WITH_TIMEOUT(answers.count(), 1, 7000);
+    QCOMPARE(server->state(), MediaServer::Connecting);
+    QCOMPARE(errors.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(answers.count(), 2, 7000);
+    QCOMPARE(server->state(), MediaServer::Error);
+    QCOMPARE(errors.count(), 2);
+    QVERIFY(!server->decompressController()->threads().isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(answers.count(), 3, 7000);
+    QCOMPARE(server->state(), MediaServer::Connecting);
+    QCOMPARE(errors.count(), 2);
+    QVERIFY(server->decompressController()->threads().isEmpty());
 }
 
 QTEST_MAIN(TestServerChain)

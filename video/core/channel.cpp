@@ -70,7 +70,9 @@ Channel::~Channel()
 void Channel::open(bool force)
 {
     qDebug() << "OPEN" << m_socket.state();
-    if (m_socket.isOpen() && !force)
+    // A socket the server closed may still count as open while unread bytes
+    // remain; it is the connection that matters.
+    if (m_socket.state() != QAbstractSocket::UnconnectedState && !force)
         return;
     m_inited = false;
     m_selfClose = false;

@@ -1,0 +1,100 @@
+#include "core/soundchannel.h"
+#include "core/soundcontroller.h"
+#include "core/soundiodevice.h"
+
+#include "core/common/configuration.h"
+
+#include <QAudioDeviceInfo>
+#include <QAudioOutput>
+#include <QtTest>
+
+namespace {
+
+// A tone of the given length as 16-bit signed mono samples.
+QByteArray tone(int rate, int milliseconds)
+{
+    const int samples = rate * milliseconds / 1000;
+    QByteArray pcm(samples * 2, '\0');
+    qint16 *out = reinterpret_cast<qint16 *>(pcm.data());
+    for (int i = 0; i < samples; ++i)
+        out[i] = qint16((i % 40 < 20) ? 8000 : -8000);
+    return pcm;
+}
+
+QVariantMap audioHeader(int rate)
+{
+    return {{"SamplesPerSec", rate}, {"Channels", 1}, {"BitPerSample", 16}, {"Codec", "PCM"}};
+}
+
+} // namespace
+
+// Runs with PulseAudio and a null sink, so the real output path plays.
+class TestSound : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(!QAudioDeviceInfo::defaultOutputDevice().isNull(), "no audio output (is PulseAudio running?)");
+    }
+
+    // The first block fixes the format; the bytes reach the output.
+    void channelPlays()
+    {
+        SoundChannel channel(-1, QStringLiteral("mic"), Channel::Live);
+        QVERIFY(!channel.output());
+        channel.append(tone(8000, 200), audioHeader(8000));
+        QVERIFY(channel.output());
+        QCOMPARE(channel.output()->format().sampleRate(), 8000);
+        QCOMPARE(channel.output()->format().sampleType(), QAudioFormat::SignedInt);
+        for (int i = 0; i < 10; ++i)
+            channel.append(tone(8000, 100), QVariantMap());
+        QCOMPARE(channel.output()->format().sampleRate(), 8000); // fixed by the first block
+        QTRY_VERIFY_WITH_TIMEOUT(channel.output()->processedUSecs() > 300000, 10000);
+        QCOMPARE(channel.droppedBytes(), qint64(0));
+    }
+
+    // When the output can't keep up, the oldest audio goes.
+    void channelBufferBounded()
+    {
+        SoundChannel channel(-1, QStringLiteral("mic"), Channel::Live);
+        channel.append(tone(8000, 20), audioHeader(8000));
+        channel.output()->suspend();
+        const int limit = channel.output()->format().bytesForDuration(qint64(SoundChannel::MaxPendingMs) * 1000);
+        for (int i = 0; i < 100; ++i) {
+            channel.append(tone(8000, 100), QVariantMap());
+            QVERIFY(channel.pendingBytes() <= limit);
+        }
+        QVERIFY(channel.droppedBytes() > 0);
+        QCOMPARE(channel.pendingBytes() % channel.output()->format().bytesPerFrame(), 0);
+    }
+
+    void controllerPlaysAndIsBounded()
+    {
+        SoundController controller;
+        QCOMPARE(controller.pendingBytes(QStringLiteral("mic")), -1);
+        controller.push(QStringLiteral("mic"), tone(44100, 100));
+        QAudioOutput *output = controller.output(QStringLiteral("mic"));
+        QVERIFY(output);
+        QTRY_VERIFY_WITH_TIMEOUT(output->processedUSecs() > 0, 10000);
+        output->suspend();
+        const int limit = output->format().bytesForDuration(qint64(SoundController::MaxPendingMs) * 1000);
+        for (int i = 0; i < 50; ++i)
+            controller.push(QStringLiteral("mic"), tone(44100, 200));
+        QVERIFY(controller.pendingBytes(QStringLiteral("mic")) <= limit);
+        QVERIFY(controller.pendingBytes(QStringLiteral("mic")) > 0);
+    }
+
+    void ioDeviceStub()
+    {
+        SoundIODevice device;
+        QVERIFY(device.open(QIODevice::ReadWrite));
+        char buffer[4];
+        QCOMPARE(device.read(buffer, 4), qint64(0));
+        QCOMPARE(device.write("abcd", 4), qint64(0));
+    }
+};
+
+QTEST_MAIN(TestSound)
+#include "tst_sound.moc"

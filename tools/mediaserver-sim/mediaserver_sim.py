@@ -10,6 +10,7 @@ import asyncio
 import json
 import os
 import signal
+import ssl
 import sys
 
 from aiohttp import web
@@ -33,6 +34,8 @@ def parse_args(argv):
                    help="seconds between generated journal events (0: none)")
     p.add_argument("--seed", type=int, default=1, help="seed of generated data")
     p.add_argument("--clip-seconds", type=int, default=4, help="length of the video loop")
+    p.add_argument("--tls-cert", default="", help="serve HTTPS with this certificate (PEM)")
+    p.add_argument("--tls-key", default="", help="private key of --tls-cert (PEM)")
     p.add_argument("--exit-with-stdin", action="store_true",
                    help="end when stdin closes, so a crashed test leaves no simulator behind")
     return p.parse_args(argv)
@@ -43,6 +46,14 @@ def load_extras(sim):
     for name in ("journal", "archive", "media"):
         module = __import__(name)
         module.install(sim)
+
+
+def tls_context(options):
+    if not options.tls_cert:
+        return None
+    context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+    context.load_cert_chain(options.tls_cert, options.tls_key or None)
+    return context
 
 
 def watch_stdin(loop, stop):
@@ -67,7 +78,7 @@ async def run(options):
     await runner.setup()
     # Replies held by a fault must not hold up the end of the process.
     site = web.TCPSite(runner, options.host, options.http_port, reuse_address=True,
-                       shutdown_timeout=1.0)
+                       shutdown_timeout=1.0, ssl_context=tls_context(options))
     await site.start()
     options.bound_http_port = site._server.sockets[0].getsockname()[1]
     await sim.media.start(options.host, options.media_port)
@@ -94,7 +105,7 @@ def main(argv=None):
     options.bound_http_port = 0
     try:
         asyncio.run(run(options))
-    except OSError as e:
+    except (OSError, ssl.SSLError) as e:
         print("mediaserver-sim: " + str(e), file=sys.stderr)
         return 1
     except (ValueError, KeyError, TypeError) as e:

@@ -351,16 +351,16 @@ class SimulatorTest(unittest.TestCase):
         pool = json.loads(self.sim.request("POST", "replay", "time=" + iso(start), self.headers)[1])
         media = MediaSocket(self.sim)
         ident = media.identifier().decode()
-        self.get_json("PUT", "replay/%s/speed" % pool, "speed=200")
+        self.get_json("PUT", "replay/%s/speed" % pool, "speed=400")
         self.get_json("POST", "%s/replay/%s" % (ident, pool),
                       "computer=node-1&source=rec-cam-1&Q=5&fps=25")
         began = time.monotonic()
-        headers = [media.block()[0] for _ in range(25)]
-        self.assertLess(time.monotonic() - began, 0.9)  # 50 frames a second at 200 %
+        headers = [media.block()[0] for _ in range(40)]
+        self.assertLess(time.monotonic() - began, 1.2)  # 100 frames a second at 400 %, not 25
         self.assertTrue(headers[0]["KeyFrame"])
         times = [datetime.fromisoformat(h["Time"]) for h in headers]
         self.assertLess(abs((times[0] - start).total_seconds()), 1.0)
-        self.assertAlmostEqual((times[-1] - times[0]).total_seconds(), 24 * 0.04, delta=0.3)
+        self.assertAlmostEqual((times[-1] - times[0]).total_seconds(), 39 * 0.04, delta=0.4)
         self.get_json("PUT", "replay/%s/speed" % pool, "speed=0")
         time.sleep(0.3)
         media.sock.settimeout(0.5)

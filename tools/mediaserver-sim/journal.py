@@ -1,6 +1,7 @@
 """Event journal: categories, a generated history and new events over time."""
 
 import asyncio
+import bisect
 import json
 import random
 import time
@@ -67,7 +68,6 @@ class Journal(Extra):
             while t < now - 60:
                 self.add(computer["id"], self.random.choice(CATEGORIES)["ID"], t)
                 t += self.random.uniform(HISTORY_STEP / 2, HISTORY_STEP * 1.5)
-        self.events.sort(key=lambda e: e[0])
 
     def add(self, computer_id, category, epoch=None, text=None, subject_id=None):
         computer = self.sim.inventory.by_id.get(computer_id, {"id": computer_id})
@@ -88,9 +88,7 @@ class Journal(Extra):
             "Text": text or self.random.choice(TEXTS.get(category, ["Event"])),
             "Time": format_time(epoch),
         }
-        self.events.append((epoch, record))
-        if self.events and len(self.events) > 1 and self.events[-2][0] > epoch:
-            self.events.sort(key=lambda e: e[0])
+        bisect.insort(self.events, (epoch, record), key=lambda e: e[0])
         return record
 
     async def h_categories(self, call):

@@ -41,6 +41,26 @@ QList<Block> drain(RecvDataThread::ChannelData &parser)
     }
 }
 
+// Collects a receive thread's signals on the test's thread; a QSignalSpy
+// would record them on the emitting thread.
+class BlockCollector : public QObject
+{
+public:
+    explicit BlockCollector(RecvDataThread *thread)
+    {
+        connect(thread, &RecvDataThread::dataRecv, this,
+                [this](const QString &id, const QVariantMap &header, const QByteArray &payload) {
+                    blocks.append({id, header, payload});
+                }, Qt::QueuedConnection);
+        connect(thread, &RecvDataThread::dataError, this,
+                [this](const QString &id, const QString &reason) { errors.append({id, reason}); },
+                Qt::QueuedConnection);
+    }
+
+    QList<QList<QVariant>> blocks;
+    QList<QList<QVariant>> errors;
+};
+
 } // namespace
 
 class TestBlockParser : public QObject
@@ -202,7 +222,8 @@ private slots:
     {
         qRegisterMetaType<QVariantMap>();
         RecvDataThread thread;
-        QSignalSpy blocks(&thread, &RecvDataThread::dataRecv);
+        BlockCollector collector(&thread);
+        const QList<QList<QVariant>> &blocks = collector.blocks;
         thread.go();
         thread.start();
         thread.push(QStringLiteral("a"), videoBlock("one", 352, 288).left(10));
@@ -226,12 +247,13 @@ private slots:
     void brokenStreamReported()
     {
         RecvDataThread thread;
-        QSignalSpy errors(&thread, &RecvDataThread::dataError);
-        QSignalSpy blocks(&thread, &RecvDataThread::dataRecv);
+        BlockCollector collector(&thread);
+        const QList<QList<QVariant>> &blocks = collector.blocks;
+        const QList<QList<QVariant>> &errors = collector.errors;
         thread.go();
         thread.start();
         thread.push(QStringLiteral("a"), headerLength(-7));
-        QVERIFY(errors.wait(5000));
+        QTRY_COMPARE(errors.size(), 1);
         QCOMPARE(errors.first().at(0).toString(), QStringLiteral("a"));
         thread.push(QStringLiteral("a"), videoBlock("lost"));
         thread.clearChannel(QStringLiteral("a"));
@@ -246,7 +268,8 @@ private slots:
     void restart()
     {
         RecvDataThread thread;
-        QSignalSpy blocks(&thread, &RecvDataThread::dataRecv);
+        BlockCollector collector(&thread);
+        const QList<QList<QVariant>> &blocks = collector.blocks;
         thread.start();
         thread.stop();
         QVERIFY(thread.isFinished());

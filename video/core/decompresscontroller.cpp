@@ -68,10 +68,8 @@ void DecompressController::clear()
         thread->stop();
     // Notices already queued by these threads are ignored by the slot, which
     // serves only listed threads, so they can go at once.
-    for (DecompressThread *thread : threads) {
-        thread->wait();
-        delete thread;
-    }
+    for (DecompressThread *thread : threads)
+        delete thread; // waits for its loop to end
 }
 
 DecompressThread *DecompressController::threadFor(const QString &id) const

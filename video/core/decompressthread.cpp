@@ -52,8 +52,10 @@ DecompressThread::DecompressThread(int width, int height)
 DecompressThread::~DecompressThread()
 {
     stop();
-    wait();
+    waitForLoop();
+    std::unique_lock<std::shared_mutex> lock(m_contextRwLock);
     qDeleteAll(m_avData);
+    m_avData.clear();
 }
 
 void DecompressThread::init()
@@ -68,6 +70,12 @@ void DecompressThread::init()
 void DecompressThread::go()
 {
     m_running = true;
+}
+
+void DecompressThread::waitForLoop()
+{
+    wait();
+    m_loopExited.load(std::memory_order_acquire);
 }
 
 void DecompressThread::stop()
@@ -176,6 +184,7 @@ void DecompressThread::run()
         if (finished.isEmpty())
             QThread::msleep(NoFrameSleepMs);
     }
+    m_loopExited.store(true, std::memory_order_release);
 }
 
 bool DecompressThread::decodeDevice(const QString &id, const QList<QByteArray> &packets)

@@ -75,6 +75,8 @@ signals:
 
 protected:
     void run() override;
+    // QThread::wait(), then the hand-over of the loop's last writes.
+    void waitForLoop();
 
 private:
     // Decodes one device's packets under one read lock; true when frames
@@ -87,6 +89,10 @@ private:
     mutable std::mutex m_ouputListMutex;
     mutable std::shared_mutex m_contextRwLock;
     std::atomic<bool> m_running { true };
+    // Set as the loop's last act; read after QThread::wait(), it orders the
+    // loop's work before whatever the caller does next in a way that thread
+    // checkers can see.
+    std::atomic<bool> m_loopExited { false };
     QMap<QString, AVTools *> m_avData;
     // Devices assigned to this thread; a leaf lock, taken last.
     mutable std::mutex m_devicesMutex;

@@ -199,10 +199,16 @@ void RecvDataThread::go()
     m_running = true;
 }
 
+void RecvDataThread::waitForLoop()
+{
+    wait();
+    m_loopExited.load(std::memory_order_acquire);
+}
+
 void RecvDataThread::stop()
 {
     m_running = false;
-    wait();
+    waitForLoop();
     std::lock_guard<std::mutex> lock(m_channlesMutex);
     m_channelDataMap.clear();
 }
@@ -265,6 +271,7 @@ void RecvDataThread::run()
         if (!parsePass())
             QThread::msleep(IdleSleepMs);
     }
+    m_loopExited.store(true, std::memory_order_release);
 }
 
 bool RecvDataThread::parsePass()

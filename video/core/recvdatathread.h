@@ -94,6 +94,8 @@ signals:
 
 protected:
     void run() override;
+    // QThread::wait(), then the hand-over of the loop's last writes.
+    void waitForLoop();
 
 private:
     // One block of every device at most; true when any block came out.
@@ -102,6 +104,10 @@ private:
     mutable std::mutex m_channlesMutex;
     ChannelList m_channels;
     std::atomic<bool> m_running { true };
+    // Set as the loop's last act; read after QThread::wait(), it orders the
+    // loop's work before whatever the caller does next in a way that thread
+    // checkers can see.
+    std::atomic<bool> m_loopExited { false };
     ChannelDataMap m_channelDataMap;
 };
 

@@ -1,0 +1,29 @@
+// Feeds one stored server list to the readers of "Common.Servers.Data" and
+// "Common.Servers.Active": whatever the bytes, they read without a crash, a
+// readable list writes back to the same list, and every record carries the
+// full set of keys.
+#include "core/serverrecords.h"
+
+#include <QByteArray>
+#include <QJsonArray>
+
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray text(reinterpret_cast<const char *>(data), int(size));
+    bool ok = false;
+    const QJsonArray records = ServerRecords::parseList(text, &ok);
+    if (!ok && !records.isEmpty())
+        std::abort();
+    if (ok && ServerRecords::parseList(ServerRecords::writeList(records)) != records)
+        std::abort();
+    for (const QJsonValue &value : records) {
+        if (ServerRecords::recordFromJson(value).size() != 8)
+            std::abort();
+    }
+    if (ServerRecords::parseUuidList(text).size() != records.size())
+        std::abort();
+    ServerRecords::findRecord(records, QStringLiteral("{0}"));
+    return 0;
+}

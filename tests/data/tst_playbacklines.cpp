@@ -2,6 +2,7 @@
 // them and a new pull drops them.
 #include "core/playbackcontroller.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QtTest>
 
@@ -49,10 +50,14 @@ void TestPlaybackLines::threadsStoreWhileGuiReads()
                 controller.setLine(QStringLiteral("rec-%1-%2").arg(t).arg(round % 8), picture);
                 ++round;
             }
+            controller.setLine(QStringLiteral("rec-%1-last").arg(t), QImage(300, 24, QImage::Format_ARGB32));
         });
     }
     int seen = 0;
-    for (int i = 0; i < 2000; ++i) {
+    QElapsedTimer running;
+    running.start();
+    // Reads until the renderers have been seen storing, however slowly they start.
+    for (int i = 0; i < 2000 || (seen < 10 && running.elapsed() < 10000); ++i) {
         const QImage picture = controller.line(QStringLiteral("rec-%1-%2").arg(i % 4).arg(i % 8));
         if (!picture.isNull()) {
             QCOMPARE(picture.size(), QSize(300, 24));
@@ -65,7 +70,8 @@ void TestPlaybackLines::threadsStoreWhileGuiReads()
     for (std::thread &renderer : renderers)
         renderer.join();
     QVERIFY(seen > 0);
-    QVERIFY(!controller.line("rec-0-1").isNull());
+    for (int t = 0; t < 4; ++t)
+        QVERIFY(!controller.line(QStringLiteral("rec-%1-last").arg(t)).isNull());
 }
 
 QTEST_GUILESS_MAIN(TestPlaybackLines)

@@ -31,6 +31,7 @@ private slots:
     void chainRunsToTheEnd();
     void failedControllerEndsChain();
     void thirdFailedOpeningCleansUp();
+    void editedTitleReopens();
 
 private:
     VideoApplication *m_app = nullptr;
@@ -129,6 +130,37 @@ void TestServerChain::thirdFailedOpeningCleansUp()
     QCOMPARE(server->state(), MediaServer::Connecting);
     QCOMPARE(errors.count(), 2);
     QVERIFY(server->decompressController()->threads().isEmpty());
+}
+
+void TestServerChain::editedTitleReopens()
+{
+    const int id = addSimServer(*m_sim, SimulatorProcess::defaultUser(), SimulatorProcess::defaultPassword());
+    const MediaServerPtr server = m_app->server(id);
+    QSignalSpy opened(m_app, &VideoApplication::serverOpenned);
+    QSignalSpy closed(m_app, &VideoApplication::serverClosed);
+    m_app->openServer(id);
+    QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 1, 10000);
+    const QString first = server->sessionId();
+
+    // A new user name alone waits for the next opening.
+    QString error;
+    VideoApplication::EditServer record = simServer(*m_sim, QStringLiteral("someone-else"), QString());
+    m_app->editServer(id, record, error);
+    QTest::qWait(100);
+    QCOMPARE(closed.count(), 0);
+    QCOMPARE(server->sessionId(), first);
+
+    // A new title closes the session and opens a new one, with the new user.
+    record = simServer(*m_sim, SimulatorProcess::defaultUser(), QString());
+    record.title = QStringLiteral("Renamed");
+    m_app->editServer(id, record, error);
+    QCOMPARE(server->title(), QString("Renamed"));
+    QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 2, 10000);
+    QVERIFY(server->sessionId() != first);
+    QCOMPARE(m_sim->requests(sessionPath).size(), 2);
+    QCOMPARE(m_sim->requests(sessionPath).last().value("query").toObject().value("pw").toString(),
+             SimulatorProcess::defaultPassword());
 }
 
 QTEST_MAIN(TestServerChain)

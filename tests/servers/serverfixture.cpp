@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMutex>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -97,6 +98,19 @@ int addSimServer(const SimulatorProcess &sim, const QString &user, const QString
 }
 
 } // namespace ServerFixture
+
+int ServerFixture::openSimServer(const SimulatorProcess &sim)
+{
+    VideoApplication *app = VideoApplication::instance();
+    const int id = addSimServer(sim, SimulatorProcess::defaultUser(), SimulatorProcess::defaultPassword());
+    QSignalSpy opened(app, &VideoApplication::serverOpenned);
+    app->openServer(id);
+    while (opened.wait(10000)) {
+        if (opened.last().first().toInt() == id)
+            return id;
+    }
+    return -1;
+}
 
 void ServerFixture::closeAndRemoveAll()
 {

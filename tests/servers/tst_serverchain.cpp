@@ -104,12 +104,10 @@ void TestServerChain::failedControllerEndsChain()
 
 void TestServerChain::thirdFailedOpeningCleansUp()
 {
-    const int id = addSimServer(*m_sim, SimulatorProcess::defaultUser(), SimulatorProcess::defaultPassword());
+    const int id = openSimServer(*m_sim);
+    QVERIFY(id >= 0);
     const MediaServerPtr server = m_app->server(id);
-    QSignalSpy opened(m_app, &VideoApplication::serverOpenned);
     QSignalSpy errors(m_app, &VideoApplication::serverError);
-    m_app->openServer(id);
-    QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 1, 10000);
     QVERIFY(!server->decompressController()->threads().isEmpty());
 
     // A lost session clears nothing; the third failed opening after it does.
@@ -134,12 +132,11 @@ void TestServerChain::thirdFailedOpeningCleansUp()
 
 void TestServerChain::editedTitleReopens()
 {
-    const int id = addSimServer(*m_sim, SimulatorProcess::defaultUser(), SimulatorProcess::defaultPassword());
+    const int id = openSimServer(*m_sim);
+    QVERIFY(id >= 0);
     const MediaServerPtr server = m_app->server(id);
     QSignalSpy opened(m_app, &VideoApplication::serverOpenned);
     QSignalSpy closed(m_app, &VideoApplication::serverClosed);
-    m_app->openServer(id);
-    QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 1, 10000);
     const QString first = server->sessionId();
 
     // A new user name alone waits for the next opening.
@@ -156,7 +153,7 @@ void TestServerChain::editedTitleReopens()
     m_app->editServer(id, record, error);
     QCOMPARE(server->title(), QString("Renamed"));
     QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 2000);
-    QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 2, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 1, 10000);
     QVERIFY(server->sessionId() != first);
     QCOMPARE(m_sim->requests(sessionPath).size(), 2);
     QCOMPARE(m_sim->requests(sessionPath).last().value("query").toObject().value("pw").toString(),

@@ -72,7 +72,6 @@ private slots:
     void stalledReplyReleasesQueue();
 
 private:
-    int openServer();
 
     VideoApplication *m_app = nullptr;
     vorlan::Api *m_api = nullptr;
@@ -101,16 +100,6 @@ void TestVorlanApi::cleanup()
     m_sim = nullptr;
 }
 
-int TestVorlanApi::openServer()
-{
-    const int id = addSimServer(*m_sim, SimulatorProcess::defaultUser(), SimulatorProcess::defaultPassword());
-    QSignalSpy opened(m_app, &VideoApplication::serverOpenned);
-    m_app->openServer(id);
-    if (!opened.wait(5000))
-        return -1;
-    return id;
-}
-
 void TestVorlanApi::refusesServerWithoutSession()
 {
     QSignalSpy finished(m_api, &core::Api::finished);
@@ -134,7 +123,7 @@ void TestVorlanApi::refusesServerWithoutSession()
 
 void TestVorlanApi::oneRequestAtATime()
 {
-    const int id = openServer();
+    const int id = openSimServer(*m_sim);
     QVERIFY(id >= 0);
     m_sim->control("POST", "faults/path", {{"path", devicesPath}, {"delayMs", 400}});
 
@@ -163,7 +152,7 @@ void TestVorlanApi::oneRequestAtATime()
 
 void TestVorlanApi::sessionHeader()
 {
-    const int id = openServer();
+    const int id = openSimServer(*m_sim);
     QVERIFY(id >= 0);
     const QVariantMap headers{{"VorlanSession", "not-mine"}, {markHeader, "1"}};
     const QVariantMap copy = headers;
@@ -182,7 +171,7 @@ void TestVorlanApi::sessionHeader()
 
 void TestVorlanApi::putCarriesQueryItems()
 {
-    const int id = openServer();
+    const int id = openSimServer(*m_sim);
     QVERIFY(id >= 0);
     FinishedLog finished(m_api);
     const int request = m_api->putSession(id, "camera/cam-1", QVariantMap{{"command", "Left"}});
@@ -197,7 +186,7 @@ void TestVorlanApi::putCarriesQueryItems()
 
 void TestVorlanApi::stalledReplyReleasesQueue()
 {
-    const int id = openServer();
+    const int id = openSimServer(*m_sim);
     QVERIFY(id >= 0);
     m_api->setReplyTimeout(1500);
     m_sim->control("POST", "faults/path", {{"path", commandsPath}, {"hang", true}});

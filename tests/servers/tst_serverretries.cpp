@@ -28,6 +28,7 @@ private slots:
 
     void alternatingReports();
     void refusedConnectionText();
+    void openingByHandEndsRetries();
     void editedPasswordTakesEffectAtNextOpening();
 
 private:
@@ -124,6 +125,30 @@ void TestServerRetries::refusedConnectionText()
                      " (the server is not accepting requests))"));
     for (const QString &line : capturedLog())
         QVERIFY2(!line.contains("refused-secret"), qPrintable(line));
+}
+
+void TestServerRetries::openingByHandEndsRetries()
+{
+    SimulatorProcess sim;
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    sim.control("POST", "faults/session", {{"mode", "refuse"}, {"status", 503}, {"count", 1}});
+    const int id = addSimServer(sim, SimulatorProcess::defaultUser(), SimulatorProcess::defaultPassword());
+    const MediaServerPtr server = m_app->server(id);
+    QSignalSpy opened(m_app, &VideoApplication::serverOpenned);
+    QSignalSpy errors(m_app, &VideoApplication::serverError);
+    m_app->openServer(id);
+    QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 5000);
+
+    // Opened by hand while the retry waits: the retry must not open a second
+    // session on top of this one.
+    m_app->openServer(id);
+    QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 1, 5000);
+    const QString session = server->sessionId();
+    QTest::qWait(5500);
+    QCOMPARE(sim.requests(sessionPath).size(), 2);
+    QCOMPARE(server->sessionId(), session);
+    QCOMPARE(opened.count(), 1);
+    QCOMPARE(errors.count(), 1);
 }
 
 void TestServerRetries::editedPasswordTakesEffectAtNextOpening()

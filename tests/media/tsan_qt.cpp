@@ -1,11 +1,21 @@
-// ThreadSanitizer sees Qt's own synchronisation (futex-based QMutex, the
-// reference counts of implicitly shared data inside the library, QThread's
-// wait) only partly, since the distribution's Qt is not instrumented. Calls
-// that Qt makes are therefore left out of the analysis; races in this
-// project's code are still reported.
+// ThreadSanitizer sees the synchronisation inside libraries that are not
+// instrumented (Qt's futex-based QMutex and its reference counts, QThread's
+// wait, the glib event loop, the D-Bus and PulseAudio client threads) only in
+// part, and reports their own work as races. Calls those libraries make are
+// left out of the analysis; races in this project's code are still reported.
 extern "C" const char *__tsan_default_suppressions()
 {
     return "called_from_lib:libQt5Core.so.5\n"
            "called_from_lib:libQt5Network.so.5\n"
-           "called_from_lib:libQt5Test.so.5\n";
+           "called_from_lib:libQt5Test.so.5\n"
+           "called_from_lib:libQt5Multimedia.so.5\n"
+           "called_from_lib:libQt5DBus.so.5\n"
+           "called_from_lib:libqtmedia_pulse.so\n"
+           "called_from_lib:libglib-2.0.so.0\n"
+           "called_from_lib:libgio-2.0.so.0\n"
+           "called_from_lib:libgobject-2.0.so.0\n"
+           "called_from_lib:libsecret-1.so.0\n"
+           "called_from_lib:libdbus-1.so.3\n"
+           "called_from_lib:libpulse.so.0\n"
+           "called_from_lib:libpulsecommon-16.1.so\n";
 }

@@ -1,4 +1,7 @@
+#include "core/channelcontroller.h"
 #include "core/recvdatathread.h"
+
+#include "core/common/configuration.h"
 
 #include <QSignalSpy>
 #include <QtEndian>
@@ -281,6 +284,84 @@ private slots:
     }
 };
 
+// Which receive thread gets a device's bytes.
+class TestThreadAssignment : public QObject
+{
+    Q_OBJECT
+
+private:
+    static void setThreadCount(int count)
+    {
+        Configuration::instance()
+            ->createNumericParam(QStringLiteral("Core.Recv.Thread.Count"), 2, QString(), QString(), true)
+            ->setValue(count);
+    }
+
+private slots:
+    void threadCount_data()
+    {
+        QTest::addColumn<int>("setting");
+        QTest::addColumn<int>("threads");
+        QTest::newRow("zero") << 0 << 2;
+        QTest::newRow("negative") << -1 << 2;
+        QTest::newRow("one") << 1 << 1;
+        QTest::newRow("three") << 3 << 3;
+    }
+
+    void threadCount()
+    {
+        QFETCH(int, setting);
+        QFETCH(int, threads);
+        setThreadCount(setting);
+        ChannelController controller(0);
+        QCOMPARE(controller.threads().size(), threads);
+    }
+
+    // A new device goes to the thread with the fewest devices, the first on
+    // ties; a known device stays where its parser is.
+    void fewestDevicesFirst()
+    {
+        setThreadCount(3);
+        ChannelController controller(0);
+        const QList<RecvDataThread *> threads = controller.threads();
+        QCOMPARE(controller.threadFor("a"), threads.at(0));
+        threads.at(0)->push("a", QByteArray("x"));
+        QCOMPARE(controller.threadFor("b"), threads.at(1));
+        threads.at(1)->push("b", QByteArray("x"));
+        QCOMPARE(controller.threadFor("c"), threads.at(2));
+        threads.at(2)->push("c", QByteArray("x"));
+        threads.at(2)->push("d", QByteArray("x"));
+        threads.at(1)->forgetChannel("b");
+        // "d" stays on the busiest thread; a new device takes the emptiest.
+        QCOMPARE(controller.threadFor("d"), threads.at(2));
+        QCOMPARE(controller.threadFor("e"), threads.at(1));
+        QCOMPARE(controller.threadFor("a"), threads.at(0));
+        setThreadCount(2);
+    }
+
+    void initStartsAndClearStops()
+    {
+        ChannelController controller(0);
+        QSignalSpy inited(&controller, &AbstractController::inited);
+        controller.init();
+        QCOMPARE(inited.size(), 1);
+        QCOMPARE(inited.first().first().toBool(), true);
+        for (RecvDataThread *thread : controller.threads())
+            QVERIFY(thread->isRunning());
+        controller.threads().first()->push("a", QByteArray("x"));
+        controller.clear();
+        for (RecvDataThread *thread : controller.threads()) {
+            QVERIFY(thread->isFinished());
+            QCOMPARE(thread->channelCount(), 0);
+        }
+        controller.clear();
+        controller.init();
+        for (RecvDataThread *thread : controller.threads())
+            QVERIFY(thread->isRunning());
+        controller.clear();
+    }
+};
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -292,6 +373,10 @@ int main(int argc, char **argv)
     {
         TestRecvThread threads;
         status |= QTest::qExec(&threads, argc, argv);
+    }
+    {
+        TestThreadAssignment assignment;
+        status |= QTest::qExec(&assignment, argc, argv);
     }
     return status;
 }

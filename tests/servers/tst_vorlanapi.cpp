@@ -198,7 +198,8 @@ void TestVorlanApi::stalledReplyReleasesQueue()
     const int next = m_api->getSession(id, "devices");
     QList<QVariantList> finished;
     QTRY_VERIFY_WITH_TIMEOUT((finished = all.of({stalled, next})).size() == 2, 6000);
-    QVERIFY2(clock.elapsed() >= 1500, qPrintable(QString::number(clock.elapsed())));
+    // Qt's transfer time limit runs on a coarse timer, which may fire up to 5 % early.
+    QVERIFY2(clock.elapsed() >= 1425, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(finished.at(0).at(0).toInt(), stalled);
     QCOMPARE(finished.at(0).at(1).toBool(), false);
     QVERIFY2(m_api->errorString(stalled).contains("No reply from the server"), "no time-limit text");

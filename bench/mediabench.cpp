@@ -170,6 +170,8 @@ PipelineResult runPipeline(const QList<QByteArray> &units, int width, int height
         }
         if (tick == 2000 / FrameIntervalMs)
             result.rssEarlyKiB = residentKiB("VmRSS:");
+        if (qEnvironmentVariableIsSet("ZYN_BENCH_TRACE") && tick % 25 == 0)
+            fprintf(stderr, "t=%ds rss=%ld MiB frames=%ld\n", tick / 25, residentKiB("VmRSS:") / 1024, result.frames);
         if (++tick == ticks) {
             feeder.stop();
             // Let the last blocks through before the clock stops.
@@ -188,6 +190,9 @@ PipelineResult runPipeline(const QList<QByteArray> &units, int width, int height
     channels.clear();
     decoder.clear();
     decoder.clearBuff();
+    if (qEnvironmentVariableIsSet("ZYN_BENCH_TRACE"))
+        fprintf(stderr, "after clear: rss=%ld MiB peak=%ld MiB\n", residentKiB("VmRSS:") / 1024,
+                residentKiB("VmHWM:") / 1024);
     return result;
 }
 
@@ -229,6 +234,8 @@ int main(int argc, char **argv)
     parser.addOption({"streams", "Stream counts.", "LIST", "1,4,16"});
     parser.addOption({"sizes", "Source sizes.", "LIST", "704x576,1280x720,1920x1080"});
     parser.addOption({"width", "Output width (Video.Decompress.Width).", "W", "1066"});
+    parser.addOption({"decoder-threads", "Core.Decompress.Thread.Count.", "N", "2"});
+    parser.addOption({"receive-threads", "Core.Recv.Thread.Count.", "N", "2"});
     parser.addOption({"cache-dir", "Where the clips are kept.", "DIR", H264Clip::defaultCacheDir()});
     parser.process(app);
     const int seconds = qMax(3, parser.value("seconds").toInt());
@@ -238,11 +245,16 @@ int main(int argc, char **argv)
     DecompressThread::registerSizeSettings();
     DecompressController registering(-1);
     setNumeric(QStringLiteral("Video.Decompress.Width"), outputWidth);
+    setNumeric(QStringLiteral("Core.Decompress.Thread.Count"), parser.value("decoder-threads").toInt());
+    Configuration::instance()->createNumericParam(QStringLiteral("Core.Recv.Thread.Count"), 2, QString(), QString(),
+                                                  true);
+    setNumeric(QStringLiteral("Core.Recv.Thread.Count"), parser.value("receive-threads").toInt());
     // Every frame is counted, so the buffer must not drop any between takes.
     setNumeric(QStringLiteral("Video.Decompress.BufferSize"), 100);
     setNumeric(QStringLiteral("Video.LastFrame.BufferSize"), 100);
 
-    printf("output width %d, %d s per pipeline run, 2 receive and 2 decoder threads\n", outputWidth, seconds);
+    printf("output width %d, %d s per pipeline run, %s receive and %s decoder threads\n", outputWidth, seconds,
+           qPrintable(parser.value("receive-threads")), qPrintable(parser.value("decoder-threads")));
     printf("%-10s %4s | %9s %9s %6s | %8s %8s | %7s %7s %8s | %8s %8s %8s\n", "source", "n", "cpu/fr", "base/fr",
            "ratio", "fps", "base fps", "lat p50", "lat p95", "lat max", "rss@2s", "rss end", "peak");
     printf("%-10s %4s | %9s %9s %6s | %8s %8s | %7s %7s %8s | %8s %8s %8s\n", "", "", "ms", "ms", "", "", "",

@@ -229,6 +229,33 @@ private slots:
         QCOMPARE(thread.pendingPackets(packet.id), 100);
     }
 
+    // Frames nobody takes pile up to the newest 100 only.
+    void outputLimit()
+    {
+        const QList<QByteArray> packets = units(176, 144, 150, 150);
+        QVERIFY(!packets.isEmpty());
+        DecompressThread thread(64, 0);
+        int notices = 0;
+        QObject receiver;
+        connect(&thread, &DecompressThread::decompressFinished, &receiver, [&notices]() { ++notices; },
+                Qt::QueuedConnection);
+        thread.go();
+        thread.start();
+        DecompressThread::DecompressData packet;
+        packet.id = QStringLiteral("cam");
+        for (int i = 0; i < packets.size(); ++i) {
+            packet.data = packets.at(i);
+            thread.push(packet);
+            if (i % 50 == 49)
+                QTRY_COMPARE(thread.pendingPackets(packet.id), 0);
+        }
+        // One notice per decoded packet.
+        QTRY_COMPARE_WITH_TIMEOUT(notices, packets.size(), 20000);
+        const QList<DecompressedData> frames = thread.image(packet.id);
+        QCOMPARE(frames.size(), DecompressThread::MaxFrames);
+        QVERIFY(thread.image(packet.id).isEmpty());
+    }
+
     // A device stays on the thread that got its first packet, also before
     // that thread made its decoder; new devices go to the least loaded.
     void threadAssignment()

@@ -174,14 +174,12 @@ void DecompressThread::run()
             QThread::msleep(IdleSleepMs);
             continue;
         }
-        QStringList finished;
-        for (auto it = input.constBegin(); it != input.constEnd(); ++it) {
+        bool produced = false;
+        for (auto it = input.constBegin(); it != input.constEnd() && m_running; ++it) {
             if (!it.value().isEmpty() && decodeDevice(it.key(), it.value()))
-                finished.append(it.key());
+                produced = true;
         }
-        for (const QString &id : qAsConst(finished))
-            emit decompressFinished(id);
-        if (finished.isEmpty())
+        if (!produced)
             QThread::msleep(NoFrameSleepMs);
     }
     m_loopExited.store(true, std::memory_order_release);
@@ -199,21 +197,28 @@ bool DecompressThread::decodeDevice(const QString &id, const QList<QByteArray> &
             createContext(id, 0, 0);
         }
     }
-    QList<DecompressedData> frames;
-    {
-        std::shared_lock<std::shared_mutex> lock(m_contextRwLock);
-        AVTools *context = m_avData.value(id);
-        if (!context)
-            return false; // forgotten meanwhile: its packets go with it
-        for (const QByteArray &packet : packets)
-            frames.append(context->decodeFrames(packet, m_decopressWidth, m_decopressHeight));
+    bool produced = false;
+    std::shared_lock<std::shared_mutex> lock(m_contextRwLock);
+    AVTools *context = m_avData.value(id);
+    if (!context)
+        return false; // forgotten meanwhile: its packets go with it
+    for (const QByteArray &packet : packets) {
+        if (!m_running)
+            break; // a stopping pool doesn't wait for a long backlog
+        const QList<DecompressedData> frames = context->decodeFrames(packet, m_decopressWidth, m_decopressHeight);
+        if (frames.isEmpty())
+            continue;
+        // Handed over packet by packet: a long backlog would otherwise hold
+        // a whole batch of full-size pictures until its last packet.
+        {
+            std::lock_guard<std::mutex> outputLock(m_ouputListMutex);
+            DecompressedList &output = m_outputDataQueue[id];
+            output.append(frames);
+            if (output.size() > MaxFrames)
+                output.erase(output.begin(), output.begin() + (output.size() - MaxFrames));
+        }
+        emit decompressFinished(id);
+        produced = true;
     }
-    if (frames.isEmpty())
-        return false;
-    std::lock_guard<std::mutex> lock(m_ouputListMutex);
-    DecompressedList &output = m_outputDataQueue[id];
-    output.append(frames);
-    if (output.size() > MaxFrames)
-        output.erase(output.begin(), output.begin() + (output.size() - MaxFrames));
-    return true;
+    return produced;
 }

@@ -9,7 +9,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMutexLocker>
 #include <QTimer>
 
 namespace {
@@ -193,7 +192,7 @@ void PlaybackController::pullFragments(const QString &computerId, const QDateTim
     for (const PlaybackRecordPtr &record : computerRecords)
         m_pullFragmentsList.append(FragmentsPullData{computerId, record->id(), from, to});
     {
-        QMutexLocker locker(&m_linesMutex);
+        std::lock_guard<std::mutex> locker(m_linesMutex);
         m_lines.clear();
     }
     if (m_pullFragmentsList.isEmpty()) {
@@ -367,13 +366,13 @@ bool PlaybackController::containsRecords(const QDateTime &date) const
 
 void PlaybackController::setLine(const QString &recordId, const QImage &picture)
 {
-    QMutexLocker locker(&m_linesMutex);
+    std::lock_guard<std::mutex> locker(m_linesMutex);
     m_lines.insert(recordId, picture);
 }
 
 QImage PlaybackController::line(const QString &recordId) const
 {
-    QMutexLocker locker(&m_linesMutex);
+    std::lock_guard<std::mutex> locker(m_linesMutex);
     return m_lines.value(recordId);
 }
 

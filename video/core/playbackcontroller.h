@@ -11,12 +11,12 @@
 #include <QImage>
 #include <QList>
 #include <QMap>
-#include <QMutex>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <mutex>
 
 // A media server's archive: the records of its computers, their recording
 // bitmaps and fragment lists for a range, the days holding recordings, the
@@ -179,7 +179,9 @@ private:
     QDateTime m_fromGetRecordsTo;
     QList<QDate> m_recordsOnDays;
     QMap<QString, QImage> m_lines;
-    mutable QMutex m_linesMutex;
+    // A standard mutex rather than QMutex: its locking is visible to the
+    // thread sanitizer, which cannot see into an uninstrumented Qt.
+    mutable std::mutex m_linesMutex;
     QDateTime m_replayTime;
     bool m_fragmentsAvailable = false;
 

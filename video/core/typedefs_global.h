@@ -9,7 +9,7 @@
 
 // Kinds of device a media server lists; the numbers are bits, so a set of
 // kinds fits in `Devices`.
-enum DeviceType {
+enum DeviceType : int {
     DeviceTypeCamera = 1,
     DeviceTypeMicrophone = 2,
     DeviceTypeUserCommand = 4,
@@ -20,8 +20,9 @@ enum DeviceType {
 typedef quint8 Devices;
 
 // Camera-control operations; each but the first has its command word on the
-// wire (see DeviceController).
-enum PtzDirectionsType {
+// wire (see DeviceController). The fixed underlying type keeps any number a
+// caller passes a defined value, so that it can be refused.
+enum PtzDirectionsType : int {
     PtzDirectionNo = 0,
     PtzDirectionLeft = 1,
     PtzDirectionLeftStop = 2,

@@ -12,6 +12,7 @@
 #include "core/vorlanapi.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -62,6 +63,7 @@ private slots:
     void poolCreationFailures_data();
     void poolCreationFailures();
     void failedTimeReadKeepsTime();
+    void recordsReplyRepeatsAnId();
     void othersAnswersChangeNothing();
     void inactiveServerIsRefusedAtOnce();
 
@@ -598,6 +600,37 @@ void TestPlaybackController::failedTimeReadKeepsTime()
     QTRY_COMPARE(timeGot.count(), 3);
     QVERIFY(!m_playback->replayTime().isValid());
     m_playback->resetPoolId();
+}
+
+void TestPlaybackController::recordsReplyRepeatsAnId()
+{
+    answerPath(*m_sim, "GET", "/VorlanFacade/node-2/records",
+               QJsonArray{QJsonObject{{"ID", "rec-new"}, {"Name", "first"}, {"Type", "Video"}, {"Computer", "node-2"}},
+                          QJsonObject{{"ID", "rec-new"}, {"Name", "second"}, {"Type", "Audio"}},
+                          QJsonObject{{"ID", "rec-cam-3"}, {"Name", "renamed"}, {"Type", "Audio"}},
+                          QJsonObject{{"ID", "rec-odd"}, {"Type", "Picture"}, {"Computer", "node-2"}}});
+    QSignalSpy pulled(m_playback, &PlaybackController::recordsPulled);
+    m_playback->pullRecords("node-2");
+    QTRY_COMPARE(pulled.count(), 1);
+    QCOMPARE(m_playback->record("rec-new")->name(), QStringLiteral("first"));
+    QCOMPARE(m_playback->record("rec-new")->type(), DeviceTypeCamera);
+    QCOMPARE(m_playback->record("rec-cam-3")->name(), QStringLiteral("Warehouse"));
+    QCOMPARE(m_playback->record("rec-cam-3")->type(), DeviceTypeCamera);
+    // A kind of its own: listed among all records, not among cameras.
+    QVERIFY(ids(m_playback->records(0)).contains("rec-odd"));
+    QVERIFY(!ids(m_playback->records(DeviceTypeCamera)).contains("rec-odd"));
+
+    const int mark = logMark(*m_sim);
+    m_playback->pullFragments("node-2", QDateTime::currentDateTime().addDays(-1), QDateTime::currentDateTime());
+    const QList<QJsonObject> sent = waitForRequests(*m_sim, mark, "/VorlanFacade/node-2/rec-new/fragments", 1);
+    QCOMPARE(sent.size(), 1);
+    const QJsonArray sources = QJsonDocument::fromJson(sent.first().value("body").toString().toUtf8())
+                                   .object().value("Sources").toArray();
+    QStringList named;
+    for (const QJsonValue &source : sources)
+        named << source.toObject().value("SourceId").toString();
+    QCOMPARE(named, (QStringList{"rec-new", "rec-cam-3", "rec-odd"}));
+    QTRY_VERIFY(m_pulls.contains("true") || m_pulls.contains("false"));
 }
 
 void TestPlaybackController::othersAnswersChangeNothing()

@@ -102,14 +102,17 @@ QList<DecompressedData> DecompressThread::image(const QString &id)
 
 void DecompressThread::clear(const QString &id)
 {
-    std::lock_guard<std::mutex> inputLock(m_inputlistMutex);
-    std::lock_guard<std::mutex> outputLock(m_ouputListMutex);
-    m_inputDataQueue.remove(id);
-    m_outputDataQueue.remove(id);
     {
+        std::lock_guard<std::mutex> inputLock(m_inputlistMutex);
+        std::lock_guard<std::mutex> outputLock(m_ouputListMutex);
+        m_inputDataQueue.remove(id);
+        m_outputDataQueue.remove(id);
         std::lock_guard<std::mutex> devicesLock(m_devicesMutex);
         m_devices.remove(id);
     }
+    // The loop stores frames under the read lock, so the context goes only
+    // after both lists are released; frames of a batch still running are
+    // dropped because the device is no longer held.
     destroyContext(id);
 }
 
@@ -212,6 +215,8 @@ bool DecompressThread::decodeDevice(const QString &id, const QList<QByteArray> &
         // a whole batch of full-size pictures until its last packet.
         {
             std::lock_guard<std::mutex> outputLock(m_ouputListMutex);
+            if (!holdsDevice(id))
+                break;
             DecompressedList &output = m_outputDataQueue[id];
             output.append(frames);
             if (output.size() > MaxFrames)

@@ -169,6 +169,28 @@ private slots:
         QVERIFY(channels()->createChannel(QStringLiteral("cam-2"), Channel::Camera, Channel::Live) > id);
     }
 
+    void identifierNotExactly36_data()
+    {
+        QTest::addColumn<QJsonObject>("fault");
+        QTest::newRow("split over two writes") << QJsonObject{{"splitId", true}, {"splitAt", 10}};
+        QTest::newRow("followed by more bytes") << QJsonObject{{"idSuffix", "extra"}};
+    }
+
+    // Only exactly 36 bytes in one read make a socket identifier; anything
+    // else is reported and asks for no stream.
+    void identifierNotExactly36()
+    {
+        QFETCH(QJsonObject, fault);
+        m_sim.control(QStringLiteral("POST"), QStringLiteral("faults/media"), fault);
+        QSignalSpy errors(channels(), &ChannelController::channelError);
+        const int id = openChannel(QStringLiteral("cam-1"), Channel::Camera, Channel::Live);
+        QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 10000);
+        QCOMPARE(errors.first().first().toInt(), id);
+        QCOMPARE(channels()->errorString(id), QStringLiteral("Could not open channel on server."));
+        QVERIFY(!channels()->channel(id)->isInited());
+        QCOMPARE(requestCount(QStringLiteral("POST"), QStringLiteral("/VorlanFacade/*")), 0);
+    }
+
     // The server closes the socket: the channel reports it, stops the old
     // stream and comes back 5 s later with a new one.
     void reconnectAfterSocketClosed()

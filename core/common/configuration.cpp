@@ -9,6 +9,8 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QThread>
+#include <QXmlInputSource>
+#include <QXmlSimpleReader>
 
 namespace {
 
@@ -68,12 +70,13 @@ void appendTextElement(QDomDocument &doc, QDomElement &parent, const QString &ta
     parent.appendChild(element);
 }
 
-// The DOM writer puts the noncharacters U+FFFE and U+FFFF into the text as
-// they are, and the reader takes them for the end of its input, so one such
-// character would make the whole file unreadable. Written as character
-// references they read back unchanged.
+// The DOM writer puts the noncharacters U+FFFE and U+FFFF and the NUL
+// character into the text as they are, and the reader takes them for the end
+// of its input, so one such character would make the whole file unreadable.
+// Written as character references they read back unchanged.
 QByteArray readableByParser(QByteArray document)
 {
+    document.replace(QByteArray(1, '\0'), "&#x0;");
     document.replace("\xEF\xBF\xBE", "&#xFFFE;");
     document.replace("\xEF\xBF\xBF", "&#xFFFF;");
     return document;
@@ -335,7 +338,19 @@ bool Configuration::parseDocument(const QByteArray &data, RealmMap *realms, QStr
     QString message;
     int line = 0;
     int column = 0;
-    if (!doc.setContent(data, false, &message, &line, &column)) {
+    // By default the DOM reader drops text that is only white space, so a
+    // setting holding a blank or a line break would come back empty. The
+    // stream-based reader keeps it but refuses the character references the
+    // writer relies on, so the classic reader stays, told to keep such text.
+QT_WARNING_PUSH
+QT_WARNING_DISABLE_DEPRECATED
+    QXmlSimpleReader reader;
+    reader.setFeature(QStringLiteral("http://trolltech.com/xml/features/report-whitespace-only-CharData"), true);
+    QXmlInputSource source;
+    source.setData(data);
+    const bool parsed = doc.setContent(&source, &reader, &message, &line, &column);
+QT_WARNING_POP
+    if (!parsed) {
         if (errorString)
             *errorString = QStringLiteral("%1 at line %2, column %3").arg(message).arg(line).arg(column);
         return false;

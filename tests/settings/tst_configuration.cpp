@@ -245,6 +245,9 @@ void TestConfiguration::roundTripOfUnusualText_data()
     QTest::newRow("cyrillic") << QString::fromUtf8("\xd0\xa0\xd0\xb5\xd0\xb0\xd0\xbb\xd0\xbc");
     QTest::newRow("U+FFFF") << QString("a") + QChar(0xFFFF) + "b";
     QTest::newRow("U+FFFE") << QString("a") + QChar(0xFFFE) + "b";
+    QTest::newRow("NUL") << QString("a") + QChar(0) + "b";
+    QTest::newRow("one blank") << QString(" ");
+    QTest::newRow("line break only") << QString("\n");
 }
 
 void TestConfiguration::roundTripOfUnusualText()

@@ -10,16 +10,6 @@
 #include <thread>
 #include <vector>
 
-// Qt itself is not built for the thread sanitizer, so the D-Bus thread that
-// the network access manager starts while the REST client is made, and that
-// still runs at exit, looks racy to it; the pictures' own locking stays
-// checked.
-extern "C" const char *__tsan_default_suppressions()
-{
-    return "race:NAMWrapper::instance\n"
-           "race:QMetaType::unregisterConverterFunction\n";
-}
-
 class TestPlaybackLines : public QObject
 {
     Q_OBJECT

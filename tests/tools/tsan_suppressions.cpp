@@ -1,3 +1,4 @@
+// Linked into every test program of a ThreadSanitizer build.
 // ThreadSanitizer sees the synchronisation inside libraries that are not
 // instrumented (Qt's futex-based QMutex and its reference counts, QThread's
 // wait, the glib event loop, the D-Bus and PulseAudio client threads) only in
@@ -17,5 +18,10 @@ extern "C" const char *__tsan_default_suppressions()
            "called_from_lib:libsecret-1.so.0\n"
            "called_from_lib:libdbus-1.so.3\n"
            "called_from_lib:libpulse.so.0\n"
-           "called_from_lib:libpulsecommon-16.1.so\n";
+           "called_from_lib:libpulsecommon-16.1.so\n"
+           // Qt's own thread objects and singletons set up before the first
+           // worker starts are published through Qt's uninstrumented atomics.
+           "race:NAMWrapper::instance\n"
+           "race:QMetaType::unregisterConverterFunction\n"
+           "race:QWaitCondition\n";
 }

@@ -55,8 +55,8 @@ class Simulator:
         finally:
             conn.close()
 
-    def control(self, method, path, spec=None):
-        status, data = self.request(method, "/_sim/" + path, body=json.dumps(spec or {}).encode())
+    def control(self, method, path, conf=None):
+        status, data = self.request(method, "/_sim/" + path, body=json.dumps(conf or {}).encode())
         assert status == 200, (status, data)
         return json.loads(data)
 

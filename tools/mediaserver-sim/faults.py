@@ -6,19 +6,19 @@ import re
 class PathRule:
     """A canned answer for requests on one path (and optionally one method)."""
 
-    def __init__(self, spec):
-        self.path = spec.get("path", "")
-        self.prefix = bool(spec.get("prefix", False))
-        self.regex = re.compile(self.path) if spec.get("regex") else None
-        self.method = (spec.get("method") or "").upper()
-        self.status = int(spec.get("status", 200))
-        self.error = spec.get("error")
-        self.body = spec.get("body")
-        self.json = spec.get("json")
-        self.hang = bool(spec.get("hang", False))
-        self.reset = bool(spec.get("reset", False))
-        self.delay_ms = int(spec.get("delayMs", 0))
-        self.count = int(spec.get("count", -1))
+    def __init__(self, conf):
+        self.path = conf.get("path", "")
+        self.prefix = bool(conf.get("prefix", False))
+        self.regex = re.compile(self.path) if conf.get("regex") else None
+        self.method = (conf.get("method") or "").upper()
+        self.status = int(conf.get("status", 200))
+        self.error = conf.get("error")
+        self.body = conf.get("body")
+        self.json = conf.get("json")
+        self.hang = bool(conf.get("hang", False))
+        self.reset = bool(conf.get("reset", False))
+        self.delay_ms = int(conf.get("delayMs", 0))
+        self.count = int(conf.get("count", -1))
 
     def matches(self, method, path):
         if self.count == 0:
@@ -52,12 +52,12 @@ class Faults:
         self.id_suffix = ""
         self.malformed = []
 
-    def take(self, spec_key, spec):
+    def take(self, conf_key, conf):
         """Counts one use of a fault with a "count"; -1 never runs out."""
-        if spec.get("count", -1) > 0:
-            spec["count"] -= 1
-            if spec["count"] == 0 and spec_key:
-                spec["mode"] = "none"
+        if conf.get("count", -1) > 0:
+            conf["count"] -= 1
+            if conf["count"] == 0 and conf_key:
+                conf["mode"] = "none"
 
     def path_rule(self, method, path):
         for rule in self.paths:

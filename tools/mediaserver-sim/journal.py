@@ -159,15 +159,15 @@ class Journal(Extra):
                                                   "warningCategory": WARNING_CATEGORY,
                                                   "events": len(self.events)}}
 
-    def c_event(self, spec, request):
-        computer = spec.get("computer") or self.sim.inventory.computers[0]["id"]
-        epoch = parse_time(spec["time"]) if spec.get("time") else None
-        return self.add(computer, str(spec.get("category", WARNING_CATEGORY)), epoch,
-                        spec.get("text"), spec.get("subject"))
+    def c_event(self, conf, request):
+        computer = conf.get("computer") or self.sim.inventory.computers[0]["id"]
+        epoch = parse_time(conf["time"]) if conf.get("time") else None
+        return self.add(computer, str(conf.get("category", WARNING_CATEGORY)), epoch,
+                        conf.get("text"), conf.get("subject"))
 
-    def configure(self, spec):
-        if "journalInterval" in spec:
-            self.interval = float(spec["journalInterval"])
+    def configure(self, conf):
+        if "journalInterval" in conf:
+            self.interval = float(conf["journalInterval"])
 
     def state(self):
         return {"journalEvents": len(self.events)}

@@ -240,15 +240,15 @@ class Media(Extra):
 
     def take_malformed(self, stream):
         pending = self.sim.faults.malformed
-        for n, spec in enumerate(pending):
-            if spec.get("stream") not in (None, stream.id):
+        for n, conf in enumerate(pending):
+            if conf.get("stream") not in (None, stream.id):
                 continue
-            if spec.get("source") not in (None, stream.device["id"]):
+            if conf.get("source") not in (None, stream.device["id"]):
                 continue
-            if stream.blocks < int(spec.get("after", 0)):
+            if stream.blocks < int(conf.get("after", 0)):
                 continue
             del pending[n]
-            return spec["kind"]
+            return conf["kind"]
         return None
 
     def interval(self, stream, seconds):
@@ -349,30 +349,30 @@ class Media(Extra):
                 ("POST", "media/close"): self.c_close,
                 ("GET", "media"): lambda s, r: self.state_detail()}
 
-    def c_fault_media(self, spec, request):
+    def c_fault_media(self, conf, request):
         faults = self.sim.faults
-        if "splitId" in spec:
-            faults.split_id = bool(spec["splitId"])
-            faults.split_at = int(spec.get("splitAt", 10))
-        if "idSuffix" in spec:
-            faults.id_suffix = str(spec["idSuffix"])
-        kind = spec.get("malformed")
+        if "splitId" in conf:
+            faults.split_id = bool(conf["splitId"])
+            faults.split_at = int(conf.get("splitAt", 10))
+        if "idSuffix" in conf:
+            faults.id_suffix = str(conf["idSuffix"])
+        kind = conf.get("malformed")
         if kind:
             if kind not in MALFORMED_KINDS:
                 return {"error": "\"malformed\" must be one of " + ", ".join(MALFORMED_KINDS)}
-            for _ in range(max(1, int(spec.get("count", 1)))):
-                faults.malformed.append({"kind": kind, "stream": spec.get("stream"),
-                                         "source": spec.get("source"),
-                                         "after": int(spec.get("after", 0))})
+            for _ in range(max(1, int(conf.get("count", 1)))):
+                faults.malformed.append({"kind": kind, "stream": conf.get("stream"),
+                                         "source": conf.get("source"),
+                                         "after": int(conf.get("after", 0))})
         return {"ok": True}
 
-    def c_close(self, spec, request):
+    def c_close(self, conf, request):
         closed = []
         for conn in list(self.connections.values()):
             stream = conn.stream
-            if spec.get("stream") and (not stream or stream.id != spec["stream"]):
+            if conf.get("stream") and (not stream or stream.id != conf["stream"]):
                 continue
-            if spec.get("source") and (not stream or stream.device["id"] != spec["source"]):
+            if conf.get("source") and (not stream or stream.device["id"] != conf["source"]):
                 continue
             closed.append(conn.id)
             self.close_connection(conn)

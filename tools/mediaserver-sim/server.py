@@ -251,10 +251,10 @@ class Simulator:
 
     async def control(self, request, what, body):
         try:
-            spec = json.loads(body) if body.strip() else {}
+            conf = json.loads(body) if body.strip() else {}
         except ValueError:
             return error_reply(400, "control body is not JSON")
-        if not isinstance(spec, dict):
+        if not isinstance(conf, dict):
             return error_reply(400, "control body must be a JSON object")
         method = request.method
         key = (method, what.rstrip("/"))
@@ -262,7 +262,7 @@ class Simulator:
         if handler is None:
             return error_reply(404, "unknown control " + method + " " + what)
         try:
-            result = handler(spec, request)
+            result = handler(conf, request)
             if asyncio.iscoroutine(result):
                 result = await result
         except (ValueError, TypeError, KeyError, re.error) as e:
@@ -297,44 +297,44 @@ class Simulator:
             state.update(extra.state())
         return state
 
-    def c_requests(self, spec, request):
+    def c_requests(self, conf, request):
         path = request.query.get("path")
         return [e for e in self.log.entries if not path or e["path"] == path]
 
-    def c_faults_clear(self, spec, request):
+    def c_faults_clear(self, conf, request):
         self.faults.reset()
         self.release_hangs()
 
-    def c_fault_session(self, spec, request):
-        self.faults.session = {"mode": spec.get("mode", "none"),
-                               "status": int(spec.get("status", 503)),
-                               "delayMs": int(spec.get("delayMs", 0)),
-                               "count": int(spec.get("count", -1))}
+    def c_fault_session(self, conf, request):
+        self.faults.session = {"mode": conf.get("mode", "none"),
+                               "status": int(conf.get("status", 503)),
+                               "delayMs": int(conf.get("delayMs", 0)),
+                               "count": int(conf.get("count", -1))}
 
-    def c_fault_keepalive(self, spec, request):
-        self.faults.keepalive = {"mode": spec.get("mode", "none"),
-                                 "status": int(spec.get("status", 500))}
+    def c_fault_keepalive(self, conf, request):
+        self.faults.keepalive = {"mode": conf.get("mode", "none"),
+                                 "status": int(conf.get("status", 500))}
 
-    def c_fault_path(self, spec, request):
-        if not spec.get("path"):
+    def c_fault_path(self, conf, request):
+        if not conf.get("path"):
             return error_dict("a path rule needs \"path\"")
-        self.faults.paths.insert(0, PathRule(spec))
+        self.faults.paths.insert(0, PathRule(conf))
 
-    def c_fault_path_clear(self, spec, request):
-        path = spec.get("path")
+    def c_fault_path_clear(self, conf, request):
+        path = conf.get("path")
         self.faults.paths = [r for r in self.faults.paths if path and r.path != path]
 
-    def c_sessions_expire(self, spec, request):
-        if spec.get("id"):
-            self.sessions.expire(spec["id"])
+    def c_sessions_expire(self, conf, request):
+        if conf.get("id"):
+            self.sessions.expire(conf["id"])
         else:
             self.sessions.expire_all()
 
-    def c_config(self, spec, request):
-        if "sessionTimeout" in spec:
-            self.sessions.timeout = float(spec["sessionTimeout"])
+    def c_config(self, conf, request):
+        if "sessionTimeout" in conf:
+            self.sessions.timeout = float(conf["sessionTimeout"])
         for extra in self.extras:
-            extra.configure(spec)
+            extra.configure(conf)
 
     # ---- life ----------------------------------------------------------
 

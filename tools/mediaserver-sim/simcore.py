@@ -76,7 +76,7 @@ class Extra:
     def state(self):
         return {}
 
-    def configure(self, spec):
+    def configure(self, conf):
         pass
 
     def background(self):

@@ -70,6 +70,7 @@ private slots:
     void sessionHeader();
     void putCarriesQueryItems();
     void stalledReplyReleasesQueue();
+    void unwantedResultsAreDropped();
 
 private:
 
@@ -208,6 +209,28 @@ void TestVorlanApi::stalledReplyReleasesQueue()
     QVERIFY(logContains(QStringLiteral("REST request %1").arg(stalled)));
     // The session itself survived the wait.
     QCOMPARE(m_app->server(id)->state(), MediaServer::Active);
+}
+
+// A reply that its sender does not wait for leaves nothing behind: failed
+// replies keep an error text and a raw body until someone takes them.
+void TestVorlanApi::unwantedResultsAreDropped()
+{
+    const int id = openSimServer(*m_sim);
+    QVERIFY(id >= 0);
+    m_sim->control("POST", "faults/path", {{"path", commandsPath}, {"status", 500}, {"error", "broken"}});
+
+    FinishedLog all(m_api);
+    const int kept = m_api->getSession(id, "usercommands");
+    const int dropped = m_api->getSession(id, "usercommands");
+    m_api->discardResultWhenFinished(dropped);
+    m_api->discardResultWhenFinished(-1);
+    QTRY_COMPARE_WITH_TIMEOUT(all.of({kept, dropped}).size(), 2, 5000);
+
+    QVERIFY(m_api->rawError(dropped).isEmpty());
+    QVERIFY(m_api->errorString(dropped).isEmpty());
+    QVERIFY(!m_api->rawError(kept).isEmpty());
+    m_api->discardResult(kept);
+    QVERIFY(m_api->errorString(kept).isEmpty());
 }
 
 QTEST_MAIN(TestVorlanApi)

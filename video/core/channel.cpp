@@ -150,7 +150,8 @@ void Channel::stopStream()
         return;
     const QString path = stopPath(streamId);
     if (!path.isEmpty())
-        vorlan::Api::instance()->delSession(m_serverId, path, QVariantMap(), true);
+        vorlan::Api::instance()->discardResultWhenFinished(
+            vorlan::Api::instance()->delSession(m_serverId, path, QVariantMap(), true));
 }
 
 QByteArray Channel::data()
@@ -280,12 +281,14 @@ void Channel::slotApiFinished(int taskId, bool ok)
     const int abandoned = m_abandonedRequests.indexOf(taskId);
     if (abandoned >= 0) {
         m_abandonedRequests.removeAt(abandoned);
-        const QVariantMap result = vorlan::Api::instance()->getResult(taskId).toMap();
+        vorlan::Api *api = vorlan::Api::instance();
+        const QVariantMap result = api->getResult(taskId).toMap();
+        api->discardResult(taskId);
         const QString streamId = result.value(QStringLiteral("Stream")).toString();
         if (ok && !streamId.isEmpty() && VideoApplication::instance()->server(m_serverId)) {
             const QString path = stopPath(streamId);
             if (!path.isEmpty())
-                vorlan::Api::instance()->delSession(m_serverId, path, QVariantMap(), true);
+                api->discardResultWhenFinished(api->delSession(m_serverId, path, QVariantMap(), true));
         }
         return;
     }
@@ -299,6 +302,7 @@ void Channel::slotApiFinished(int taskId, bool ok)
         emit opened(true);
         return;
     }
+    vorlan::Api::instance()->discardResult(taskId);
     m_createTranslationId = -1;
     m_errorString = tr("Could not open channel on server.");
     emit channelError(m_id);

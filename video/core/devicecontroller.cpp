@@ -245,21 +245,13 @@ void DeviceController::undoTraceChange(int taskId, bool ok)
         m_traces.remove(change.camera);
 }
 
-void DeviceController::dropReply(int taskId)
-{
-    vorlan::Api *api = vorlan::Api::instance();
-    api->getResult(taskId);
-    api->errorString(taskId);
-    api->rawError(taskId);
-}
-
 void DeviceController::slotApiFinished(int taskId, bool ok)
 {
     vorlan::Api *api = vorlan::Api::instance();
     if (taskId == m_getInitDeivcesReq) {
         if (!ok) {
             qWarning() << "device list of server" << serverId() << "failed:" << api->rawError(taskId);
-            dropReply(taskId);
+            api->discardResult(taskId);
             sendInited(false);
             return;
         }
@@ -274,7 +266,7 @@ void DeviceController::slotApiFinished(int taskId, bool ok)
     if (taskId == m_getInitCommandsReq) {
         if (!ok) {
             qWarning() << "user commands of server" << serverId() << "failed:" << api->rawError(taskId);
-            dropReply(taskId);
+            api->discardResult(taskId);
             sendInited(false);
             return;
         }
@@ -286,20 +278,20 @@ void DeviceController::slotApiFinished(int taskId, bool ok)
         const QString id = m_sendedCommands.take(taskId);
         if (!ok)
             qWarning() << "user command" << id << "failed:" << api->errorString(taskId);
-        dropReply(taskId);
+        api->discardResult(taskId);
         emit commandExecuted(id, ok);
         return;
     }
     if (m_ptzResultMap.contains(taskId)) {
         const PtzResult result = m_ptzResultMap.take(taskId);
         undoTraceChange(taskId, ok);
-        dropReply(taskId);
+        api->discardResult(taskId);
         emit deviceCommandExecuted(result.camera, result.command, ok);
         return;
     }
     if (m_holdPtzMap.contains(taskId)) {
         const QString id = m_holdPtzMap.take(taskId);
-        dropReply(taskId);
+        api->discardResult(taskId);
         if (ok && !m_heldDevices.contains(id))
             m_heldDevices.append(id);
         emit deviceHeld(id, ok);
@@ -308,7 +300,7 @@ void DeviceController::slotApiFinished(int taskId, bool ok)
     if (m_releasePtzMap.contains(taskId)) {
         const QString id = m_releasePtzMap.take(taskId);
         undoTraceChange(taskId, ok);
-        dropReply(taskId);
+        api->discardResult(taskId);
         if (ok)
             m_heldDevices.removeAll(id);
         emit deviceReleased(id, ok);

@@ -74,7 +74,6 @@ private:
     bool isPtzDevice(const QString &id) const;
     bool sendTelemetry(const QString &id, PtzDirectionsType command, QMap<int, QString> *pending);
     void undoTraceChange(int taskId, bool ok);
-    static void dropReply(int taskId);
 
     int m_getInitDeivcesReq = -1;
     int m_getInitCommandsReq = -1;

@@ -545,9 +545,7 @@ void PlaybackController::slotApiFinished(int requestId, bool ok)
 {
     vorlan::Api *api = vorlan::Api::instance();
     if (m_frameSteps.remove(requestId)) {
-        api->getResult(requestId);
-        api->errorString(requestId);
-        api->rawError(requestId);
+        api->discardResult(requestId);
         return;
     }
     int index = -1;

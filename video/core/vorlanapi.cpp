@@ -182,6 +182,8 @@ void Api::slotFinished(int id, bool ok)
             m_timeoutErrors.insert(id, text);
         }
     }
+    if (m_unwanted.remove(id))
+        discardResult(id);
     if (!m_authCounterList.isEmpty())
         m_sendTimer->start();
 }
@@ -191,6 +193,19 @@ QString Api::errorString(int requestId)
     const QString base = core::Api::errorString(requestId);
     const QString timeout = m_timeoutErrors.take(requestId);
     return timeout.isEmpty() ? base : timeout;
+}
+
+void Api::discardResult(int requestId)
+{
+    getResult(requestId);
+    errorString(requestId);
+    rawError(requestId);
+}
+
+void Api::discardResultWhenFinished(int requestId)
+{
+    if (requestId >= 0)
+        m_unwanted.insert(requestId);
 }
 
 } // namespace vorlan

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QTimer>
 
 namespace vorlan {
@@ -54,6 +55,13 @@ public:
     // time, otherwise that of the base client.
     QString errorString(int requestId);
 
+    // Drops everything kept for the id, for a caller that needs no more than
+    // the outcome; an untaken result would stay in memory for good.
+    void discardResult(int requestId);
+    // The same once the reply has come, for a request whose sender does not
+    // wait for it (it may be gone by then). -1 is ignored.
+    void discardResultWhenFinished(int requestId);
+
     // How long a request may wait for its reply; 30 s unless changed.
     int replyTimeout() const { return m_replyTimeout; }
     void setReplyTimeout(int ms);
@@ -83,6 +91,7 @@ private:
     QHash<int, int> m_requestIds;
     QHash<int, QElapsedTimer> m_sentAt;
     QHash<int, QString> m_timeoutErrors;
+    QSet<int> m_unwanted;
     int m_replyTimeout;
 
     static Api *m_api;

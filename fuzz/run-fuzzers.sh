@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs every fuzz target of a build for a bounded time each, as many at once
-# as there are cores.
+# as there are cores. The seed is fixed so that a run explores the same inputs
+# each time and a red result can be reproduced; pass another as FUZZ_SEED to
+# explore further.
 #   fuzz/run-fuzzers.sh <build-dir> [seconds-per-target]
 set -uo pipefail
 build=$1
@@ -19,7 +21,7 @@ fuzz_one() {
     corpus="$work/$name"
     mkdir -p "$corpus"
     [ -d "$here/corpus/$name" ] && cp -r "$here/corpus/$name/." "$corpus/"
-    if QT_QPA_PLATFORM=offscreen "$target" -max_total_time="$seconds" -rss_limit_mb=4096 \
+    if QT_QPA_PLATFORM=offscreen "$target" -seed="${FUZZ_SEED:-1}" -max_total_time="$seconds" -rss_limit_mb=4096 \
             -artifact_prefix="$artifacts/$name-" -print_final_stats=0 "$corpus" >"$work/$name.log" 2>&1; then
         echo "--- $name: $(grep -E '^Done' "$work/$name.log" | tail -1)"
     else

@@ -1,6 +1,6 @@
 // Feeds one stored server list to the readers of "Common.Servers.Data" and
 // "Common.Servers.Active": whatever the bytes, they read without a crash, a
-// readable list writes back to the same list, and every record carries the
+// readable list writes back to the same records, and every record carries the
 // full set of keys.
 #include "core/serverrecords.h"
 
@@ -16,13 +16,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QJsonArray records = ServerRecords::parseList(text, &ok);
     if (!ok && !records.isEmpty())
         std::abort();
-    // Qt may write a number in a shorter form than it read it ("4." as "4"),
-    // so the first write normalises; from then on a rewrite must keep the
-    // stored list exactly.
+    // Qt may write a number in a shorter form than it read it ("4." as "4")
+    // and may order keys holding NUL differently on each pass, so the bytes
+    // can change; what the client reads back from a written list must not.
     if (ok) {
-        const QByteArray written = ServerRecords::writeList(records);
-        if (ServerRecords::writeList(ServerRecords::parseList(written)) != written)
+        bool reread = false;
+        const QJsonArray again = ServerRecords::parseList(ServerRecords::writeList(records), &reread);
+        if (!reread || again.size() != records.size())
             std::abort();
+        for (int i = 0; i < records.size(); ++i) {
+            if (ServerRecords::recordFromJson(again.at(i)) != ServerRecords::recordFromJson(records.at(i)))
+                std::abort();
+        }
     }
     for (const QJsonValue &value : records) {
         if (ServerRecords::recordFromJson(value).size() != 8)

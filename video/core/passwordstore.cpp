@@ -23,40 +23,36 @@ QString PasswordStore::serviceName()
     return QStringLiteral("vorlan_mirel media servers");
 }
 
+// Every job counts towards isBusy() until its finished slot calls jobDone().
+void PasswordStore::startJob(QKeychain::Job *job, const QString &uuid, FinishedSlot finished)
+{
+    job->setInsecureFallback(false);
+    job->setKey(uuid);
+    connect(job, &QKeychain::Job::finished, this, finished);
+    ++m_jobs;
+    job->start();
+}
+
 void PasswordStore::read(const QString &uuid)
 {
     if (m_reading.contains(uuid))
         return;
     m_reading.insert(uuid);
-    auto *job = new QKeychain::ReadPasswordJob(serviceName(), this);
-    job->setInsecureFallback(false);
-    job->setKey(uuid);
-    connect(job, &QKeychain::Job::finished, this, &PasswordStore::slotReadFinished);
-    ++m_jobs;
-    job->start();
+    startJob(new QKeychain::ReadPasswordJob(serviceName(), this), uuid, &PasswordStore::slotReadFinished);
 }
 
 void PasswordStore::write(const QString &uuid, const QString &password)
 {
     m_passwords.insert(uuid, password);
     auto *job = new QKeychain::WritePasswordJob(serviceName(), this);
-    job->setInsecureFallback(false);
-    job->setKey(uuid);
     job->setTextData(password);
-    connect(job, &QKeychain::Job::finished, this, &PasswordStore::slotWriteFinished);
-    ++m_jobs;
-    job->start();
+    startJob(job, uuid, &PasswordStore::slotWriteFinished);
 }
 
 void PasswordStore::remove(const QString &uuid)
 {
     m_passwords.remove(uuid);
-    auto *job = new QKeychain::DeletePasswordJob(serviceName(), this);
-    job->setInsecureFallback(false);
-    job->setKey(uuid);
-    connect(job, &QKeychain::Job::finished, this, &PasswordStore::slotDeleteFinished);
-    ++m_jobs;
-    job->start();
+    startJob(new QKeychain::DeletePasswordJob(serviceName(), this), uuid, &PasswordStore::slotDeleteFinished);
 }
 
 QString PasswordStore::password(const QString &uuid, bool *known) const

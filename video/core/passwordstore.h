@@ -54,7 +54,10 @@ private slots:
     void slotDeleteFinished(QKeychain::Job *job);
 
 private:
+    using FinishedSlot = void (PasswordStore::*)(QKeychain::Job *);
+
     PasswordStore();
+    void startJob(QKeychain::Job *job, const QString &uuid, FinishedSlot finished);
     void jobDone();
     void noteStoreFailure(QKeychain::Job *job, const QString &what);
 

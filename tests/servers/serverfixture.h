@@ -13,6 +13,12 @@ class SimulatorProcess;
 // record of the message log, and servers that point at the simulator.
 namespace ServerFixture {
 
+// Paths of the server's REST facade, as the simulator's request log has them.
+inline constexpr char sessionPath[] = "/VorlanFacade/session";
+inline constexpr char keepAlivePath[] = "/VorlanFacade/session/KeepAlive";
+inline constexpr char devicesPath[] = "/VorlanFacade/devices";
+inline constexpr char categoriesPath[] = "/VorlanFacade/journalcategory";
+
 // Loads the settings file of that base name (in the test's private
 // configuration folder) and registers the registry's settings.
 void loadSettings(const QString &name);

@@ -12,13 +12,6 @@
 
 using namespace ServerFixture;
 
-namespace {
-const char *const sessionPath = "/VorlanFacade/session";
-const char *const keepAlivePath = "/VorlanFacade/session/KeepAlive";
-const char *const devicesPath = "/VorlanFacade/devices";
-const char *const categoriesPath = "/VorlanFacade/journalcategory";
-}
-
 class TestServerChain : public QObject
 {
     Q_OBJECT

@@ -14,10 +14,6 @@
 
 using namespace ServerFixture;
 
-namespace {
-const char *const sessionPath = "/VorlanFacade/session";
-}
-
 class TestServerRetries : public QObject
 {
     Q_OBJECT

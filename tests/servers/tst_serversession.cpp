@@ -14,11 +14,6 @@
 
 using namespace ServerFixture;
 
-namespace {
-const char *const sessionPath = "/VorlanFacade/session";
-const char *const keepAlivePath = "/VorlanFacade/session/KeepAlive";
-}
-
 class TestServerSession : public QObject
 {
     Q_OBJECT

@@ -12,11 +12,6 @@
 
 using namespace ServerFixture;
 
-namespace {
-const char *const sessionPath = "/VorlanFacade/session";
-const char *const keepAlivePath = "/VorlanFacade/session/KeepAlive";
-}
-
 class TestServerTimeouts : public QObject
 {
     Q_OBJECT

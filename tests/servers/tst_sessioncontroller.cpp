@@ -1,6 +1,7 @@
 // The login session: opening with the fixed "url" and "client", keep-alive,
 // failures (also a 200 reply cut short by a network error), and no password
 // in its texts.
+#include "serverfixture.h"
 #include "simulatorprocess.h"
 
 #include "core/sessioncontroller.h"
@@ -14,10 +15,8 @@
 #include <QTcpServer>
 #include <QtTest>
 
-namespace {
-const char *const sessionPath = "/VorlanFacade/session";
-const char *const keepAlivePath = "/VorlanFacade/session/KeepAlive";
-}
+using ServerFixture::keepAlivePath;
+using ServerFixture::sessionPath;
 
 class TestSessionController : public QObject
 {

@@ -13,7 +13,6 @@
 using namespace ServerFixture;
 
 namespace {
-const char *const devicesPath = "/VorlanFacade/devices";
 const char *const commandsPath = "/VorlanFacade/usercommands";
 const char *const markHeader = "X-Test-Mark";
 

@@ -67,6 +67,18 @@ private:
         return QStringLiteral("/VorlanFacade/translation/") + streamId;
     }
 
+    // After a channel error on "cam-1": the old stream is stopped once, a new
+    // one is opened and pictures come from it.
+    void verifyReopened(int id, const QString &first)
+    {
+        QTRY_COMPARE(requestCount(QStringLiteral("DELETE"), liveStopPath(first)), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!channels()->channel(id)->streamId().isEmpty()
+                                     && channels()->channel(id)->streamId() != first,
+                                 20000);
+        decoder()->clearBuff();
+        QTRY_VERIFY_WITH_TIMEOUT(hasFrame(QStringLiteral("cam-1")), 20000);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -203,12 +215,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 10000);
         QCOMPARE(errors.first().first().toInt(), id);
         QCOMPARE(channels()->errorString(id), QStringLiteral("Socket disconnected."));
-        QTRY_COMPARE(requestCount(QStringLiteral("DELETE"), liveStopPath(first)), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(!channels()->channel(id)->streamId().isEmpty()
-                                     && channels()->channel(id)->streamId() != first,
-                                 20000);
-        decoder()->clearBuff();
-        QTRY_VERIFY_WITH_TIMEOUT(hasFrame(QStringLiteral("cam-1")), 20000);
+        verifyReopened(id, first);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(m_sim.state().value(QStringLiteral("streams")).toInt(), 1);
     }
 
@@ -231,12 +240,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!channels()->channel(id)->streamId().isEmpty(), 20000);
         const QString first = channels()->channel(id)->streamId();
         QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 20000);
-        QTRY_COMPARE(requestCount(QStringLiteral("DELETE"), liveStopPath(first)), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(!channels()->channel(id)->streamId().isEmpty()
-                                     && channels()->channel(id)->streamId() != first,
-                                 20000);
-        decoder()->clearBuff();
-        QTRY_VERIFY_WITH_TIMEOUT(hasFrame(QStringLiteral("cam-1")), 20000);
+        verifyReopened(id, first);
     }
 
     // No stream bytes for a whole watchdog period: the channel closes and

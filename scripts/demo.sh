@@ -15,6 +15,6 @@ cmake --build "$build" -j"$(nproc)" --target vorlan_mirel
     --http-port "${SIM_HTTP_PORT:-8080}" --media-port 0 \
     --cache-dir "$build/mediaserver-sim-cache" --log "$build/mediaserver-sim-requests.jsonl" &
 sim=$!
-trap 'kill $sim 2>/dev/null; wait $sim 2>/dev/null' EXIT
+trap 'kill $sim 2>/dev/null; wait $sim 2>/dev/null || true' EXIT
 echo "media-server simulator: http://127.0.0.1:${SIM_HTTP_PORT:-8080}/ (admin / admin-pass)"
 "$build/bin/vorlan_mirel" "$@"

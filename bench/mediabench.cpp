@@ -12,10 +12,10 @@
 #include "h264clip.h"
 #include "mediabaseline.h"
 
-#include "core/channelcontroller.h"
-#include "core/decompresscontroller.h"
-#include "core/decompressthread.h"
-#include "core/recvdatathread.h"
+#include "video/core/channelcontroller.h"
+#include "video/core/decompresscontroller.h"
+#include "video/core/decompressthread.h"
+#include "video/core/recvdatathread.h"
 
 #include "core/common/configuration.h"
 

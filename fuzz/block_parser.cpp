@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the media block parser of the receive threads, cut
 // into chunks whose sizes the input itself chooses, and checks that the
 // parser neither crashes nor holds more than its bound.
-#include "core/recvdatathread.h"
+#include "video/core/recvdatathread.h"
 
 #include <QByteArray>
 

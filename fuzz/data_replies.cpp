@@ -2,9 +2,9 @@
 // answers: whatever the bytes, they must read without a crash, and what they
 // give must hold together (bitmaps of whole bytes, newest fragments first,
 // days without repeats).
-#include "core/devicecontroller.h"
-#include "core/journalevent.h"
-#include "core/playbackreply.h"
+#include "video/core/devicecontroller.h"
+#include "video/core/journalevent.h"
+#include "video/core/playbackreply.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 // "Common.Servers.Active": whatever the bytes, they read without a crash, a
 // readable list writes back to the same records, and every record carries the
 // full set of keys.
-#include "core/serverrecords.h"
+#include "video/core/serverrecords.h"
 
 #include <QByteArray>
 #include <QJsonArray>

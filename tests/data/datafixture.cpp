@@ -3,7 +3,7 @@
 #include "simulatorprocess.h"
 
 #include "core/common/configuration.h"
-#include "core/videoapplication.h"
+#include "video/core/videoapplication.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>

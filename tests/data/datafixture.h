@@ -1,7 +1,7 @@
 #ifndef DATAFIXTURE_H
 #define DATAFIXTURE_H
 
-#include "core/mediaserver.h"
+#include "video/core/mediaserver.h"
 
 #include <QJsonObject>
 #include <QList>

@@ -4,10 +4,10 @@
 #include "datafixture.h"
 #include "simulatorprocess.h"
 
-#include "core/devicecontroller.h"
-#include "core/mediaserver.h"
-#include "core/videoapplication.h"
-#include "core/vorlanapi.h"
+#include "video/core/devicecontroller.h"
+#include "video/core/mediaserver.h"
+#include "video/core/videoapplication.h"
+#include "video/core/vorlanapi.h"
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -1,6 +1,6 @@
 // The device list reply, kind words and camera-control words, without a
 // server.
-#include "core/devicecontroller.h"
+#include "video/core/devicecontroller.h"
 
 #include <QJsonDocument>
 #include <QtTest>

@@ -4,9 +4,9 @@
 #include "datafixture.h"
 #include "simulatorprocess.h"
 
-#include "core/journalcontroller.h"
-#include "core/mediaserver.h"
-#include "core/videoapplication.h"
+#include "video/core/journalcontroller.h"
+#include "video/core/mediaserver.h"
+#include "video/core/videoapplication.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,8 +1,8 @@
 // Journal queries and events without a server: what a query puts on the
 // wire, how answers move the polling period, paging, retries and the event
 // maps handed to the user interface.
-#include "core/journalcontroller.h"
-#include "core/journalrequest.h"
+#include "video/core/journalcontroller.h"
+#include "video/core/journalrequest.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -6,10 +6,10 @@
 #include "simulatorprocess.h"
 
 #include "core/common/configuration.h"
-#include "core/mediaserver.h"
-#include "core/playbackcontroller.h"
-#include "core/videoapplication.h"
-#include "core/vorlanapi.h"
+#include "video/core/mediaserver.h"
+#include "video/core/playbackcontroller.h"
+#include "video/core/videoapplication.h"
+#include "video/core/vorlanapi.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

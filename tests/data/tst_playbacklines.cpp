@@ -1,6 +1,6 @@
 // Timeline pictures stored by renderer threads while the GUI thread reads
 // them and a new pull drops them.
-#include "core/playbackcontroller.h"
+#include "video/core/playbackcontroller.h"
 
 #include <QElapsedTimer>
 #include <QImage>

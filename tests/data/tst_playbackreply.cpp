@@ -1,7 +1,7 @@
 // Readers of the archive replies: records, recording bitmaps, fragment
 // lists, recording days and the raw replies of the replay pool.
-#include "core/playbackcontroller.h"
-#include "core/playbackreply.h"
+#include "video/core/playbackcontroller.h"
+#include "video/core/playbackreply.h"
 
 #include <QtTest>
 

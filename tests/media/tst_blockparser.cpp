@@ -1,5 +1,5 @@
-#include "core/channelcontroller.h"
-#include "core/recvdatathread.h"
+#include "video/core/channelcontroller.h"
+#include "video/core/recvdatathread.h"
 
 #include "core/common/configuration.h"
 

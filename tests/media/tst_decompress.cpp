@@ -1,6 +1,6 @@
-#include "core/avtools.h"
-#include "core/decompresscontroller.h"
-#include "core/decompressthread.h"
+#include "video/core/avtools.h"
+#include "video/core/decompresscontroller.h"
+#include "video/core/decompressthread.h"
 #include "h264clip.h"
 
 #include "core/common/configuration.h"

@@ -1,6 +1,6 @@
-#include "core/soundchannel.h"
-#include "core/soundcontroller.h"
-#include "core/soundiodevice.h"
+#include "video/core/soundchannel.h"
+#include "video/core/soundcontroller.h"
+#include "video/core/soundiodevice.h"
 
 #include "core/common/configuration.h"
 

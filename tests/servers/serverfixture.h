@@ -1,7 +1,7 @@
 #ifndef SERVERFIXTURE_H
 #define SERVERFIXTURE_H
 
-#include "core/videoapplication.h"
+#include "video/core/videoapplication.h"
 
 #include <QByteArray>
 #include <QString>

@@ -3,9 +3,9 @@
 #include "serverfixture.h"
 #include "simulatorprocess.h"
 
-#include "core/mediaserver.h"
-#include "core/passwordstore.h"
-#include "core/videoapplication.h"
+#include "video/core/mediaserver.h"
+#include "video/core/passwordstore.h"
+#include "video/core/videoapplication.h"
 
 #include <QApplication>
 #include <QSignalSpy>

@@ -2,10 +2,10 @@
 #include "serverfixture.h"
 #include "simulatorprocess.h"
 
-#include "core/connectioncontroller.h"
-#include "core/decompresscontroller.h"
-#include "core/mediaserver.h"
-#include "core/videoapplication.h"
+#include "video/core/connectioncontroller.h"
+#include "video/core/decompresscontroller.h"
+#include "video/core/mediaserver.h"
+#include "video/core/videoapplication.h"
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -1,8 +1,8 @@
 // The stored server lists and the session URLs, without network, password
 // store or settings file.
-#include "core/connectioncontroller.h"
+#include "video/core/connectioncontroller.h"
 #include "core/common/namwrapper.h"
-#include "core/serverrecords.h"
+#include "video/core/serverrecords.h"
 
 #include <QJsonObject>
 #include <QRegularExpression>

@@ -3,10 +3,10 @@
 #include "serverfixture.h"
 #include "simulatorprocess.h"
 
-#include "core/mediaserver.h"
-#include "core/passwordstore.h"
-#include "core/serverrecords.h"
-#include "core/videoapplication.h"
+#include "video/core/mediaserver.h"
+#include "video/core/passwordstore.h"
+#include "video/core/serverrecords.h"
+#include "video/core/videoapplication.h"
 
 #include "core/common/bytearrayconfigparam.h"
 #include "core/common/configuration.h"

@@ -4,9 +4,9 @@
 #include "serverfixture.h"
 #include "simulatorprocess.h"
 
-#include "core/connectioncontroller.h"
-#include "core/mediaserver.h"
-#include "core/videoapplication.h"
+#include "video/core/connectioncontroller.h"
+#include "video/core/mediaserver.h"
+#include "video/core/videoapplication.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>

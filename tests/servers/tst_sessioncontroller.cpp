@@ -4,7 +4,7 @@
 #include "serverfixture.h"
 #include "simulatorprocess.h"
 
-#include "core/sessioncontroller.h"
+#include "video/core/sessioncontroller.h"
 
 #include "core/common/configuration.h"
 

@@ -3,9 +3,9 @@
 #include "serverfixture.h"
 #include "simulatorprocess.h"
 
-#include "core/mediaserver.h"
-#include "core/videoapplication.h"
-#include "core/vorlanapi.h"
+#include "video/core/mediaserver.h"
+#include "video/core/videoapplication.h"
+#include "video/core/vorlanapi.h"
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -1,0 +1,18 @@
+#include "vorlan_mirel_desktop.h"
+
+#include <QtCore/qresource.h>
+
+// Q_INIT_RESOURCE must be used outside any namespace.
+static void initDesktopResources()
+{
+    Q_INIT_RESOURCE(desktop);
+}
+
+namespace Vorlan_mirel_desktop {
+
+void initResources()
+{
+    initDesktopResources();
+}
+
+}

@@ -183,20 +183,41 @@ bool SimulatorProcess::clearRequests()
     return status == 200;
 }
 
+namespace {
+
+bool pathMatches(const QJsonObject &entry, const QString &path)
+{
+    if (entry.isEmpty())
+        return false;
+    const QString entryPath = entry.value(QStringLiteral("path")).toString();
+    if (path.endsWith(QLatin1Char('*')))
+        return entryPath.startsWith(path.chopped(1));
+    return path.isEmpty() || entryPath == path;
+}
+
+} // namespace
+
 QList<QJsonObject> SimulatorProcess::requests(const QString &path) const
 {
     QList<QJsonObject> result;
     QFile file(m_logPath);
     if (!file.open(QIODevice::ReadOnly))
         return result;
-    const bool prefix = path.endsWith(QLatin1Char('*'));
-    const QString wanted = prefix ? path.chopped(1) : path;
     while (!file.atEnd()) {
         const QJsonObject entry = QJsonDocument::fromJson(file.readLine()).object();
-        if (entry.isEmpty())
-            continue;
-        const QString entryPath = entry.value(QStringLiteral("path")).toString();
-        if (path.isEmpty() || (prefix ? entryPath.startsWith(wanted) : entryPath == wanted))
+        if (pathMatches(entry, path))
+            result << entry;
+    }
+    return result;
+}
+
+QList<QJsonObject> SimulatorProcess::answeredRequests(const QString &path)
+{
+    QList<QJsonObject> result;
+    const QJsonArray entries = control(QStringLiteral("GET"), QStringLiteral("requests")).toArray();
+    for (const QJsonValue &value : entries) {
+        const QJsonObject entry = value.toObject();
+        if (pathMatches(entry, path))
             result << entry;
     }
     return result;

@@ -50,6 +50,9 @@ public:
     // The logged requests, oldest first; with a path, only those whose decoded
     // path equals it, or starts with it when the path ends in "*".
     QList<QJsonObject> requests(const QString &path = QString()) const;
+    // The same from the simulator's memory, where each request that has been
+    // answered also holds the answer's "status".
+    QList<QJsonObject> answeredRequests(const QString &path = QString());
 
     static QString defaultUser() { return QStringLiteral("admin"); }
     static QString defaultPassword() { return QStringLiteral("admin-pass"); }

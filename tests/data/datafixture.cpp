@@ -140,4 +140,10 @@ void answerPath(SimulatorProcess &sim, const QString &method, const QString &pat
                 QJsonObject{{"path", path}, {"method", method}, {"status", 200}, {"json", json}});
 }
 
+void refuseStrictly(SimulatorProcess &sim, const QString &check, const QString &path)
+{
+    sim.control(QStringLiteral("POST"), QStringLiteral("faults/strict"),
+                QJsonObject{{"check", check}, {"path", path}, {"count", 1}});
+}
+
 } // namespace DataFixture

@@ -44,6 +44,9 @@ QList<QJsonObject> waitForRequests(const SimulatorProcess &sim, int mark, const 
 void failPath(SimulatorProcess &sim, const QString &method, const QString &path, int status = 500,
               const QString &error = QStringLiteral("refused by test"));
 void answerPath(SimulatorProcess &sim, const QString &method, const QString &path, const QJsonValue &json);
+// The simulator's strict check of that name refuses the next request on the
+// path as if the request broke its rule.
+void refuseStrictly(SimulatorProcess &sim, const QString &check, const QString &path);
 
 } // namespace DataFixture
 

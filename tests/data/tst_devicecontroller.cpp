@@ -54,6 +54,8 @@ private slots:
     void othersAnswersChangeNothing();
     void failedListFailsOpening_data();
     void failedListFailsOpening();
+    void strictRefusalFailsOpening_data();
+    void strictRefusalFailsOpening();
     void inactiveServerSendsNothing();
 
 private:
@@ -424,6 +426,26 @@ void TestDeviceController::failedListFailsOpening()
     QVERIFY(devices->devices(DeviceTypeUserCommand).isEmpty());
     // Nothing after the failed step was asked for.
     QCOMPARE(requestsSince(*m_sim, mark, "/VorlanFacade/journalcategory").size(), 0);
+    removeServer(server);
+}
+
+void TestDeviceController::strictRefusalFailsOpening_data()
+{
+    QTest::addColumn<QString>("check");
+    QTest::newRow("device-type word") << "deviceType";
+    QTest::newRow("repeated item") << "repeatedItem";
+}
+
+// A device list that a strict server refuses fails the opening.
+void TestDeviceController::strictRefusalFailsOpening()
+{
+    QFETCH(QString, check);
+    refuseStrictly(*m_sim, check, QStringLiteral("/VorlanFacade/devices"));
+    bool opened = true;
+    const MediaServerPtr server = openServer(*m_sim, &opened);
+    QVERIFY(server);
+    QVERIFY(!opened);
+    QVERIFY(server->deviceController()->devices(DeviceTypeCamera).isEmpty());
     removeServer(server);
 }
 

@@ -45,6 +45,8 @@ private slots:
     void pollingReadsEventOffsets();
     void failedAnswers_data();
     void failedAnswers();
+    void strictRefusals_data();
+    void strictRefusals();
     void clearKeepsCategories();
     void failedCategoriesKeepOldOnes();
     void failedCategoriesFailOpening();
@@ -347,6 +349,32 @@ void TestJournalController::failedAnswers()
     QTRY_COMPARE(pulled.count(), 1);
     QCOMPARE(pulled.first(), (QVariantList{id, false}));
     QVERIFY(m_journal->getRequest(id).getResult().isEmpty());
+}
+
+void TestJournalController::strictRefusals_data()
+{
+    QTest::addColumn<QString>("check");
+    QTest::newRow("content type") << "contentType";
+    QTest::newRow("missing items") << "missingItems";
+    QTest::newRow("repeated item") << "repeatedItem";
+}
+
+// A query that a strict server refuses is reported failed; the same query
+// passes its checks when nothing is forced.
+void TestJournalController::strictRefusals()
+{
+    QFETCH(QString, check);
+    refuseStrictly(*m_sim, check, node1Journal);
+    QSignalSpy pulled(m_journal, &JournalController::pulled);
+    const QDateTime now = QDateTime::currentDateTime();
+    m_journal->pull("node-1", now.addDays(-2), now);
+    const int refused = m_journal->getFirstRequest(AppendRequest).getRequestId();
+    QTRY_COMPARE(pulled.count(), 1);
+    QCOMPARE(pulled.first(), (QVariantList{refused, false}));
+
+    m_journal->pull("node-1", now.addDays(-3), now);
+    QTRY_COMPARE(pulled.count(), 2);
+    QCOMPARE(pulled.last().at(1).toBool(), true);
 }
 
 void TestJournalController::clearKeepsCategories()

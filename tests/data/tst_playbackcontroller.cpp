@@ -55,6 +55,8 @@ private slots:
     void fallbackToFragmentLists();
     void fallbackWithOneFailure();
     void fallbackAllFailed();
+    void strictBitmapRefusals_data();
+    void strictBitmapRefusals();
     void computerWithoutRecords();
     void recordingDays();
     void recordingDaysEdges();
@@ -62,6 +64,7 @@ private slots:
     void fragmentLookups();
     void poolCreationFailures_data();
     void poolCreationFailures();
+    void poolWithUnreadableTime();
     void failedTimeReadKeepsTime();
     void recordsReplyRepeatsAnId();
     void othersAnswersChangeNothing();
@@ -320,6 +323,31 @@ void TestPlaybackController::fallbackAllFailed()
     QCOMPARE(m_pulls.size(), 4);
 }
 
+void TestPlaybackController::strictBitmapRefusals_data()
+{
+    QTest::addColumn<QString>("check");
+    for (const char *check : {"contentType", "missingItems", "firstSource", "unknownSource", "repeatedItem"})
+        QTest::newRow(check) << QString::fromLatin1(check);
+}
+
+// A bitmap request that a strict server refuses counts as failed: the
+// fragment lists are fetched instead. Unforced, the same request passes.
+void TestPlaybackController::strictBitmapRefusals()
+{
+    QFETCH(QString, check);
+    const QString bitmapPath = QStringLiteral("/VorlanFacade/node-1/rec-cam-1/fragments");
+    refuseStrictly(*m_sim, check, bitmapPath);
+    const QDateTime to = QDateTime::currentDateTime();
+    m_playback->pullFragments("node-1", to.addDays(-1), to);
+    QTRY_COMPARE(m_pulls, (QStringList{"rec-cam-1", "rec-cam-2", "rec-mic-1", "true"}));
+    QVERIFY(m_playback->record("rec-cam-1")->fragmentsImg().isEmpty());
+
+    m_pulls.clear();
+    m_playback->pullFragments("node-1", to.addDays(-2), to);
+    QTRY_COMPARE(m_pulls, QStringList{"true"});
+    QVERIFY(!m_playback->record("rec-cam-1")->fragmentsImg().isEmpty());
+}
+
 void TestPlaybackController::computerWithoutRecords()
 {
     m_playback->setLine("rec-cam-4", QImage(10, 10, QImage::Format_ARGB32));
@@ -575,6 +603,31 @@ void TestPlaybackController::poolCreationFailures()
     QTRY_COMPARE(created.count(), 3);
     QCOMPARE(created.last().first().toBool(), true);
     QCOMPARE(m_playback->poolId(), held);
+    m_playback->resetPoolId();
+}
+
+// A stored start time that does not parse goes out as an empty "time",
+// which a strict server refuses: the creation is reported failed.
+void TestPlaybackController::poolWithUnreadableTime()
+{
+    const QString key = QStringLiteral("View.LastPlayer.Pos");
+    const QString stored = Configuration::instance()->getParam(key)->valueAsVariant().toString();
+    setSetting(key, QStringLiteral("not a time"));
+    QSignalSpy created(m_playback, &PlaybackController::replayPoolCreated);
+    const int mark = logMark(*m_sim);
+    m_playback->resetPoolId();
+    m_playback->createReplayPool();
+    QTRY_COMPARE(created.count(), 1);
+    setSetting(key, stored);
+    QCOMPARE(created.first().first().toBool(), false);
+    QVERIFY(m_playback->poolId().isEmpty());
+    const QList<QJsonObject> sent = requestsSince(*m_sim, mark, "/VorlanFacade/replay");
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(queryItems(sent.first()), QStringList{"time="});
+
+    m_playback->createReplayPool();
+    QTRY_COMPARE(created.count(), 2);
+    QCOMPARE(created.last().first().toBool(), true);
     m_playback->resetPoolId();
 }
 

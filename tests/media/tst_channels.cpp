@@ -3,6 +3,7 @@
 #include "video/core/decompressthread.h"
 #include "video/core/mediaserver.h"
 #include "video/core/playbackcontroller.h"
+#include "video/core/recvdatathread.h"
 #include "video/core/soundchannel.h"
 #include "video/core/videoapplication.h"
 
@@ -13,6 +14,7 @@
 
 #include <QAudioOutput>
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -62,6 +64,52 @@ private:
         return true;
     }
 
+    QList<QJsonObject> answered(const QString &path)
+    {
+        QList<QJsonObject> found;
+        for (const QJsonObject &request : m_sim.answeredRequests(path)) {
+            if (request.value(QStringLiteral("time")).toDouble() >= m_logMark
+                && request.contains(QStringLiteral("status")))
+                found << request;
+        }
+        return found;
+    }
+
+    int refusedCount()
+    {
+        return m_sim.state().value(QStringLiteral("counters")).toObject().value(QStringLiteral("refused")).toInt();
+    }
+
+    static void setDecodedWidth(int width)
+    {
+        Configuration::instance()->getParam(QStringLiteral("Video.Decompress.Width"))->setValueAsVariant(width);
+    }
+
+    bool reopenServer()
+    {
+        QSignalSpy opened(VideoApplication::instance(), &VideoApplication::serverOpenned);
+        VideoApplication::instance()->openServer(m_server->id());
+        return opened.wait(30000) && m_server->state() == MediaServer::Active;
+    }
+
+    bool ensureReplayPool()
+    {
+        PlaybackController *playback = m_server->playbackController();
+        if (!playback->record(QStringLiteral("rec-cam-1"))) {
+            QSignalSpy pulled(playback, &PlaybackController::recordsPulled);
+            playback->pullRecords(QStringLiteral("node-1"));
+            if (!pulled.wait(10000) || !playback->record(QStringLiteral("rec-cam-1")))
+                return false;
+        }
+        if (playback->poolId().isEmpty()) {
+            QSignalSpy created(playback, &PlaybackController::replayPoolCreated);
+            playback->createReplayPool();
+            if (!created.wait(10000))
+                return false;
+        }
+        return !playback->poolId().isEmpty();
+    }
+
     static QString liveStopPath(const QString &streamId)
     {
         return QStringLiteral("/VorlanFacade/translation/") + streamId;
@@ -84,7 +132,7 @@ private slots:
     {
         ServerFixture::loadSettings(QStringLiteral("media_channels"));
         DecompressThread::registerSizeSettings();
-        Configuration::instance()->getParam(QStringLiteral("Video.Decompress.Width"))->setValueAsVariant(352);
+        setDecodedWidth(352);
         QVERIFY2(m_sim.start(), qPrintable(m_sim.errorString()));
         const int id = ServerFixture::addSimServer(m_sim, SimulatorProcess::defaultUser(),
                                                    SimulatorProcess::defaultPassword());
@@ -268,6 +316,71 @@ private slots:
             QVERIFY(args.at(1).toBool());
     }
 
+    // A stream that stops sending while its socket stays open trips the
+    // watchdog: the stream is stopped and opened again.
+    void stalledStreamTripsWatchdog()
+    {
+        m_sim.control(QStringLiteral("POST"), QStringLiteral("faults/media"),
+                      {{"stall", true}, {"source", "cam-1"}, {"after", 5}});
+        QSignalSpy errors(channels(), &ChannelController::channelError);
+        const int id = openChannel(QStringLiteral("cam-1"), Channel::Camera, Channel::Live);
+        QTRY_VERIFY_WITH_TIMEOUT(!channels()->channel(id)->streamId().isEmpty(), 20000);
+        const QString first = channels()->channel(id)->streamId();
+        QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 30000);
+        QCOMPARE(errors.first().first().toInt(), id);
+        verifyReopened(id, first);
+    }
+
+    // An identifier filled up with zero bytes ends at the first of them.
+    void paddedIdentifier()
+    {
+        m_sim.control(QStringLiteral("POST"), QStringLiteral("faults/media"), {{"idPadding", 6}});
+        const int id = openChannel(QStringLiteral("cam-1"), Channel::Camera, Channel::Live);
+        QTRY_VERIFY_WITH_TIMEOUT(hasFrame(QStringLiteral("cam-1")), 20000);
+        QVERIFY(!channels()->channel(id)->streamId().isEmpty());
+        QList<QJsonObject> posts = answered(QStringLiteral("/VorlanFacade/*"));
+        posts.erase(std::remove_if(posts.begin(), posts.end(),
+                                   [](const QJsonObject &request) {
+                                       return request.value(QStringLiteral("method")).toString()
+                                              != QLatin1String("POST");
+                                   }),
+                    posts.end());
+        QCOMPARE(posts.size(), 1);
+        const QString path = posts.first().value(QStringLiteral("rawPath")).toString();
+        QVERIFY2(QRegularExpression(QStringLiteral("^/VorlanFacade/[-0-9a-f]{30}/translation$")).match(path).hasMatch(),
+                 qPrintable(path));
+        QCOMPARE(posts.first().value(QStringLiteral("status")).toInt(), 200);
+    }
+
+    // Blocks that arrive in pieces, with the picture size in the first
+    // header only: every block still carries the size, and pictures come.
+    void splitHeaderWithKeysOnce()
+    {
+        m_sim.control(QStringLiteral("POST"), QStringLiteral("faults/media"),
+                      {{"splitHeader", true}, {"source", "cam-1"}});
+        QList<QVariantMap> headers;
+        // Blocks still queued for it are dropped with it.
+        QObject listener;
+        for (RecvDataThread *thread : channels()->threads()) {
+            connect(thread, &RecvDataThread::dataRecv, &listener,
+                    [&headers](const QString &deviceId, const QVariantMap &header, const QByteArray &) {
+                        if (deviceId == QLatin1String("cam-1"))
+                            headers << header;
+                    });
+        }
+        openChannel(QStringLiteral("cam-1"), Channel::Camera, Channel::Live);
+        QTRY_VERIFY_WITH_TIMEOUT(headers.size() >= 10, 20000);
+        for (const QVariantMap &header : qAsConst(headers)) {
+            QCOMPARE(header.value(QStringLiteral("Width")).toInt(), 352);
+            QCOMPARE(header.value(QStringLiteral("Height")).toInt(), 288);
+            QCOMPARE(header.value(QStringLiteral("Codec")).toString(), QStringLiteral("H264"));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(hasFrame(QStringLiteral("cam-1")), 20000);
+        QSize size;
+        QVERIFY(hasFrame(QStringLiteral("cam-1"), &size));
+        QCOMPARE(size, QSize(352, 288));
+    }
+
     void archiveVideo()
     {
         PlaybackController *playback = m_server->playbackController();
@@ -291,6 +404,67 @@ private slots:
         channels()->closeChannel(id);
         const QString stopPath = QStringLiteral("/VorlanFacade/replay/%1/%2").arg(poolId, streamId);
         QTRY_COMPARE(requestCount(QStringLiteral("DELETE"), stopPath), 1);
+    }
+
+    // Closing the server stops its live and archive streams while the
+    // session still holds, so that a server that ends streams only on
+    // request takes the DELETEs; only then is the session dropped.
+    void closingServerStopsStreamsFirst()
+    {
+        m_sim.control(QStringLiteral("POST"), QStringLiteral("faults/media"), {{"streamsOutliveSocket", true}});
+        PlaybackController *playback = m_server->playbackController();
+        QVERIFY(ensureReplayPool());
+        const QString poolId = playback->poolId();
+        const int live = openChannel(QStringLiteral("cam-1"), Channel::Camera, Channel::Live);
+        const int archive = openChannel(QStringLiteral("rec-cam-1"), Channel::Camera, Channel::Archive);
+        QTRY_VERIFY_WITH_TIMEOUT(!channels()->channel(live)->streamId().isEmpty()
+                                     && !channels()->channel(archive)->streamId().isEmpty(),
+                                 20000);
+        const QStringList stopPaths{liveStopPath(channels()->channel(live)->streamId()),
+                                    QStringLiteral("/VorlanFacade/replay/%1/%2")
+                                        .arg(poolId, channels()->channel(archive)->streamId())};
+        const QString session = m_server->sessionId();
+        const int refused = refusedCount();
+
+        VideoApplication::instance()->closeServer(m_server->id());
+        QVERIFY(m_server->sessionId().isEmpty());
+        for (const QString &path : stopPaths) {
+            QTRY_VERIFY_WITH_TIMEOUT(answered(path).size() == 1, 10000);
+            const QJsonObject request = answered(path).first();
+            QCOMPARE(request.value(QStringLiteral("headers")).toObject().value(QStringLiteral("VorlanSession")),
+                     QJsonValue(session));
+            QCOMPARE(request.value(QStringLiteral("status")).toInt(), 200);
+        }
+        QCOMPARE(refusedCount(), refused);
+        QTRY_COMPARE_WITH_TIMEOUT(m_sim.state().value(QStringLiteral("streams")).toInt(), 0, 10000);
+        QVERIFY(reopenServer());
+    }
+
+    // Frames decoded before a close are not handed out after the next
+    // opening: the first picture is one of the new session, at the new size.
+    void reopenedServerShowsNoStalePicture()
+    {
+        if (m_server->state() != MediaServer::Active)
+            QVERIFY(reopenServer());
+        QVERIFY(openChannel(QStringLiteral("cam-1"), Channel::Camera, Channel::Live) >= 0);
+        QTRY_VERIFY_WITH_TIMEOUT(hasFrame(QStringLiteral("cam-1")), 20000);
+        VideoApplication::instance()->closeServer(m_server->id());
+        bool found = true;
+        decoder()->buffSize(QStringLiteral("cam-1"), found);
+        QVERIFY(!found);
+
+        setDecodedWidth(176);
+        const bool reopened = reopenServer();
+        if (reopened) {
+            QVERIFY(decoder()->image(QStringLiteral("cam-1"), true).isEmpty());
+            QVERIFY(openChannel(QStringLiteral("cam-1"), Channel::Camera, Channel::Live) >= 0);
+            QTRY_VERIFY_WITH_TIMEOUT(!decoder()->image(QStringLiteral("cam-1"), true).isEmpty(), 20000);
+        }
+        setDecodedWidth(352);
+        QVERIFY(reopened);
+        QSize size;
+        QVERIFY(hasFrame(QStringLiteral("cam-1"), &size));
+        QCOMPARE(size, QSize(176, 144));
     }
 };
 

@@ -353,9 +353,12 @@ private slots:
             QCOMPARE(controller.buffSize(QStringLiteral("cam"), found), 1);
             QCOMPARE(controller.image(QStringLiteral("cam"), true).data.constData(), last.data.constData());
         }
+        // Stopping the pool empties the buffers: their frames belong to the
+        // closed session.
         controller.clear();
-        if (kept > 0)
-            QVERIFY(!controller.image(QStringLiteral("cam"), true).isEmpty()); // buffers outlive the pool
+        QVERIFY(controller.image(QStringLiteral("cam"), true).isEmpty());
+        controller.buffSize(QStringLiteral("cam"), found);
+        QVERIFY(!found);
         controller.clearBuff();
         QVERIFY(controller.image(QStringLiteral("cam"), true).isEmpty());
         QVERIFY(controller.image(QStringLiteral("nobody"), true).image.isNull());

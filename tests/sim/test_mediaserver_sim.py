@@ -246,9 +246,66 @@ class SimulatorTest(unittest.TestCase):
         query = "from=%s&limit=50&offset=0&orderby=Date&to=%s" % (iso(start), iso(now))
         body = json.dumps({"Direction": "1", "EventSubjectTypes": None, "SortColumn": "0",
                            "Types": None}).encode()
-        new = [self.get_json("POST", c + "/journal", query, body)["Results"]
+        new = [self.get_json("POST", c + "/journal", query, body,
+                             {"Content-Type": "application/json"})["Results"]
                for c in ("node-1", "node-2")]
         self.assertTrue(new[0] or new[1])
+
+    # ---- strict refusals -------------------------------------------------
+
+    def test_strict_refusals(self):
+        now = datetime.now()
+        span = "from=%s&to=%s" % (iso(now - timedelta(hours=1)), iso(now))
+        journal_query = span + "&limit=50&offset=0&orderby=Date"
+        journal_body = json.dumps({"Direction": "1", "EventSubjectTypes": None,
+                                   "SortColumn": "0", "Types": None}).encode()
+        as_json = {"Content-Type": "application/json"}
+
+        def bitmap(*sources, width=3000):
+            return json.dumps({"PixelWidth": width, "Sources": [
+                {"ComputerId": c, "SourceId": r} for c, r in sources]}).encode()
+
+        cases = [
+            ("journal as text", "POST", "node-1/journal", journal_query, journal_body, {}, 415),
+            ("journal without limit", "POST", "node-1/journal", span + "&offset=0&orderby=Date",
+             journal_body, as_json, 400),
+            ("journal without Direction", "POST", "node-1/journal", journal_query,
+             b'{"EventSubjectTypes":null,"SortColumn":"0","Types":null}', as_json, 400),
+            ("bitmap as text", "POST", "node-1/rec-cam-1/fragments", span,
+             bitmap(("node-1", "rec-cam-1")), {}, 415),
+            ("bitmap without to", "POST", "node-1/rec-cam-1/fragments", span.split("&")[0],
+             bitmap(("node-1", "rec-cam-1")), as_json, 400),
+            ("bitmap without sources", "POST", "node-1/rec-cam-1/fragments", span,
+             b'{"PixelWidth": 3000, "Sources": []}', as_json, 400),
+            ("bitmap source without computer", "POST", "node-1/rec-cam-1/fragments", span,
+             b'{"PixelWidth": 3000, "Sources": [{"SourceId": "rec-cam-1"}]}', as_json, 400),
+            ("path record not first", "POST", "node-1/rec-cam-1/fragments", span,
+             bitmap(("node-1", "rec-cam-2"), ("node-1", "rec-cam-1")), as_json, 400),
+            ("unknown source", "POST", "node-1/rec-cam-1/fragments", span,
+             bitmap(("node-1", "rec-cam-1"), ("node-1", "rec-cam-3")), as_json, 404),
+            ("pool without time", "POST", "replay", "time=", b"", {}, 400),
+            ("pool with unreadable time", "POST", "replay", "time=yesterday", b"", {}, 400),
+            ("repeated query item", "GET", "devices", "type=camera&type=computer", b"", {}, 400),
+            ("unknown device type", "GET", "devices", "type=camera,lamp", b"", {}, 400),
+        ]
+        for name, method, path, query, body, headers, status in cases:
+            with self.subTest(name):
+                got, data = self.sim.request(method, path, query, dict(self.headers, **headers), body)
+                self.assertEqual(got, status, data)
+                self.assertIn("error", json.loads(data))
+        # What passes every check.
+        self.get_json("POST", "node-1/journal", journal_query, journal_body, as_json)
+        self.get_json("POST", "node-1/rec-cam-1/fragments", span,
+                      bitmap(("node-1", "rec-cam-1"), ("node-1", "rec-cam-2")), as_json)
+        self.get_json("GET", "devices", "type=camera,computer")
+
+    def test_forced_strict_refusal(self):
+        self.sim.control("POST", "faults/strict", {"check": "deviceType",
+                                                    "path": "/VorlanFacade/devices", "count": 1})
+        self.assertEqual(self.sim.request("GET", "devices", "type=camera", self.headers)[0], 400)
+        self.assertEqual(self.sim.request("GET", "devices", "type=camera", self.headers)[0], 200)
+        status, _ = self.sim.request("POST", "/_sim/faults/strict", body=b'{"check": "nothing"}')
+        self.assertEqual(status, 400)
 
     # ---- archive ---------------------------------------------------------
 
@@ -310,8 +367,64 @@ class SimulatorTest(unittest.TestCase):
         media = MediaSocket(self.sim)
         ident = media.identifier()
         self.assertEqual(len(ident), 36)
-        reply = self.get_json("POST", "%s/translation" % ident.decode(), "source=%s&Q=3&fps=25" % source)
+        reply = self.get_json("POST", "%s/translation" % ident.rstrip(b"\0").decode(),
+                              "source=%s&Q=3&fps=25" % source)
         return media, reply["Stream"]
+
+    def test_padded_identifier(self):
+        self.sim.control("POST", "faults/media", {"idPadding": 6})
+        media = MediaSocket(self.sim)
+        ident = media.identifier()
+        self.assertEqual(len(ident), 36)
+        self.assertTrue(ident.endswith(b"\0" * 6) and b"\0" not in ident[:30])
+        reply = self.get_json("POST", "%s/translation" % ident[:30].decode(), "source=cam-1&Q=3&fps=25")
+        header, payload = media.block()
+        self.assertEqual(len(payload), header["DataLen"])
+        self.sim.control("POST", "faults/media", {"idPadding": 0})
+        self.get_json("DELETE", "translation/" + reply["Stream"])
+        media.close()
+
+    def test_stalled_stream_keeps_its_socket(self):
+        self.sim.control("POST", "faults/media", {"stall": True, "source": "cam-1", "after": 3})
+        media, stream = self.open_live("cam-1")
+        for _ in range(3):
+            media.block()
+        media.sock.settimeout(1.0)
+        with self.assertRaises(socket.timeout):
+            media.recv_some()
+        self.assertEqual(self.sim.control("GET", "state")["streams"], 1)
+        self.get_json("DELETE", "translation/" + stream)
+        media.close()
+
+    def test_streams_outlive_their_socket(self):
+        self.sim.control("POST", "faults/media", {"streamsOutliveSocket": True})
+        media, stream = self.open_live("cam-1")
+        media.block()
+        media.close()
+        time.sleep(0.3)
+        self.assertEqual(self.sim.control("GET", "state")["streams"], 1)
+        self.get_json("DELETE", "translation/" + stream)
+        self.assertEqual(self.sim.control("GET", "state")["streams"], 0)
+
+    def test_split_header_with_keys_once(self):
+        self.sim.control("POST", "faults/media", {"splitHeader": True, "source": "mic-1"})
+        media, stream = self.open_live("mic-1")
+        sizes = []
+        receive = media.recv_some
+
+        def counting():
+            data = receive()
+            sizes.append(len(data))
+            return data
+
+        media.recv_some = counting
+        headers = [media.block()[0] for _ in range(3)]
+        self.assertEqual(headers[0]["SamplesPerSec"], 8000)
+        for header in headers[1:]:
+            self.assertFalse({"Codec", "SamplesPerSec", "Channels", "BitPerSample"} & set(header), header)
+        self.assertGreater(len(sizes), 3)  # blocks come in pieces
+        self.get_json("DELETE", "translation/" + stream)
+        media.close()
 
     def test_live_video_decodes_frame_by_frame(self):
         media, stream = self.open_live("cam-1")

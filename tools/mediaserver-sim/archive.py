@@ -18,6 +18,22 @@ MAX_PIXEL_WIDTH = 100000
 KINDS = {"Continuous": 1, "Alarm": 2}
 
 
+def bitmap_body_faults(body):
+    """What a bitmap request body lacks: a pixel width in range and a list of
+    sources, each naming a computer and a record."""
+    faults = []
+    width = body.get("PixelWidth")
+    if not isinstance(width, int) or isinstance(width, bool) or not 0 < width <= MAX_PIXEL_WIDTH:
+        faults.append("PixelWidth (1 to %d)" % MAX_PIXEL_WIDTH)
+    sources = body.get("Sources")
+    if not isinstance(sources, list) or not sources:
+        faults.append("Sources")
+    elif not all(isinstance(s, dict) and isinstance(s.get("ComputerId"), str)
+                 and isinstance(s.get("SourceId"), str) for s in sources):
+        faults.append("ComputerId and SourceId of every source")
+    return faults
+
+
 def quoted(text):
     """A raw reply holding a JSON string, as the client strips its quotes."""
     return web.Response(status=200, text=json.dumps(text), content_type="application/json")
@@ -167,27 +183,26 @@ class Archive(Extra):
         return json_reply([r.entry() for r in self.records.values() if r.computer == computer])
 
     async def h_bitmaps(self, call):
+        refusal = self.sim.json_body_refusal(call, ("from", "to"), bitmap_body_faults)
+        if refusal is not None:
+            return refusal
         record, span, error = self.record_and_range(call)
         if error is not None:
             return error
-        try:
-            body = json.loads(call.body)
-        except ValueError:
-            return error_reply(400, "bitmap body is not JSON")
-        if not isinstance(body, dict) or not isinstance(body.get("Sources"), list):
-            return error_reply(400, "bitmap body needs \"Sources\"")
-        width = body.get("PixelWidth")
-        if not isinstance(width, int) or not 0 < width <= MAX_PIXEL_WIDTH:
-            return error_reply(400, "\"PixelWidth\" must be a number from 1 to %d" % MAX_PIXEL_WIDTH)
-        out = []
-        for source in body["Sources"]:
-            if not isinstance(source, dict):
-                continue
-            wanted = self.records.get(str(source.get("SourceId", "")))
-            if wanted and wanted.computer == str(source.get("ComputerId", "")):
-                out.append({"SourceId": wanted.id,
-                            "Base64BitMap": wanted.bitmap(span[0], span[1], width)})
-        return json_reply(out)
+        sources = call.json["Sources"]
+        path = call.request.path
+        first = sources[0]
+        if self.sim.refuses("firstSource", path, first["SourceId"] != record.id
+                            or first["ComputerId"] != record.computer):
+            return error_reply(400, "the first source must be the record of the path")
+        wanted = [self.records.get(s["SourceId"]) for s in sources]
+        unknown = [s["SourceId"] for s, r in zip(sources, wanted)
+                   if r is None or r.computer != s["ComputerId"]]
+        if self.sim.refuses("unknownSource", path, unknown):
+            return error_reply(404, "no such record on that computer: " + ", ".join(unknown))
+        width = call.json["PixelWidth"]
+        return json_reply([{"SourceId": r.id, "Base64BitMap": r.bitmap(span[0], span[1], width)}
+                           for r in wanted])
 
     async def h_fragments(self, call):
         record, span, error = self.record_and_range(call)
@@ -221,8 +236,8 @@ class Archive(Extra):
 
     async def h_pool_create(self, call):
         start = parse_time(call.query.get("time", ""))
-        if start is None:
-            start = time.time() - 600
+        if self.sim.refuses("poolTime", call.request.path, start is None):
+            return error_reply(400, "\"time\" is missing or unreadable")
         pool = Pool(call.session.id, start)
         self.pools[pool.id] = pool
         return quoted(pool.id)

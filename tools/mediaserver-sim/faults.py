@@ -50,7 +50,17 @@ class Faults:
         self.split_id = False
         self.split_at = 10
         self.id_suffix = ""
+        self.id_padding = 0
+        self.streams_outlive_socket = False
         self.malformed = []
+        # Streams to stall (no more blocks, socket kept open) and streams whose
+        # blocks come in pieces with the format keys in the first block only:
+        # [{"source", "stream", "after"}], each taken by one stream.
+        self.stall = []
+        self.split_header = []
+        # Checks of the strict server that refuse the next matching requests
+        # although they keep the rule: [{"check", "path", "count"}].
+        self.strict = []
 
     def take(self, conf_key, conf):
         """Counts one use of a fault with a "count"; -1 never runs out."""
@@ -58,6 +68,16 @@ class Faults:
             conf["count"] -= 1
             if conf["count"] == 0 and conf_key:
                 conf["mode"] = "none"
+
+    def take_strict(self, check, path):
+        """True when a test asked for this check to refuse the request on that path."""
+        for rule in self.strict:
+            if rule["check"] == check and rule["path"] in (None, path):
+                rule["count"] -= 1
+                if rule["count"] == 0:
+                    self.strict.remove(rule)
+                return True
+        return False
 
     def path_rule(self, method, path):
         for rule in self.paths:
@@ -71,5 +91,8 @@ class Faults:
         return {"session": self.session, "keepalive": self.keepalive,
                 "paths": [r.describe() for r in self.paths],
                 "media": {"splitId": self.split_id, "splitAt": self.split_at,
-                          "idSuffix": self.id_suffix,
-                          "malformed": list(self.malformed)}}
+                          "idSuffix": self.id_suffix, "idPadding": self.id_padding,
+                          "streamsOutliveSocket": self.streams_outlive_socket,
+                          "stall": list(self.stall), "splitHeader": list(self.split_header),
+                          "malformed": list(self.malformed)},
+                "strict": list(self.strict)}

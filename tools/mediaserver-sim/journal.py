@@ -2,7 +2,6 @@
 
 import asyncio
 import bisect
-import json
 import random
 import time
 from datetime import datetime
@@ -26,6 +25,9 @@ TEXTS = {
     "10": ["Door forced open", "Tamper alarm", "Line crossed"],
 }
 HISTORY_DAYS = 7
+# What every journal query carries; a strict server refuses one without them.
+REQUIRED_QUERY = ("limit", "offset", "orderby")
+REQUIRED_BODY = ("Direction", "EventSubjectTypes", "SortColumn", "Types")
 HISTORY_STEP = 15 * 60
 
 
@@ -99,12 +101,11 @@ class Journal(Extra):
         device = self.sim.inventory.by_id.get(computer)
         if not device or device["kind"] != "computer":
             return error_reply(404, "no such computer")
-        try:
-            body = json.loads(call.body) if call.body.strip() else {}
-        except ValueError:
-            return error_reply(400, "journal body is not JSON")
-        if not isinstance(body, dict):
-            return error_reply(400, "journal body must be a JSON object")
+        refusal = self.sim.json_body_refusal(call, REQUIRED_QUERY,
+                                             lambda b: [k for k in REQUIRED_BODY if k not in b])
+        if refusal is not None:
+            return refusal
+        body = call.json
         start = end = None
         for name in ("from", "to"):
             if name in call.query:

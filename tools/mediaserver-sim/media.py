@@ -43,9 +43,14 @@ def malformed_block(kind):
     raise ValueError(kind)
 
 
+SPLIT_PAUSE = 0.01  # between the pieces of a block sent in pieces
+
+
 class Connection:
-    def __init__(self, writer):
-        self.id = str(uuid.uuid4())  # 36 characters
+    def __init__(self, writer, padding=0):
+        # 36 bytes on the wire; with padding, a shorter id filled up with zero bytes.
+        self.id = str(uuid.uuid4())[:36 - padding]
+        self.padding = padding
         self.writer = writer
         self.stream = None
         self.opened = time.time()
@@ -65,6 +70,8 @@ class Stream:
         self.task = None
         self.wake = asyncio.Event()
         self.pending_steps = 0
+        self.stall_after = None     # blocks after which the stream goes silent
+        self.split_header = False   # blocks in pieces, format keys only in the first
 
     def describe(self):
         return {"id": self.id, "socket": self.conn.id, "session": self.session,
@@ -113,7 +120,7 @@ class Media(Extra):
             self.server.close()
 
     async def accept(self, reader, writer):
-        conn = Connection(writer)
+        conn = Connection(writer, max(0, min(35, self.sim.faults.id_padding)))
         self.connections[conn.id] = conn
         self.totals["connections"] += 1
         try:
@@ -124,11 +131,11 @@ class Media(Extra):
         except (ConnectionError, OSError):
             pass
         finally:
-            self.close_connection(conn)
+            self.socket_gone(conn)
 
     async def send_identifier(self, conn):
         faults = self.sim.faults
-        data = conn.id.encode("ascii") + faults.id_suffix.encode("utf-8")
+        data = conn.id.encode("ascii") + b"\0" * conn.padding + faults.id_suffix.encode("utf-8")
         if faults.split_id:
             cut = max(1, min(len(data) - 1, faults.split_at))
             conn.writer.write(data[:cut])
@@ -137,6 +144,20 @@ class Media(Extra):
             data = data[cut:]
         conn.writer.write(data)
         await conn.writer.drain()
+
+    def socket_gone(self, conn):
+        """The client went away. Its stream ends with the socket, unless the
+        fault "streamsOutliveSocket" keeps it listed, sending nothing, until
+        its DELETE, its pool or its session ends it."""
+        stream = conn.stream
+        if stream is None or not self.sim.faults.streams_outlive_socket:
+            self.close_connection(conn)
+            return
+        self.connections.pop(conn.id, None)
+        if stream.task and stream.task is not asyncio.current_task():
+            stream.task.cancel()
+        if not conn.writer.is_closing():
+            conn.writer.close()
 
     def close_connection(self, conn):
         self.connections.pop(conn.id, None)
@@ -177,7 +198,20 @@ class Media(Extra):
             return error_reply(404, "no such record on that computer")
         return self.begin(Stream(conn, call.session.id, record.device, "archive", pool, record))
 
+    def take_stream_fault(self, pending, stream):
+        """The first fault of the list that names this stream (or any), taken off it."""
+        for n, conf in enumerate(pending):
+            if conf.get("stream") in (None, stream.id) and conf.get("source") in (None, stream.device["id"]):
+                del pending[n]
+                return conf
+        return None
+
     def begin(self, stream):
+        faults = self.sim.faults
+        stall = self.take_stream_fault(faults.stall, stream)
+        if stall is not None:
+            stream.stall_after = int(stall.get("after", 0))
+        stream.split_header = self.take_stream_fault(faults.split_header, stream) is not None
         stream.conn.stream = stream
         self.streams[stream.id] = stream
         self.totals["streamsStarted"] += 1
@@ -217,13 +251,16 @@ class Media(Extra):
         except asyncio.CancelledError:
             pass
         except (ConnectionError, OSError):
-            self.close_connection(stream.conn)
+            self.socket_gone(stream.conn)
         except RuntimeError as e:  # no clip could be made
             print("mediaserver-sim: stream %s: %s" % (stream.id, e), file=sys.stderr, flush=True)
             self.close_connection(stream.conn)
 
     async def write(self, stream, data):
         """Sends one block, or the malformed one a test asked for instead."""
+        if stream.stall_after is not None and stream.blocks >= stream.stall_after:
+            # Silent for good, the socket open, until the stream ends.
+            await asyncio.Event().wait()
         fault = self.take_malformed(stream)
         if fault:
             bad, close = malformed_block(fault)
@@ -233,10 +270,28 @@ class Media(Extra):
                 self.close_connection(stream.conn)
                 raise asyncio.CancelledError()
             return
-        stream.conn.writer.write(data)
-        await stream.conn.writer.drain()
+        if stream.split_header:
+            await self.write_in_pieces(stream, data)
+        else:
+            stream.conn.writer.write(data)
+            await stream.conn.writer.drain()
         stream.blocks += 1
         stream.bytes += len(data)
+
+    async def write_in_pieces(self, stream, data):
+        """A block in three reads: the length and half the header, the rest of
+        the header with half the payload, then the rest."""
+        length = struct.unpack("<i", data[:4])[0]
+        cuts = [0, 4 + length // 2, 4 + length + (len(data) - 4 - length) // 2, len(data)]
+        for begin, end in zip(cuts, cuts[1:]):
+            stream.conn.writer.write(data[begin:end])
+            await stream.conn.writer.drain()
+            await asyncio.sleep(SPLIT_PAUSE)
+
+    @staticmethod
+    def format_keys(stream, header):
+        """The stream's format keys, which a split-header stream sends in its first block only."""
+        return {} if stream.split_header and stream.blocks > 0 else header
 
     def take_malformed(self, stream):
         pending = self.sim.faults.malformed
@@ -303,7 +358,7 @@ class Media(Extra):
             extra = {"KeyFrame": key, "Frame": index}
             if stream.pool:
                 extra["Time"] = format_time(stream.pool.position())
-            await self.write(stream, block(dict(header, **extra), data))
+            await self.write(stream, block(dict(self.format_keys(stream, header), **extra), data))
             index += 1
 
     async def send_audio(self, stream):
@@ -318,7 +373,7 @@ class Media(Extra):
             if not self.recorded_now(stream):
                 continue
             data = pcm_tone(rate, channels, bits, float(mic["toneHz"]), sample, count)
-            await self.write(stream, block(header, data))
+            await self.write(stream, block(self.format_keys(stream, header), data))
             sample += count
 
     # ---- hooks from the archive and sessions ----------------------------
@@ -356,6 +411,15 @@ class Media(Extra):
             faults.split_at = int(conf.get("splitAt", 10))
         if "idSuffix" in conf:
             faults.id_suffix = str(conf["idSuffix"])
+        if "streamsOutliveSocket" in conf:
+            faults.streams_outlive_socket = bool(conf["streamsOutliveSocket"])
+        if "idPadding" in conf:
+            faults.id_padding = int(conf["idPadding"])
+        target = {"source": conf.get("source"), "stream": conf.get("stream")}
+        if conf.get("stall"):
+            faults.stall.append(dict(target, after=int(conf.get("after", 0))))
+        if conf.get("splitHeader"):
+            faults.split_header.append(target)
         kind = conf.get("malformed")
         if kind:
             if kind not in MALFORMED_KINDS:

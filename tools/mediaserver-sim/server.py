@@ -9,7 +9,7 @@ from urllib.parse import unquote
 from aiohttp import web
 
 from faults import Faults, PathRule
-from inventory import Inventory
+from inventory import KIND_WORDS, Inventory
 from sessions import SessionTable
 from simcore import RequestLog, error_reply, json_reply, parse_form, parse_query
 
@@ -21,6 +21,9 @@ PTZ_COMMANDS = {
     "StopTrace", "OccupyTelemetring", "FreeTelemetring",
 }
 HANG_SECONDS = 3600
+# The rules of a strict server; each refusal can also be forced by a test.
+STRICT_CHECKS = ("contentType", "missingItems", "firstSource", "unknownSource", "poolTime",
+                 "repeatedItem", "deviceType")
 
 
 class Call:
@@ -36,6 +39,7 @@ class Call:
         self.form = dict(parse_form(body))
         self.session = session
         self.match = None
+        self.json = None  # the checked JSON body, once a handler has read it
 
     def param(self, name, default=None):
         """A parameter from the query, else from a form body."""
@@ -93,14 +97,22 @@ class Simulator:
         if path.startswith(CONTROL):
             return await self.control(request, path[len(CONTROL):], body)
         self.counters["requests"] += 1
-        self.log.add({
+        entry = {
             "time": time.time(), "method": request.method, "path": path,
             "rawPath": raw_path, "rawQuery": request.rel_url.raw_query_string,
             "query": dict(parse_query(request.rel_url.raw_query_string)),
             "queryItems": parse_query(request.rel_url.raw_query_string),
             "headers": {k: v for k, v in request.headers.items()},
             "body": body,
-        })
+        }
+        self.log.add(entry)
+        reply = await self.answer(request, path, body)
+        # Only the copy kept in memory learns the answer: the file has the
+        # request as it arrived.
+        entry["status"] = reply.status
+        return reply
+
+    async def answer(self, request, path, body):
         rule = self.faults.path_rule(request.method, path)
         if rule:
             reply = await self.apply_rule(rule, request)
@@ -109,6 +121,9 @@ class Simulator:
         if not path.startswith(ROOT):
             return error_reply(404, "not found")
         subpath = path[len(ROOT):]
+        keys = [k for k, _ in parse_query(request.rel_url.raw_query_string)]
+        if self.refuses("repeatedItem", path, len(keys) != len(set(keys))):
+            return error_reply(400, "a query item is repeated")
         handler, needs_session, match = self.find_route(request.method, subpath)
         if handler is None:
             path_known = needs_session
@@ -157,6 +172,35 @@ class Simulator:
             return web.Response(status=rule.status)
         return None  # only a delay: answer normally
 
+    # ---- strict checks -------------------------------------------------
+
+    def refuses(self, check, path, broken):
+        """Whether the strict server refuses: the request breaks the rule, or
+        a test forced this check to refuse it."""
+        return bool(broken) or self.faults.take_strict(check, path)
+
+    def json_body_refusal(self, call, required_query, check_body):
+        """The answer refusing a POST with a JSON body, or None when it passes.
+
+        The body must be sent as JSON and hold an object; `required_query`
+        names query items it must carry, and `check_body(body)` returns the
+        missing or broken items of the object (a list of texts).
+        """
+        path = call.request.path
+        if self.refuses("contentType", path, call.request.content_type != "application/json"):
+            return error_reply(415, "the body must be sent as application/json")
+        try:
+            body = json.loads(call.body)
+        except ValueError:
+            return error_reply(400, "the body is not JSON")
+        if not isinstance(body, dict):
+            return error_reply(400, "the body must be a JSON object")
+        missing = [name for name in required_query if name not in call.query] + check_body(body)
+        if self.refuses("missingItems", path, missing):
+            return error_reply(400, "missing or unreadable: " + ", ".join(missing or ["(forced)"]))
+        call.json = body
+        return None
+
     # ---- sessions ------------------------------------------------------
 
     async def h_session_open(self, call):
@@ -203,6 +247,9 @@ class Simulator:
 
     async def h_devices(self, call):
         words = [w for w in call.query.get("type", "").split(",") if w]
+        unknown = [w for w in words if w not in KIND_WORDS]
+        if self.refuses("deviceType", call.request.path, unknown):
+            return error_reply(400, "unknown device type: " + ", ".join(unknown))
         return json_reply(self.inventory.devices(words))
 
     async def h_usercommands(self, call):
@@ -280,6 +327,7 @@ class Simulator:
             ("POST", "faults/keepalive"): self.c_fault_keepalive,
             ("POST", "faults/path"): self.c_fault_path,
             ("DELETE", "faults/path"): self.c_fault_path_clear,
+            ("POST", "faults/strict"): self.c_fault_strict,
             ("POST", "sessions/expire"): self.c_sessions_expire,
             ("POST", "config"): self.c_config,
         }
@@ -319,6 +367,13 @@ class Simulator:
         if not conf.get("path"):
             return error_dict("a path rule needs \"path\"")
         self.faults.paths.insert(0, PathRule(conf))
+
+    def c_fault_strict(self, conf, request):
+        check = conf.get("check")
+        if check not in STRICT_CHECKS:
+            raise ValueError("\"check\" must be one of " + ", ".join(STRICT_CHECKS))
+        self.faults.strict.append({"check": check, "path": conf.get("path"),
+                                   "count": max(1, int(conf.get("count", 1)))})
 
     def c_fault_path_clear(self, conf, request):
         path = conf.get("path")

@@ -49,6 +49,10 @@ void ChannelController::clear()
 {
     for (RecvDataThread *thread : qAsConst(m_threadList))
         thread->stop();
+    // Closing stops each channel's stream on the server now, whoever else
+    // still holds the channel.
+    for (const ChannelPtr &channel : qAsConst(m_channels))
+        channel->close();
     m_channelsMap.clear();
     m_channels.clear();
     m_channelsKeyMap.clear();

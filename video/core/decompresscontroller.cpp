@@ -70,6 +70,9 @@ void DecompressController::clear()
     // serves only listed threads, so they can go at once.
     for (DecompressThread *thread : threads)
         delete thread; // waits for its loop to end
+    // Frames decoded for the closed session would otherwise be handed out
+    // before those of the next one, at the old picture size.
+    m_decompressedImages.clear();
 }
 
 DecompressThread *DecompressController::threadFor(const QString &id) const

@@ -141,6 +141,10 @@ void MediaServer::close()
         m_retriesCount = retriesBeforeCleanUp;
     }
     m_waitingForPassword = false;
+    // The streams are stopped while the session still holds: once it is
+    // dropped the server refuses their DELETEs, and the archive streams need
+    // the replay pool that clearing the playback controller forgets.
+    m_channelController->clear();
     m_connectionController->close();
     clearControllers(m_clearOnClose);
     m_state = Inactive;

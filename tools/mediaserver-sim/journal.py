@@ -25,10 +25,10 @@ TEXTS = {
     "10": ["Door forced open", "Tamper alarm", "Line crossed"],
 }
 HISTORY_DAYS = 7
+HISTORY_STEP = 15 * 60
 # What every journal query carries; a strict server refuses one without them.
 REQUIRED_QUERY = ("limit", "offset", "orderby")
 REQUIRED_BODY = ("Direction", "EventSubjectTypes", "SortColumn", "Types")
-HISTORY_STEP = 15 * 60
 
 
 def format_time(epoch):

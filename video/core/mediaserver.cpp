@@ -43,6 +43,7 @@ MediaServer::MediaServer(const QString &uuid)
     //   construction: device, playback, channel, decompress, journal
     //   m_initChain:           device, playback, decompress, channel, journal
     //   m_clearOnClose:        device, playback, channel, decompress, journal
+    //                          (close() stops the channels before all of them)
     //   m_clearOnClosed:       device, playback, journal, channel, decompress
     //   m_clearOnThirdFailure: journal, channel, decompress
     m_deviceController = new DeviceController(m_id);

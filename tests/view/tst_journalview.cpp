@@ -170,6 +170,19 @@ void TestJournalView::historyAndItsNextPage()
     QVERIFY(second.first() != first.first());
     QCOMPARE(QUrlQuery(m_sim->requests(journalOfNode1).last().value("rawQuery").toString()).queryItemValue("offset"),
              QStringLiteral("50"));
+
+    // A server that already polls keeps its polling queries: only the
+    // history of the other computer goes out.
+    const int polled = m_sim->requests(journalOfNode1).size();
+    m_view->pull(m_id, QStringLiteral("node-2"));
+    QVERIFY(waitForAnswers(answers, 1));
+    QCOMPARE(m_sim->requests(journalOfNode1).size(), polled);
+    QCOMPARE(m_view->historyEvents().size(), 50);
+    // pullNotification starts polling anew for every computer.
+    m_view->pullNotification(m_id);
+    QVERIFY(waitForAnswers(answers, 2));
+    QCOMPARE(m_sim->requests(journalOfNode1).size(), polled + 1);
+    QVERIFY(m_view->historyEvents().isEmpty());
 }
 
 void TestJournalView::filteredHistory_data()

@@ -142,8 +142,9 @@ void TestJournalView::pollEvents(const QList<SimEvent> &events, QSignalSpy &subj
                         {"text", event.text},
                         {"time", base.addMSecs(10 * i).toString(Qt::ISODateWithMs)}});
     }
+    const int wanted = subjects.count() + computers.size();
     m_view->start();
-    QTRY_VERIFY_WITH_TIMEOUT(subjects.count() >= computers.size(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(subjects.count() >= wanted, 20000);
     m_view->stop();
 }
 
@@ -290,18 +291,25 @@ void TestJournalView::warningsAndSubjects()
                 {"node-1", "5", "cam-2", "S2 warning"},
                 {"node-2", "5", "cam-3", "other computer warning"}},
                subjects);
+    // One signal per answer, and the two computers answer in either order.
     QCOMPARE(notify.count(), 2);
+    QList<QStringList> subjectLists;
+    for (const QList<QVariant> &emitted : qAsConst(subjects))
+        subjectLists.append(emitted.first().value<QVariant>().toStringList());
     // Answer order is newest first; each subject once, in first-seen order.
-    QCOMPARE(subjects.at(0).first().value<QVariant>().toStringList(), QStringList({"cam-2", "cam-1"}));
-    QCOMPARE(subjects.at(1).first().value<QVariant>().toStringList(), QStringList({"cam-3"}));
-    QCOMPARE(texts(m_view->newNotifications()),
-             QStringList({"S2 warning", "S1 warning", "other computer warning"}));
+    QVERIFY(subjectLists.contains(QStringList({"cam-2", "cam-1"})));
+    QVERIFY(subjectLists.contains(QStringList({"cam-3"})));
+    const QStringList warnings = texts(m_view->newNotifications());
+    QCOMPARE(warnings.size(), 3);
+    QVERIFY(warnings.indexOf("S2 warning") < warnings.indexOf("S1 warning"));
+    QVERIFY(warnings.contains("other computer warning"));
     QVERIFY(m_view->newNotifications().isEmpty());
     QCOMPARE(texts(m_view->newEvents()), QStringList({"S1 state", "S1 warning", "S2 warning"}));
 
     // A setting that is not a JSON array makes no event a warning.
     setWarnings("5");
     pollEvents({{"node-1", "5", "cam-1", "late warning"}}, subjects);
+    QCOMPARE(texts(m_view->newEvents()), QStringList({"late warning"}));
     QVERIFY(m_view->newNotifications().isEmpty());
     QCOMPARE(notify.count(), 2);
 }

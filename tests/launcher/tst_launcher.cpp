@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -134,6 +135,8 @@ private slots:
     void realmFromSettings();
     void wrongTypeWordIsReplaced();
     void unreadableSettingsKept();
+    void oddSettingsEntryDoesNotStopStart_data();
+    void oddSettingsEntryDoesNotStopStart();
 
     void logLinesNeverInterleave();
 
@@ -360,6 +363,33 @@ void TestLauncher::unreadableSettingsKept()
     QCOMPARE(runLauncher(), 0);
     QCOMPARE(readAll(configPath() + ".bad"), QByteArray("<config><realm title=\"default_realm\"><param>"));
     QVERIFY(readAll(configPath()).contains("<key>Common.Realm</key>"));
+}
+
+void TestLauncher::oddSettingsEntryDoesNotStopStart_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("deep nesting") << "deep";
+    QTest::newRow("fifo") << "fifo";
+    QTest::newRow("link to /dev/zero") << "devzero";
+}
+
+// The start neither hangs, crashes nor needs gigabytes: the entry is moved
+// aside and the defaults are written in its place.
+void TestLauncher::oddSettingsEntryDoesNotStopStart()
+{
+    QFETCH(QString, kind);
+    if (kind == "deep")
+        writeSettings("<config>" + QByteArray("<a>").repeated(70000) + QByteArray("</a>").repeated(70000) + "</config>");
+    else if (kind == "fifo")
+        QCOMPARE(mkfifo(QFile::encodeName(configPath()).constData(), 0600), 0);
+    else
+        QVERIFY(QFile::link("/dev/zero", configPath()));
+
+    QCOMPARE(runLauncher(), 0);
+    QVERIFY(m_stderr.contains("is not readable"));
+    QVERIFY(QFileInfo(configPath()).isFile());
+    QVERIFY(readAll(configPath()).contains("<key>Common.Realm</key>"));
+    QVERIFY(QFileInfo(configPath() + ".bad").exists() || QFileInfo(configPath() + ".bad").isSymLink());
 }
 
 void TestLauncher::logLinesNeverInterleave()

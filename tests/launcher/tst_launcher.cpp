@@ -233,26 +233,33 @@ void TestLauncher::translationLoads()
 
 void TestLauncher::secondInstanceExits_data()
 {
-    QTest::addColumn<bool>("runtimeFolder");
-    QTest::newRow("runtime folder") << true;
-    QTest::newRow("temporary folder") << false;
+    QTest::addColumn<QString>("runtimeFolder");
+    QTest::newRow("runtime folder") << "own";
+    QTest::newRow("temporary folder") << "none";
+    // Not the user's: the lock stays in the temporary folder.
+    QTest::newRow("runtime folder of another user") << "foreign";
 }
 
 void TestLauncher::secondInstanceExits()
 {
-    QFETCH(bool, runtimeFolder);
+    QFETCH(QString, runtimeFolder);
     const QByteArray before = settingsFile(setting("Common.Realm", "kept"));
     writeSettings(before);
     const QDateTime modified = QFileInfo(configPath()).lastModified();
 
-    // This test process is the running instance.
     const QString runtime = m_root->path() + "/run";
-    QLockFile running(runtimeFolder ? runtime + "/vorlanmirel.lock" : tempLockPath());
+    if (runtimeFolder == "foreign") {
+        if (geteuid() != 0)
+            QSKIP("only the superuser can give a folder to another user");
+        QCOMPARE(chown(QFile::encodeName(runtime).constData(), getuid() + 1, getgid()), 0);
+    }
+    // This test process is the running instance.
+    QLockFile running(runtimeFolder == "own" ? runtime + "/vorlanmirel.lock" : tempLockPath());
     QVERIFY(running.tryLock(0));
 
     const quint16 port = freePort();
     QStringList env = { QString("QT_QPA_PLATFORM=vnc:size=400x300:port=%1").arg(port) };
-    if (runtimeFolder)
+    if (runtimeFolder != "none")
         env << "XDG_RUNTIME_DIR=" + runtime;
     QProcess *second = startLauncher(env);
     QVERIFY(second->waitForStarted());

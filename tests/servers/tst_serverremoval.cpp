@@ -81,7 +81,8 @@ public:
         } else {
             // A regular file where the configuration folder should be.
             const QByteArray old = qgetenv("XDG_CONFIG_HOME");
-            const QString blocker = QString::fromLocal8Bit(old) + QLatin1String("/blocker");
+            const QString blocker = QFileInfo(settingsPath(QLatin1String(settingsName))).absolutePath()
+                                    + QLatin1String("/blocker");
             QFile file(blocker);
             file.open(QIODevice::WriteOnly);
             qputenv("XDG_CONFIG_HOME", QFile::encodeName(blocker + QLatin1String("/config")));

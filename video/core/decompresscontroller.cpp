@@ -90,7 +90,7 @@ DecompressThread *DecompressController::threadFor(const QString &id) const
     return chosen;
 }
 
-void DecompressController::push(const QString &id, int width, int height, const QByteArray &data)
+void DecompressController::push(const QString &id, int width, int height, const QByteArray &data, bool live)
 {
     DecompressThread *thread = threadFor(id);
     if (!thread)
@@ -100,7 +100,16 @@ void DecompressController::push(const QString &id, int width, int height, const 
     packet.data = data;
     packet.width = width;
     packet.height = height;
+    packet.live = live;
     thread->push(packet);
+}
+
+qint64 DecompressController::droppedPackets(const QString &id) const
+{
+    qint64 dropped = 0;
+    for (DecompressThread *thread : m_decompList)
+        dropped += thread->droppedPackets(id);
+    return dropped;
 }
 
 int DecompressController::bufferLimit() const

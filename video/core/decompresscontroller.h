@@ -25,7 +25,11 @@ public:
     void init() override;
     void clear() override;
 
-    void push(const QString &id, int width, int height, const QByteArray &data);
+    // A live packet may be dropped when its device's decoder is behind;
+    // archive packets are all decoded.
+    void push(const QString &id, int width, int height, const QByteArray &data, bool live = false);
+    // Live packets of the device dropped for being too late.
+    qint64 droppedPackets(const QString &id) const;
     DecompressedData image(const QString &id, bool isGetLast);
     int buffSize(const QString &id, bool &found) const;
     void clearBuff();

@@ -1,4 +1,6 @@
+#include "video/core/decompresscontroller.h"
 #include "video/core/decompressthread.h"
+#include "core/common/configuration.h"
 #include "h264clip.h"
 
 #include <QSignalSpy>
@@ -77,6 +79,36 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(frames, pending, 20000);
         thread.stop();
         thread.wait();
+    }
+
+    void bufferedFrames_data()
+    {
+        QTest::addColumn<bool>("live");
+        QTest::addColumn<int>("left");
+        QTest::newRow("live") << true << DecompressController::MaxLiveBuffered - 1;
+        QTest::newRow("archive") << false << 4;
+    }
+
+    // Five decoded frames wait: live hands out one of the newest two, so a
+    // queue that built up once does not keep the picture late; replay
+    // shows them all in turn.
+    void bufferedFrames()
+    {
+        QFETCH(bool, live);
+        QFETCH(int, left);
+        Configuration::instance()->load(QStringLiteral("liveview_latency"));
+        DecompressThread::registerSizeSettings();
+        DecompressController controller(-1);
+        QSignalSpy inited(&controller, &AbstractController::inited);
+        controller.init();
+        QVERIFY(inited.wait(10000));
+        for (int i = 0; i < 5; ++i)
+            controller.push(QStringLiteral("cam-1"), 352, 288, m_units.at(i), live);
+        bool found = false;
+        QTRY_COMPARE_WITH_TIMEOUT(controller.buffSize(QStringLiteral("cam-1"), found), 5, 20000);
+        QVERIFY(!controller.image(QStringLiteral("cam-1"), true).isEmpty());
+        QCOMPARE(controller.buffSize(QStringLiteral("cam-1"), found), left);
+        controller.clear();
     }
 
     // While the decoder keeps up, nothing is dropped.

@@ -176,6 +176,7 @@ private slots:
         QSignalSpy finished(&renderer, &QThread::finished);
         renderer.start();
         QVERIFY(finished.wait(30000));
+        QVERIFY(renderer.wait(30000));
         QCOMPARE(renderer.taskId(), 7);
         const DeviceTypeViewController::DevicesViewMap result = renderer.devMap();
         const QVariantMap painted = result.value(DeviceTypeViewController::ViewCamera).value("rec-1").toMap();

@@ -92,6 +92,8 @@ DecompressThread *DecompressController::threadFor(const QString &id) const
 
 void DecompressController::push(const QString &id, int width, int height, const QByteArray &data, bool live)
 {
+    if (live)
+        m_liveDevices.insert(id);
     DecompressThread *thread = threadFor(id);
     if (!thread)
         return;
@@ -147,6 +149,8 @@ DecompressedData DecompressController::image(const QString &id, bool isGetLast)
         return DecompressedData();
     if (it->size() == 1)
         return it->first();
+    if (m_liveDevices.contains(id) && it->size() > MaxLiveBuffered)
+        it->erase(it->begin(), it->end() - MaxLiveBuffered);
     return it->takeFirst();
 }
 
@@ -165,6 +169,7 @@ void DecompressController::clearBuff()
 void DecompressController::clearDeviceData(const QString &deviceId)
 {
     m_decompressedImages.remove(deviceId);
+    m_liveDevices.remove(deviceId);
     for (DecompressThread *thread : qAsConst(m_decompList)) {
         if (thread->holdsDevice(deviceId) || thread->containsContext(deviceId)) {
             thread->clear(deviceId);

@@ -8,6 +8,7 @@
 #include "core/common/numericconfigparam.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 class DecompressThread;
@@ -19,6 +20,11 @@ class ZYNVIDEO_EXPORT DecompressController : public AbstractController
 {
     Q_OBJECT
 public:
+    // A live device's frames are handed out no older than this many frames
+    // behind its newest: a standing queue would otherwise keep the picture
+    // late for good.
+    static const int MaxLiveBuffered = 2;
+
     explicit DecompressController(int serverId);
     ~DecompressController() override;
 
@@ -47,6 +53,8 @@ private:
 
     QList<DecompressThread *> m_decompList;
     DecompressedListMap m_decompressedImages;
+    // Devices whose packets come from a live stream.
+    QSet<QString> m_liveDevices;
     int m_lastFrameBufferSize = 5;
     int m_initCount = 0;
     NumericConfigParamPtr m_threadCountParam;

@@ -1,4 +1,5 @@
-// Live view under load: 16 frame providers, each bound to a video surface,
+// Live view under load: 16 frame providers, each bound to a video surface
+// and ticked every 40 ms by one timer so that each take can be timed,
 // present 16 live H.264 streams that go through a server's real receive and
 // decoder threads, decoded at the width the shell sets for a 1920-wide
 // screen. Prints the GUI thread's CPU time per presented frame (next to the
@@ -106,6 +107,9 @@ struct Tally
     long newFrames = 0;
     long repeats = 0;
     QList<double> agesMs;
+    // GUI thread CPU spent inside the providers' takes.
+    double newFrameSeconds = 0;
+    double repeatSeconds = 0;
 };
 
 // Stands for a video output: maps each frame for reading as a renderer
@@ -319,9 +323,19 @@ int main(int argc, char **argv)
     }
     const double copyMs = (threadCpuSeconds() - copyStart) * 1000 / 200;
 
+    // The providers' 40 ms ticks, timed one by one.
+    QTimer ticker;
+    ticker.setInterval(FrameProvider::FrameIntervalMs);
+    QObject::connect(&ticker, &QTimer::timeout, [&]() {
+        for (FrameProvider *provider : qAsConst(providers)) {
+            const long before = tally.newFrames;
+            const double start = threadCpuSeconds();
+            provider->takeFrame();
+            (tally.newFrames != before ? tally.newFrameSeconds : tally.repeatSeconds) += threadCpuSeconds() - start;
+        }
+    });
     clock.start();
-    for (FrameProvider *provider : qAsConst(providers))
-        provider->start();
+    ticker.start();
     const double guiStart = threadCpuSeconds();
     QElapsedTimer wall;
     wall.start();
@@ -329,8 +343,7 @@ int main(int argc, char **argv)
     loop.exec();
     const double guiSeconds = threadCpuSeconds() - guiStart;
     const double wallSeconds = wall.nsecsElapsed() / 1e9;
-    for (FrameProvider *provider : qAsConst(providers))
-        provider->stop();
+    ticker.stop();
 
     qint64 dropped = 0;
     for (const QString &id : qAsConst(ids))
@@ -343,6 +356,9 @@ int main(int argc, char **argv)
     printf("GUI thread CPU per presented frame    %8.3f ms  (per new frame %.3f ms; one frame copy %.3f ms)\n",
            presented ? guiSeconds * 1000 / presented : 0, tally.newFrames ? guiSeconds * 1000 / tally.newFrames : 0,
            copyMs);
+    printf("  of it in the frame providers        %8.3f ms per new frame, %.3f ms per repeated frame\n",
+           tally.newFrames ? tally.newFrameSeconds * 1000 / tally.newFrames : 0,
+           tally.repeats ? tally.repeatSeconds * 1000 / tally.repeats : 0);
     printf("GUI thread busy                       %8.1f %%\n", guiSeconds * 100 / wallSeconds);
     printf("presented frames per second per tile  %8.1f  (new %.1f, repeated %.1f)\n",
            presented / wallSeconds / streams, tally.newFrames / wallSeconds / streams,

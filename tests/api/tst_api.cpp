@@ -191,9 +191,15 @@ void TestCoreApi::requestUrl_data()
                                                   << "/root/q";
     QTest::newRow("get empty map gives no query") << "get" << withPort << 0 << "q" << QVariant(QVariantMap())
                                                   << 0 << "/root/q";
-    QTest::newRow("no encoding: time unchanged")
+    // Without encoding the text stays readable, but a plus sign and a
+    // percent sign are escaped: a server would read them as a blank and as
+    // the start of an escape.
+    QTest::newRow("no encoding: time readable")
         << "put" << withPort << 0 << "t" << QVariant(QVariantMap{{"time", time}}) << int(core::Api::NoEncoding)
-        << "/root/t?time=2024-05-06T07:08:09.010+03:00";
+        << "/root/t?time=2024-05-06T07:08:09.010%2B03:00";
+    QTest::newRow("no encoding: percent and plus")
+        << "put" << withPort << 0 << "t" << QVariant(QVariantMap{{"n", "ab%41+c"}}) << int(core::Api::NoEncoding)
+        << "/root/t?n=ab%2541%2Bc";
     QTest::newRow("percent encoding: time escaped")
         << "put" << withPort << 0 << "t" << QVariant(QVariantMap{{"time", time}})
         << int(core::Api::PercentEncoding) << "/root/t?time=2024-05-06T07%3A08%3A09.010%2B03%3A00";
@@ -712,7 +718,8 @@ void TestCoreApi::interactiveErrorWindow()
     QCOMPARE(windows.size(), 1);
     QTextEdit *window = windows.first();
     QCOMPARE(window->windowTitle(), QString("win/broken"));
-    QCOMPARE(window->toPlainText(), QString("server fault"));
+    // Shown as text: a server's markup is never rendered.
+    QCOMPARE(window->toPlainText(), QString("<b>server</b> fault"));
     QVERIFY(window->isVisible());
     QVERIFY(!window->parent());
     // The window does not take the body away from the listener.

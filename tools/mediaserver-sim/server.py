@@ -11,7 +11,7 @@ from aiohttp import web
 from faults import Faults, PathRule
 from inventory import Inventory
 from sessions import SessionTable
-from simcore import RequestLog, error_reply, json_reply, parse_form, parse_query
+from simcore import BadQuery, RequestLog, error_reply, json_reply, parse_form, parse_query
 
 ROOT = "/VorlanFacade/"
 CONTROL = "/_sim/"
@@ -24,7 +24,7 @@ HANG_SECONDS = 3600
 
 
 class Call:
-    """One facade request with its query taken literally."""
+    """One facade request with its query decoded as a web server does."""
 
     def __init__(self, request, subpath, body, session=None):
         self.request = request
@@ -93,14 +93,19 @@ class Simulator:
         if path.startswith(CONTROL):
             return await self.control(request, path[len(CONTROL):], body)
         self.counters["requests"] += 1
+        try:
+            items, bad_query = parse_query(request.rel_url.raw_query_string), None
+        except BadQuery as error:
+            items, bad_query = [], str(error)
         self.log.add({
             "time": time.time(), "method": request.method, "path": path,
             "rawPath": raw_path, "rawQuery": request.rel_url.raw_query_string,
-            "query": dict(parse_query(request.rel_url.raw_query_string)),
-            "queryItems": parse_query(request.rel_url.raw_query_string),
+            "query": dict(items), "queryItems": items,
             "headers": {k: v for k, v in request.headers.items()},
             "body": body,
         })
+        if bad_query:
+            return error_reply(400, bad_query)
         rule = self.faults.path_rule(request.method, path)
         if rule:
             reply = await self.apply_rule(rule, request)

@@ -10,6 +10,7 @@ namespace {
 const QString secretKey = QStringLiteral("pw");
 const QString mask = QStringLiteral("***");
 const char *const tooLargeProperty = "zynReplyTooLarge";
+const char *const limitProperty = "zynReplyLimit";
 } // namespace
 
 NAMWrapper::NAMWrapper()
@@ -65,6 +66,7 @@ QString NAMWrapper::scrubbed(const QString &text, const QUrl &url)
 
 void NAMWrapper::limitReplySize(QNetworkReply *reply, qint64 bytes)
 {
+    reply->setProperty(limitProperty, bytes);
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, bytes](qint64 received, qint64 total) {
         if ((received > bytes || total > bytes) && reply->isRunning()) {
             reply->setProperty(tooLargeProperty, true);
@@ -75,5 +77,8 @@ void NAMWrapper::limitReplySize(QNetworkReply *reply, qint64 bytes)
 
 bool NAMWrapper::replyTooLarge(const QNetworkReply *reply)
 {
-    return reply->property(tooLargeProperty).toBool();
+    // A body that came in one piece finished before it could be aborted.
+    const QVariant limit = reply->property(limitProperty);
+    return reply->property(tooLargeProperty).toBool()
+            || (limit.isValid() && reply->bytesAvailable() > limit.toLongLong());
 }

@@ -37,7 +37,8 @@ public:
 
     // Aborts the reply as soon as its body grows, or is announced to grow,
     // past `bytes`, so that a hostile server cannot fill the memory;
-    // replyTooLarge() then tells that failure from the others.
+    // replyTooLarge() then tells that failure from the others; ask it before
+    // the body is read.
     static void limitReplySize(QNetworkReply *reply, qint64 bytes);
     static bool replyTooLarge(const QNetworkReply *reply);
 

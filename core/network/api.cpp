@@ -341,20 +341,19 @@ void Api::slotRequestFinished()
     const auto it = m_replies.find(reply);
     if (it == m_replies.end())
         return;
-    QByteArray body = reply->readAll();
     const SendData sendData = it.value();
     m_replies.erase(it);
     reply->deleteLater();
     const int id = sendData.requestId;
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (body.size() > sendData.maxReplySize || NAMWrapper::replyTooLarge(reply)) {
+    if (NAMWrapper::replyTooLarge(reply)) {
         qWarning().noquote() << "API reply dropped, larger than" << sendData.maxReplySize << "bytes:"
                              << NAMWrapper::scrubbed(reply->url());
-        body.clear();
-        fail(sendData, body);
+        fail(sendData, QByteArray());
         return;
     }
+    QByteArray body = reply->readAll();
     // A transfer that broke off after the status line came in holds only
     // part of its body: that is no success either.
     if (status != 200 || reply->error() != QNetworkReply::NoError) {

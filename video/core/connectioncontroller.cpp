@@ -187,15 +187,14 @@ void ConnectionController::slotRequestFinished()
     reply->deleteLater();
 
     dropSession();
-    const QByteArray body = reply->readAll();
-    const int status = httpStatus(reply);
-
     if (NAMWrapper::replyTooLarge(reply)) {
         qWarning() << "Session reply of server" << serverId() << "is larger than" << sessionReplyLimit
                    << "bytes, aborted";
         failOpening(tr("Session is not open, the server's reply is too large"));
         return;
     }
+    const QByteArray body = reply->readAll();
+    const int status = httpStatus(reply);
     if (status != 200 || reply->error() != QNetworkReply::NoError) {
         qWarning() << "Session opening failed, server" << serverId() << "HTTP status" << status
                    << NAMWrapper::scrubbed(reply->errorString(), reply->url());
@@ -275,7 +274,7 @@ void ConnectionController::slotKeepAliveFinished()
     reply->deleteLater();
 
     const int status = httpStatus(reply);
-    if (status == 200 && reply->error() == QNetworkReply::NoError) {
+    if (status == 200 && reply->error() == QNetworkReply::NoError && !NAMWrapper::replyTooLarge(reply)) {
         m_keepAliveTimer.start();
         return;
     }

@@ -109,8 +109,6 @@ bool SessionController::close()
 bool SessionController::takeSessionReply(QNetworkReply *reply)
 {
     m_sessionId.clear();
-    const QByteArray body = reply->readAll();
-    const int status = httpStatus(reply);
     if (reply->property(timedOutProperty).toBool()) {
         qWarning() << "Login session request got no reply within 5 s";
         m_errorString = tr("Connection reset by timeout after 5 sec");
@@ -122,6 +120,8 @@ bool SessionController::takeSessionReply(QNetworkReply *reply)
         m_errorString = tr("Session is not open, the server's reply is too large");
         return false;
     }
+    const QByteArray body = reply->readAll();
+    const int status = httpStatus(reply);
     if (status == 200 && reply->error() == QNetworkReply::NoError) {
         QJsonParseError parseError;
         const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
@@ -170,7 +170,7 @@ void SessionController::slotKeepAliveFinished()
     QNetworkReply *reply = qobject_cast<QNetworkReply *>(sender());
     if (!reply)
         return;
-    if (httpStatus(reply) == 200 && reply->error() == QNetworkReply::NoError) {
+    if (httpStatus(reply) == 200 && reply->error() == QNetworkReply::NoError && !NAMWrapper::replyTooLarge(reply)) {
         m_keepAliveTimer.start();
     } else {
         qWarning() << "Login session keep-alive failed, HTTP status" << httpStatus(reply);

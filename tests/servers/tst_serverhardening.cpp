@@ -11,6 +11,7 @@
 #include "video/core/sessioncontroller.h"
 #include "video/core/videoapplication.h"
 #include "video/core/vorlanapi.h"
+#include "video/view/connectionviewcontroller.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -260,6 +261,16 @@ void TestServerHardening::addressWithUserInfoRefused()
     QCOMPARE(app->server(id)->address(), m_sim->baseUrl());
     QVERIFY(!settingsText(name).contains("s3cret"));
     QVERIFY(!capturedLog().join('\n').contains("s3cret"));
+
+    // The connection view hands both refusals to the QML.
+    ConnectionViewController view;
+    QCOMPARE(view.addServer(address, "Refused", "admin", QString(), -1), -1);
+    QVERIFY2(view.errorStringConnection().contains("user name or password"), qPrintable(view.errorStringConnection()));
+    QCOMPARE(view.addServer(QString(), "Empty", "admin", QString(), -1), -1);
+    QCOMPARE(view.errorStringConnection(), QString("Server address is empty."));
+    QCOMPARE(view.editServer(id, address, "Edited", "admin", QString(), -1), id);
+    QVERIFY2(view.errorStringConnection().contains("user name or password"), qPrintable(view.errorStringConnection()));
+    QCOMPARE(app->server(id)->address(), m_sim->baseUrl());
 }
 
 // A second server takes connections but never answers: the first server's

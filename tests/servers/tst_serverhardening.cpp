@@ -41,7 +41,7 @@ const QList<QPair<QString, QString>> &oddUsers()
 
 QJsonObject hugeSessionReply()
 {
-    return QJsonObject{{"ID", "{huge}"}, {"TCPPortNumber", 1}, {"pad", QString(256 * 1024, QLatin1Char('x'))}};
+    return QJsonObject{{"ID", "{huge}"}, {"TCPPortNumber", 1}, {"pad", QString(4 * 1024 * 1024, QLatin1Char('x'))}};
 }
 
 void setSetting(const QString &key, const QVariant &value)

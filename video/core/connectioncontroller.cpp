@@ -180,7 +180,10 @@ void ConnectionController::failOpening(const QString &text)
 void ConnectionController::slotRequestFinished()
 {
     QNetworkReply *reply = qobject_cast<QNetworkReply *>(sender());
-    if (!reply || reply != m_openRep || !reply->isOpen())
+    if (!reply || reply != m_openRep)
+        return;
+    // A reply aborted for its size is closed, but still has to report.
+    if (!reply->isOpen() && !NAMWrapper::replyTooLarge(reply))
         return;
     m_openRep = nullptr;
     m_openConnectionTimer.stop();

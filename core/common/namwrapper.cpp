@@ -1,5 +1,6 @@
 #include "namwrapper.h"
 
+#include <QNetworkReply>
 #include <QRegularExpression>
 #include <QUrlQuery>
 
@@ -8,6 +9,8 @@ NAMWrapper *NAMWrapper::m_wrapper = nullptr;
 namespace {
 const QString secretKey = QStringLiteral("pw");
 const QString mask = QStringLiteral("***");
+const char *const tooLargeProperty = "zynReplyTooLarge";
+const char *const limitProperty = "zynReplyLimit";
 } // namespace
 
 NAMWrapper::NAMWrapper()
@@ -16,21 +19,22 @@ NAMWrapper::NAMWrapper()
 
 QString NAMWrapper::scrubbed(const QUrl &url)
 {
-    if (!url.hasQuery())
-        return url.toString();
-    QUrlQuery query(url);
+    QUrl copy(url);
+    copy.setUserInfo(QString());
+    if (!copy.hasQuery())
+        return copy.toString();
+    QUrlQuery query(copy);
     const auto items = query.queryItems(QUrl::FullyEncoded);
     bool found = false;
     for (const auto &item : items)
         found = found || item.first.compare(secretKey, Qt::CaseInsensitive) == 0;
     if (!found)
-        return url.toString();
+        return copy.toString();
     QUrlQuery clean;
     for (const auto &item : items) {
         const bool secret = item.first.compare(secretKey, Qt::CaseInsensitive) == 0;
         clean.addQueryItem(item.first, secret ? mask : item.second);
     }
-    QUrl copy(url);
     copy.setQuery(clean);
     return copy.toString();
 }
@@ -41,7 +45,10 @@ QString NAMWrapper::scrubbed(const QString &text)
     // decoded URL is usually followed by more words in an error text.
     static const QRegularExpression secret(QStringLiteral("([?&;]pw=)[^&#\\s]*"),
                                            QRegularExpression::CaseInsensitiveOption);
+    // The user information between "//" and "@" of a URL.
+    static const QRegularExpression userInfo(QStringLiteral("(//)[^/?#@\\s]*@"));
     QString result = text;
+    result.replace(userInfo, QStringLiteral("\\1"));
     return result.replace(secret, QStringLiteral("\\1") + mask);
 }
 
@@ -55,4 +62,23 @@ QString NAMWrapper::scrubbed(const QString &text, const QUrl &url)
             result.replace(form, clean);
     }
     return scrubbed(result);
+}
+
+void NAMWrapper::limitReplySize(QNetworkReply *reply, qint64 bytes)
+{
+    reply->setProperty(limitProperty, bytes);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, bytes](qint64 received, qint64 total) {
+        if ((received > bytes || total > bytes) && reply->isRunning()) {
+            reply->setProperty(tooLargeProperty, true);
+            reply->abort();
+        }
+    });
+}
+
+bool NAMWrapper::replyTooLarge(const QNetworkReply *reply)
+{
+    // A body that came in one piece finished before it could be aborted.
+    const QVariant limit = reply->property(limitProperty);
+    return reply->property(tooLargeProperty).toBool()
+            || (limit.isValid() && reply->bytesAvailable() > limit.toLongLong());
 }

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QUrl>
 
+class QNetworkReply;
+
 // Holds the one network access manager of the process, so every request
 // shares its settings and its proxy. instance() and nam() are inline and the
 // pointer is exported, so the video library reaches the same object.
@@ -25,12 +27,20 @@ public:
 
     // The session opening sends the password as the query item "pw", and
     // Qt's error texts quote the whole URL: whatever goes to the log passes
-    // through these first. The value of every "pw" item becomes "***".
+    // through these first. The value of every "pw" item becomes "***", and
+    // the user information of a URL ("user:secret@") is left out.
     static QString scrubbed(const QUrl &url);
     static QString scrubbed(const QString &text);
     // An error text of a reply for url, with that URL in any of its written
-    // forms and any other "pw" value scrubbed.
+    // forms and any other secret scrubbed.
     static QString scrubbed(const QString &text, const QUrl &url);
+
+    // Aborts the reply as soon as its body grows, or is announced to grow,
+    // past `bytes`, so that a hostile server cannot fill the memory;
+    // replyTooLarge() then tells that failure from the others; ask it before
+    // the body is read.
+    static void limitReplySize(QNetworkReply *reply, qint64 bytes);
+    static bool replyTooLarge(const QNetworkReply *reply);
 
 private:
     NAMWrapper();

@@ -2,6 +2,7 @@
 
 #include "core/common/configuration.h"
 #include "core/common/encoder.h"
+#include "core/common/logtext.h"
 #include "core/common/namwrapper.h"
 
 #include <QJsonDocument>
@@ -20,7 +21,6 @@ namespace {
 const char *const serverAddressKey = "Common.ServerAddress";
 const char *const formContentType = "application/x-www-form-urlencoded";
 const qint64 defaultMaxReplySize = 256 * 1024 * 1024;
-const char *const tooLargeProperty = "zynReplyTooLarge";
 
 // The C locale while a request is built, so that no number or date in it
 // follows the user's locale; the system locale again afterwards.
@@ -186,8 +186,11 @@ void Api::slotAuthFinished(int authId, bool ok)
     const auto it = m_sendData.find(authId);
     if (it == m_sendData.end())
         return;
-    const SendData sendData = it.value();
+    SendData sendData = it.value();
     m_sendData.erase(it);
+    sendData.maxReplySize = m_replyLimits.take(sendData.requestId);
+    if (sendData.maxReplySize <= 0)
+        sendData.maxReplySize = m_maxReplySize;
     if (ok)
         sendRequest(sendData);
 }
@@ -210,8 +213,14 @@ void Api::addQueryItems(QUrl &url, const SendData &sendData) const
     QUrlQuery query;
     for (auto it = items.cbegin(); it != items.cend(); ++it) {
         QString value = it.value().toString();
-        if (sendData.paramEncoding == PercentEncoding)
+        if (sendData.paramEncoding == PercentEncoding) {
             value = QString::fromLatin1(QUrl::toPercentEncoding(value));
+        } else {
+            // Qt leaves these two as they are, but a server reads "+" as a
+            // blank and "%41" as "A": the value must arrive as given.
+            value.replace(QLatin1Char('%'), QLatin1String("%25"));
+            value.replace(QLatin1Char('+'), QLatin1String("%2B"));
+        }
         query.addQueryItem(it.key(), value);
     }
     if (!query.isEmpty())
@@ -260,12 +269,7 @@ void Api::sendRequest(SendData sendData)
             qWarning().noquote() << "TLS error for" << NAMWrapper::scrubbed(reply->url()) << ":"
                                  << error.errorString();
     });
-    connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received, qint64) {
-        if (received > m_maxReplySize && reply->isRunning()) {
-            reply->setProperty(tooLargeProperty, true);
-            reply->abort();
-        }
-    });
+    NAMWrapper::limitReplySize(reply, sendData.maxReplySize);
     m_replies.insert(reply, sendData);
 }
 
@@ -337,20 +341,19 @@ void Api::slotRequestFinished()
     const auto it = m_replies.find(reply);
     if (it == m_replies.end())
         return;
-    QByteArray body = reply->readAll();
     const SendData sendData = it.value();
     m_replies.erase(it);
     reply->deleteLater();
     const int id = sendData.requestId;
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (body.size() > m_maxReplySize || reply->property(tooLargeProperty).toBool()) {
-        qWarning().noquote() << "API reply dropped, larger than" << m_maxReplySize << "bytes:"
+    if (NAMWrapper::replyTooLarge(reply)) {
+        qWarning().noquote() << "API reply dropped, larger than" << sendData.maxReplySize << "bytes:"
                              << NAMWrapper::scrubbed(reply->url());
-        body.clear();
-        fail(sendData, body);
+        fail(sendData, QByteArray());
         return;
     }
+    QByteArray body = reply->readAll();
     // A transfer that broke off after the status line came in holds only
     // part of its body: that is no success either.
     if (status != 200 || reply->error() != QNetworkReply::NoError) {
@@ -369,21 +372,27 @@ void Api::slotRequestFinished()
     }
 
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
+    QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         qWarning().noquote() << "API reply is no JSON:" << NAMWrapper::scrubbed(reply->url()) << ":"
-                             << parseError.errorString() << "at" << parseError.offset;
+                             << parseError.errorString() << "at" << parseError.offset << LogText::preview(body);
         fail(sendData, body);
         return;
     }
-    m_results.insert(id, document.toVariant());
+    // A parsed reply costs many times its text: the text goes first, and the
+    // result and the cache share one parsed copy.
+    body = QByteArray();
     const bool hasError = document.isObject() && document.object().contains(QLatin1String("error"));
+    const QString errorText = hasError ? document.object().value(QLatin1String("error")).toString() : QString();
+    const QVariant result = document.toVariant();
+    document = QJsonDocument();
+    m_results.insert(id, result);
     // A reply that reports an error is never served from the cache later:
     // a cache hit always reports success.
     if (!hasError && (sendData.cache == CacheYes || sendData.cache == CacheRenew))
-        m_cache.insert(sendData.cacheUrl, document.toVariant());
+        m_cache.insert(sendData.cacheUrl, result);
     if (hasError) {
-        m_errors.insert(id, document.object().value(QLatin1String("error")).toString());
+        m_errors.insert(id, errorText);
         emit finished(id, false);
         return;
     }
@@ -411,7 +420,8 @@ void Api::showErrorWindow(const QString &title, const QByteArray &body)
     QTextEdit *window = new QTextEdit();
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowTitle(title);
-    window->setHtml(QString::fromUtf8(body));
+    // Plain text: a server's markup must not make the window load anything.
+    window->setPlainText(QString::fromUtf8(body));
     window->show();
 }
 
@@ -433,6 +443,12 @@ QByteArray Api::rawError(int requestId)
 void Api::setMaxReplySize(qint64 bytes)
 {
     m_maxReplySize = bytes;
+}
+
+void Api::setReplyLimit(int requestId, qint64 bytes)
+{
+    if (requestId >= 0)
+        m_replyLimits.insert(requestId, bytes);
 }
 
 void Api::setInteractiveError(bool on)

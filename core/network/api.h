@@ -4,6 +4,7 @@
 #include "core/common/core_global.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -91,6 +92,11 @@ public:
     // fails, so a broken server cannot fill the memory. 256 MiB unless set.
     qint64 maxReplySize() const { return m_maxReplySize; }
     void setMaxReplySize(qint64 bytes);
+    // The limit of one request, in place of maxReplySize(): a reply costs
+    // many times its size once parsed, so each kind of request gets what
+    // its answer can need. Set it right after the call that gave the id;
+    // a request is never sent inside that call.
+    void setReplyLimit(int requestId, qint64 bytes);
 
     // The multipart body that post(request, parts, headers) sends.
     static QByteArray multipartBody(const ContentDispositionList &parts, const QString &boundary);
@@ -140,6 +146,7 @@ private:
         int requestId = -1;
         QString cacheUrl;
         QString boundary;
+        qint64 maxReplySize = 0;
     };
 
     Q_DISABLE_COPY(Api)
@@ -167,6 +174,7 @@ private:
     QMap<int, SendData> m_sendData;
     QMap<int, QString> m_errors;
     QMap<int, QByteArray> m_rawErrors;
+    QHash<int, qint64> m_replyLimits;
     QString m_apiRoot;
     bool m_interactiveError;
     qint64 m_maxReplySize;

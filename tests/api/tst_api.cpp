@@ -1,6 +1,7 @@
 #include "fixtureserver.h"
 
 #include "core/common/configuration.h"
+#include "core/common/namwrapper.h"
 #include "core/network/api.h"
 
 #include <QApplication>
@@ -81,6 +82,7 @@ private slots:
     void networkFailure();
     void brokenOffTransferFails();
     void oversizedReplyFails();
+    void replyLimitPerRequest();
     void finishedOncePerRequest();
     void requestNeverSentInsideCall();
     void releaseRefusedSendsNothing();
@@ -92,9 +94,12 @@ private slots:
     void cachedErrorNeverServedAsSuccess();
     void failedRenewKeepsCachedSuccess();
     void parseResultFalseNotCached();
+    void cacheSharesParsedResult();
 
     void interactiveErrorWindow();
     void logsNeverShowPassword();
+    void logsNeverShowUserInfo();
+    void serverTextLoggedShort();
     void tlsErrorsAreNotIgnored();
 
 private:
@@ -191,9 +196,15 @@ void TestCoreApi::requestUrl_data()
                                                   << "/root/q";
     QTest::newRow("get empty map gives no query") << "get" << withPort << 0 << "q" << QVariant(QVariantMap())
                                                   << 0 << "/root/q";
-    QTest::newRow("no encoding: time unchanged")
+    // Without encoding the text stays readable, but a plus sign and a
+    // percent sign are escaped: a server would read them as a blank and as
+    // the start of an escape.
+    QTest::newRow("no encoding: time readable")
         << "put" << withPort << 0 << "t" << QVariant(QVariantMap{{"time", time}}) << int(core::Api::NoEncoding)
-        << "/root/t?time=2024-05-06T07:08:09.010+03:00";
+        << "/root/t?time=2024-05-06T07:08:09.010%2B03:00";
+    QTest::newRow("no encoding: percent and plus")
+        << "put" << withPort << 0 << "t" << QVariant(QVariantMap{{"n", "ab%41+c"}}) << int(core::Api::NoEncoding)
+        << "/root/t?n=ab%2541%2Bc";
     QTest::newRow("percent encoding: time escaped")
         << "put" << withPort << 0 << "t" << QVariant(QVariantMap{{"time", time}})
         << int(core::Api::PercentEncoding) << "/root/t?time=2024-05-06T07%3A08%3A09.010%2B03%3A00";
@@ -533,6 +544,31 @@ void TestCoreApi::oversizedReplyFails()
     QCOMPARE(m_api->getResult(small), QVariant(QVariantList{1}));
 }
 
+// Each request kind gets the limit its answer can need; the others keep the
+// client's limit.
+void TestCoreApi::replyLimitPerRequest()
+{
+    QVERIFY(m_server.setReply(QStringLiteral("/root/list"), 200, "[1,2,3,4,5,6,7,8]",
+                              QJsonObject{{"repeat", 1}}));
+    QVERIFY(m_server.setReply(QStringLiteral("/root/long"), 200, "[\"0123456789\",\"0123456789\"]"));
+    QSignalSpy spy(m_api, &core::Api::finished);
+    const int limited = m_api->get(QStringLiteral("long"));
+    m_api->setReplyLimit(limited, 10);
+    const int free = m_api->get(QStringLiteral("long"));
+    const int fits = m_api->get(QStringLiteral("list"));
+    m_api->setReplyLimit(fits, 17);
+    m_api->setReplyLimit(-1, 1);
+    bool limitedOk = true;
+    QVERIFY(waitFor(spy, limited, &limitedOk));
+    QVERIFY(!limitedOk);
+    QVERIFY(!m_api->getResult(limited).isValid());
+    QVERIFY(m_api->rawError(limited).isEmpty());
+    QVERIFY(run(free, spy));
+    QCOMPARE(m_api->getResult(free).toList().size(), 2);
+    QVERIFY(run(fits, spy));
+    QCOMPARE(m_api->getResult(fits).toList().size(), 8);
+}
+
 void TestCoreApi::finishedOncePerRequest()
 {
     QSignalSpy spy(m_api, &core::Api::finished);
@@ -690,6 +726,22 @@ void TestCoreApi::parseResultFalseNotCached()
     QCOMPARE(m_server.requests().size(), 2);
 }
 
+// The result and the cache hold one parsed copy of a reply, not two.
+void TestCoreApi::cacheSharesParsedResult()
+{
+    QVERIFY(m_server.setReply(QStringLiteral("/root/shared"), 200, "[{\"a\":1},{\"b\":2}]"));
+    QSignalSpy spy(m_api, &core::Api::finished);
+    const int first = m_api->get(QStringLiteral("shared"), QVariant(), core::Api::CacheRenew);
+    QVERIFY(run(first, spy));
+    const int hit = m_api->get(QStringLiteral("shared"), QVariant(), core::Api::CacheYes);
+    QVERIFY(run(hit, spy));
+    QCOMPARE(m_server.requests().size(), 1);
+    const QVariantList fromReply = m_api->getResult(first).toList();
+    const QVariantList fromCache = m_api->getResult(hit).toList();
+    QCOMPARE(fromReply, fromCache);
+    QCOMPARE(&fromReply.at(0), &fromCache.at(0));
+}
+
 void TestCoreApi::interactiveErrorWindow()
 {
     auto errorWindows = [] {
@@ -712,7 +764,8 @@ void TestCoreApi::interactiveErrorWindow()
     QCOMPARE(windows.size(), 1);
     QTextEdit *window = windows.first();
     QCOMPARE(window->windowTitle(), QString("win/broken"));
-    QCOMPARE(window->toPlainText(), QString("server fault"));
+    // Shown as text: a server's markup is never rendered.
+    QCOMPARE(window->toPlainText(), QString("<b>server</b> fault"));
     QVERIFY(window->isVisible());
     QVERIFY(!window->parent());
     // The window does not take the body away from the listener.
@@ -749,6 +802,49 @@ void TestCoreApi::logsNeverShowPassword()
     QVERIFY2(log.contains(QLatin1String("/root/session?pw=***&user=admin")), qPrintable(log));
     QVERIFY2(log.contains(QLatin1String("/root/garbled?pw=***&user=admin")), qPrintable(log));
     QVERIFY2(!log.contains(QLatin1String("s3cret")), qPrintable(log));
+}
+
+void TestCoreApi::logsNeverShowUserInfo()
+{
+    QVERIFY(m_server.setReply(QStringLiteral("/root/who"), 403, "denied"));
+    capturedMessages.clear();
+    previousHandler = qInstallMessageHandler(captureMessage);
+    QSignalSpy spy(m_api, &core::Api::finished);
+    const QString server = QStringLiteral("http://admin:s3cret@127.0.0.1:%1/").arg(m_server.port());
+    const bool ok = run(m_api->get(server, QStringLiteral("who"), 0), spy);
+    qInstallMessageHandler(previousHandler);
+    QVERIFY(!ok);
+    const QString log = capturedMessages.join(QLatin1Char('\n'));
+    QVERIFY2(log.contains(QStringLiteral("http://127.0.0.1:%1/root/who").arg(m_server.port())), qPrintable(log));
+    QVERIFY2(!log.contains(QLatin1String("s3cret")), qPrintable(log));
+    QVERIFY2(!log.contains(QLatin1String("admin@")), qPrintable(log));
+
+    QCOMPARE(NAMWrapper::scrubbed(QUrl("https://u:p@h:1/x?pw=2&a=b")), QString("https://h:1/x?pw=***&a=b"));
+    QCOMPARE(NAMWrapper::scrubbed(QString("Error transferring http://u:p@h/x - server replied: no")),
+             QString("Error transferring http://h/x - server replied: no"));
+}
+
+// A 100 KB body that is no JSON reaches the log as its size and its start,
+// on one line.
+void TestCoreApi::serverTextLoggedShort()
+{
+    const QByteArray body = QByteArray("<html>\n\x1b[31mred\r\n").repeated(5000);
+    QVERIFY(m_server.setReply(QStringLiteral("/root/page"), 200, body, "text/html"));
+    capturedMessages.clear();
+    previousHandler = qInstallMessageHandler(captureMessage);
+    QSignalSpy spy(m_api, &core::Api::finished);
+    const bool ok = run(m_api->get(QStringLiteral("page")), spy);
+    qInstallMessageHandler(previousHandler);
+    QVERIFY(!ok);
+    QCOMPARE(m_api->rawError(spy.last().first().toInt()), body);
+    QString line;
+    for (const QString &message : qAsConst(capturedMessages)) {
+        QVERIFY2(message.size() < 1000 && !message.contains('\n'), qPrintable(message.left(300)));
+        if (message.contains(QLatin1String("no JSON")))
+            line = message;
+    }
+    QVERIFY2(line.contains(QStringLiteral("(%1 bytes)").arg(body.size())), qPrintable(line));
+    QVERIFY2(line.contains(QLatin1String("<html>\\n\\u001b[31mred\\r\\n")), qPrintable(line));
 }
 
 void TestCoreApi::tlsErrorsAreNotIgnored()

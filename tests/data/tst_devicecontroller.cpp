@@ -12,6 +12,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace DataFixture;
 
 namespace {
@@ -384,7 +386,9 @@ void TestDeviceController::othersAnswersChangeNothing()
     QVERIFY(stray >= 0);
     QTRY_COMPARE(otherExecuted.count(), 1);
     QTRY_COMPARE(otherHeld.count(), 1);
-    QTRY_VERIFY(!finished.isEmpty() && finished.last().first().toInt() == stray);
+    // Each server has its own queue: the stray answer may come before or after the other server's.
+    QTRY_VERIFY(std::any_of(finished.cbegin(), finished.cend(),
+                            [stray](const QList<QVariant> &args) { return args.first().toInt() == stray; }));
     vorlan::Api::instance()->getResult(stray);
 
     QCOMPARE(executed.count(), 0);

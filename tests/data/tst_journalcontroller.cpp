@@ -315,9 +315,9 @@ void TestJournalController::pollingReadsEventOffsets()
     m_journal->continuePullNotifications();
     const QList<QJsonObject> sent = waitForRequests(*m_sim, mark, node2Journal, 1);
     QCOMPARE(sent.size(), 1);
-    // The plus sign travels as it is.
+    // The plus sign is escaped, so that the server does not read it as a blank.
     QCOMPARE(itemValue(sent.first(), "from"), newest.addMSecs(2).toOffsetFromUtc(3 * 3600).toString(Qt::ISODateWithMs));
-    QVERIFY(sent.first().value("rawQuery").toString().contains("+03:00"));
+    QVERIFY(sent.first().value("rawQuery").toString().contains("%2B03:00"));
     QTRY_COMPARE(pulled.count(), 2);
 }
 

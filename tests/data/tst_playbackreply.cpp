@@ -22,6 +22,8 @@ private slots:
     void record();
     void rawText_data();
     void rawText();
+    void deletionConfirmed_data();
+    void deletionConfirmed();
     void chopQuotes_data();
     void chopQuotes();
     void speedText_data();
@@ -174,14 +176,22 @@ void TestPlaybackReply::rawText_data()
 
     QTest::newRow("quoted") << QByteArray("\"pool-1\"") << true << "pool-1";
     QTest::newRow("quoted with line end") << QByteArray(" \"pool-1\"\r\n") << true << "pool-1";
-    QTest::newRow("unquoted") << QByteArray("pool-1") << true << "pool-1";
+    // Only a JSON string is a raw text: a captive portal's page is no pool id.
+    QTest::newRow("unquoted") << QByteArray("pool-1") << false << "";
+    QTest::newRow("html") << QByteArray("<html><body>Login</body></html>") << false << "";
+    QTest::newRow("quoted html") << QByteArray("\"<html>\"") << true << "<html>";
+    QTest::newRow("escaped quote") << QByteArray("\"a\\\"b\"") << true << "a\"b";
+    QTest::newRow("number") << QByteArray("42") << false << "";
+    QTest::newRow("array") << QByteArray("[\"pool-1\"]") << false << "";
+    QTest::newRow("two strings") << QByteArray("\"a\"],[\"b\"") << false << "";
+    QTest::newRow("text behind") << QByteArray("\"pool-1\" and more") << false << "";
     QTest::newRow("time") << QByteArray("\"2024-03-01T10:00:00.000\"") << true << "2024-03-01T10:00:00.000";
     QTest::newRow("empty") << QByteArray() << false << "";
     QTest::newRow("blank") << QByteArray(" \n") << false << "";
     QTest::newRow("empty string") << QByteArray("\"\"") << false << "";
     QTest::newRow("one quote") << QByteArray("\"") << false << "";
     QTest::newRow("error object") << QByteArray("{\"error\": \"no pool\"}") << false << "";
-    QTest::newRow("other object") << QByteArray("{\"ID\": 1}") << true << "{\"ID\": 1}";
+    QTest::newRow("other object") << QByteArray("{\"ID\": 1}") << false << "";
 }
 
 void TestPlaybackReply::rawText()
@@ -192,6 +202,24 @@ void TestPlaybackReply::rawText()
     QString got = QStringLiteral("stale");
     QCOMPARE(PlaybackReply::rawText(QVariant(body), &got), ok);
     QCOMPARE(got, text);
+}
+
+void TestPlaybackReply::deletionConfirmed_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("confirmed");
+    QTest::newRow("empty") << QByteArray() << true;
+    QTest::newRow("object") << QByteArray("{\"ID\": \"pool-1\"}") << true;
+    QTest::newRow("string") << QByteArray("\"pool-1\"") << true;
+    QTest::newRow("error object") << QByteArray("{\"error\": \"pool busy\"}") << false;
+    QTest::newRow("html") << QByteArray("<html>gateway</html>") << false;
+}
+
+void TestPlaybackReply::deletionConfirmed()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(bool, confirmed);
+    QCOMPARE(PlaybackReply::deletionConfirmed(body), confirmed);
 }
 
 void TestPlaybackReply::chopQuotes_data()

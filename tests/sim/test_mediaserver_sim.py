@@ -133,11 +133,16 @@ class SimulatorTest(unittest.TestCase):
         self.assertNotEqual(self.sim.open_session(pw="wrong")[0], 200)
         self.assertNotEqual(self.sim.open_session(user="nobody")[0], 200)
 
-    def test_plus_in_query_is_a_plus(self):
-        # The second user's password is "op+pass 1".
-        self.assertEqual(self.sim.open_session("operator", "op+pass%201")[0], 200)
+    def test_query_is_decoded_as_a_web_server_does(self):
+        # The second user's password is "op+pass 1": "+" in a query is a blank.
+        self.assertEqual(self.sim.open_session("operator", "op%2Bpass+1")[0], 200)
         self.assertEqual(self.sim.open_session("operator", "op%2Bpass%201")[0], 200)
+        self.assertNotEqual(self.sim.open_session("operator", "op+pass%201")[0], 200)
         self.assertNotEqual(self.sim.open_session("operator", "op%20pass%201")[0], 200)
+        # Broken escapes and text that is not UTF-8 are refused.
+        self.assertEqual(self.sim.open_session("operator", "op%2Bpass%2")[0], 400)
+        self.assertEqual(self.sim.open_session("operator", "op%zzpass")[0], 400)
+        self.assertEqual(self.sim.open_session("operator", "%C3%28")[0], 400)
 
     def test_keepalive_renews_and_silence_expires(self):
         _, session = self.sim.open_session()

@@ -11,7 +11,7 @@ from aiohttp import web
 from faults import Faults, PathRule
 from inventory import KIND_WORDS, Inventory
 from sessions import SessionTable
-from simcore import RequestLog, error_reply, json_reply, parse_form, parse_query
+from simcore import BadQuery, RequestLog, error_reply, json_reply, parse_form, parse_query
 
 ROOT = "/VorlanFacade/"
 CONTROL = "/_sim/"
@@ -27,7 +27,7 @@ STRICT_CHECKS = ("contentType", "missingItems", "firstSource", "unknownSource", 
 
 
 class Call:
-    """One facade request with its query taken literally."""
+    """One facade request with its query decoded as a web server does."""
 
     def __init__(self, request, subpath, body, session=None):
         self.request = request
@@ -97,16 +97,22 @@ class Simulator:
         if path.startswith(CONTROL):
             return await self.control(request, path[len(CONTROL):], body)
         self.counters["requests"] += 1
+        try:
+            items, bad_query = parse_query(request.rel_url.raw_query_string), None
+        except BadQuery as error:
+            items, bad_query = [], str(error)
         entry = {
             "time": time.time(), "method": request.method, "path": path,
             "rawPath": raw_path, "rawQuery": request.rel_url.raw_query_string,
-            "query": dict(parse_query(request.rel_url.raw_query_string)),
-            "queryItems": parse_query(request.rel_url.raw_query_string),
+            "query": dict(items), "queryItems": items,
             "headers": {k: v for k, v in request.headers.items()},
             "body": body,
         }
         self.log.add(entry)
-        reply = await self.answer(request, path, body)
+        if bad_query:
+            reply = error_reply(400, bad_query)
+        else:
+            reply = await self.answer(request, path, body)
         # Only the copy kept in memory learns the answer: the file has the
         # request as it arrived.
         entry["status"] = reply.status

@@ -1,8 +1,9 @@
 """Request plumbing shared by the simulator's handlers."""
 
 import json
+import re
 import time
-from urllib.parse import unquote
+from urllib.parse import unquote_plus
 
 from aiohttp import web
 
@@ -16,14 +17,36 @@ def _split_items(text, decode):
     return items
 
 
+class BadQuery(ValueError):
+    """A query that a web server refuses to decode."""
+
+
+_BROKEN_ESCAPE = re.compile(r"%(?![0-9A-Fa-f]{2})")
+
+
+def _form_decode(text):
+    """Decodes as a web server does: "+" is a blank, %XX a byte, the bytes UTF-8."""
+    if _BROKEN_ESCAPE.search(text):
+        raise BadQuery("broken percent escape in %r" % text)
+    try:
+        return unquote_plus(text, errors="strict")
+    except UnicodeDecodeError:
+        raise BadQuery("query text is not UTF-8: %r" % text)
+
+
 def parse_query(raw):
-    """Query items in order, taken literally: a "+" stays a plus."""
-    return _split_items(raw, lambda k, v: (unquote(k), unquote(v)))
+    """Query items in order, decoded strictly; BadQuery for a broken one."""
+    return _split_items(raw, lambda k, v: (_form_decode(k), _form_decode(v)))
 
 
 def parse_form(body):
-    """Items of a form body as the client writes it: only "+" is escaped."""
-    return _split_items(body, lambda k, v: (k, v.replace("%2B", "+")))
+    """Items of a form body, decoded as a query is; a broken item is kept as written."""
+    def decode(key, value):
+        try:
+            return _form_decode(key), _form_decode(value)
+        except BadQuery:
+            return key, value
+    return _split_items(body, decode)
 
 
 def json_reply(data, status=200):

@@ -7,6 +7,7 @@
 #include "vorlanapi.h"
 
 #include "core/common/configuration.h"
+#include "core/common/logtext.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -298,7 +299,9 @@ void Channel::slotApiFinished(int taskId, bool ok)
         const QVariantMap result = vorlan::Api::instance()->getResult(taskId).toMap();
         if (result.contains(QStringLiteral("Stream")))
             m_streamId = result.value(QStringLiteral("Stream")).toString();
-        qWarning() << "CHANNEL OPENED SUCCESS!!!" << result;
+        // Only the stream id of the server's answer: the rest could be of any size.
+        qWarning().noquote() << "CHANNEL OPENED SUCCESS!!!" << LogText::preview(m_streamId) << "in a reply of"
+                             << result.size() << "keys";
         emit opened(true);
         return;
     }

@@ -1,6 +1,7 @@
 #include "connectioncontroller.h"
 
 
+#include "core/common/logtext.h"
 #include "core/common/namwrapper.h"
 
 #include <QJsonDocument>
@@ -90,13 +91,20 @@ QUrl ConnectionController::sessionUrl(const QString &address, int port, const QS
                                       const QString &pw, const QString &url, const QString &client)
 {
     QUrl result = baseUrl(address, port, sessionPath);
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("user"), user);
-    query.addQueryItem(QStringLiteral("pw"), pw);
-    query.addQueryItem(QStringLiteral("url"), url);
-    query.addQueryItem(QStringLiteral("client"), client);
-    result.setQuery(query);
+    setSessionQuery(result, user, pw, url, client);
     return result;
+}
+
+void ConnectionController::setSessionQuery(QUrl &target, const QString &user, const QString &pw,
+                                           const QString &url, const QString &client)
+{
+    const auto encoded = [](const QString &value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); };
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("user"), encoded(user));
+    query.addQueryItem(QStringLiteral("pw"), encoded(pw));
+    query.addQueryItem(QStringLiteral("url"), encoded(url));
+    query.addQueryItem(QStringLiteral("client"), encoded(client));
+    target.setQuery(query);
 }
 
 QUrl ConnectionController::keepAliveUrl(const QString &address, int port)
@@ -130,6 +138,7 @@ void ConnectionController::open(const QString &address, const QString &user, con
         nam->setProxy(proxies.first());
 
     m_openRep = nam->post(emptyPostRequest(target), QByteArray());
+    NAMWrapper::limitReplySize(m_openRep, sessionReplyLimit);
     connect(m_openRep, &QNetworkReply::sslErrors, this, &ConnectionController::slotSslErrors);
     connect(m_openRep, &QNetworkReply::finished, this, &ConnectionController::slotRequestFinished);
     m_openConnectionTimer.start();
@@ -171,20 +180,30 @@ void ConnectionController::failOpening(const QString &text)
 void ConnectionController::slotRequestFinished()
 {
     QNetworkReply *reply = qobject_cast<QNetworkReply *>(sender());
-    if (!reply || reply != m_openRep || !reply->isOpen())
+    if (!reply || reply != m_openRep)
+        return;
+    // A reply aborted for its size is closed, but still has to report.
+    if (!reply->isOpen() && !NAMWrapper::replyTooLarge(reply))
         return;
     m_openRep = nullptr;
     m_openConnectionTimer.stop();
     reply->deleteLater();
 
     dropSession();
+    if (NAMWrapper::replyTooLarge(reply)) {
+        qWarning() << "Session reply of server" << serverId() << "is larger than" << sessionReplyLimit
+                   << "bytes, aborted";
+        failOpening(tr("Session is not open, the server's reply is too large"));
+        return;
+    }
     const QByteArray body = reply->readAll();
     const int status = httpStatus(reply);
-
     if (status != 200 || reply->error() != QNetworkReply::NoError) {
         qWarning() << "Session opening failed, server" << serverId() << "HTTP status" << status
                    << NAMWrapper::scrubbed(reply->errorString(), reply->url());
-        const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+        // The reason phrase is the server's text: only its start is kept.
+        const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().left(
+            LogText::previewLength);
         QString text = tr("Session is not open, server reply:") + QLatin1Char(' ')
                 + (status > 0 ? QString::number(status) : QString()) + QLatin1Char(' ') + reason;
         const QString details = errorStringDetails(reply->error());
@@ -233,6 +252,7 @@ void ConnectionController::slotKeepAliveTimeout()
     QNetworkRequest request(keepAliveUrl(m_address, m_port));
     request.setRawHeader(sessionHeader, m_sessionId.toLatin1());
     m_keepRep = NAMWrapper::instance()->nam()->put(request, QByteArray());
+    NAMWrapper::limitReplySize(m_keepRep, sessionReplyLimit);
     connect(m_keepRep, &QNetworkReply::finished, this, &ConnectionController::slotKeepAliveFinished);
     connect(m_keepRep, &QNetworkReply::errorOccurred, this, &ConnectionController::slotKeepAliveError);
     connect(m_keepRep, &QNetworkReply::sslErrors, this, &ConnectionController::slotSslErrors);
@@ -257,11 +277,12 @@ void ConnectionController::slotKeepAliveFinished()
     reply->deleteLater();
 
     const int status = httpStatus(reply);
-    if (status == 200 && reply->error() == QNetworkReply::NoError) {
+    if (status == 200 && reply->error() == QNetworkReply::NoError && !NAMWrapper::replyTooLarge(reply)) {
         m_keepAliveTimer.start();
         return;
     }
-    qWarning() << "Session of server" << serverId() << "lost, keep-alive HTTP status" << status;
+    qWarning() << "Session of server" << serverId() << "lost, keep-alive HTTP status" << status
+               << (NAMWrapper::replyTooLarge(reply) ? "(reply too large, aborted)" : "");
     keepAliveFailed();
 }
 

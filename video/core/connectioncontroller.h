@@ -40,6 +40,14 @@ public:
     static QUrl sessionUrl(const QString &address, int port, const QString &user, const QString &pw,
                            const QString &url, const QString &client);
     static QUrl keepAliveUrl(const QString &address, int port);
+    // The four query items of a session opening. Every value is percent-
+    // encoded in full, so that "+", "%", "&" and the like reach the server
+    // as typed: a server reads "+" as a blank and decodes "%41".
+    static void setSessionQuery(QUrl &target, const QString &user, const QString &pw, const QString &url,
+                                const QString &client);
+    // The largest session or keep-alive reply taken: the answer is a small
+    // JSON object, and anything longer is aborted.
+    static const qint64 sessionReplyLimit = 64 * 1024;
     // The session POST carries no body; its content type is the one the
     // network stack would pick anyway, set so it need not warn about it.
     static QNetworkRequest emptyPostRequest(const QUrl &url);

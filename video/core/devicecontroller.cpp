@@ -2,6 +2,8 @@
 
 #include "vorlanapi.h"
 
+#include "core/common/logtext.h"
+
 #include <QDebug>
 
 namespace {
@@ -118,7 +120,7 @@ DeviceList DeviceController::parseDeviceList(const QVariant &reply)
         device->m_computer = map.value(QStringLiteral("Computer")).toString();
         device->m_name = map.value(QStringLiteral("Name")).toString();
         const QString type = map.value(QStringLiteral("Type")).toString();
-        qWarning() << "device" << device->m_name << "of type" << type;
+        qDebug().noquote() << "device" << LogText::preview(device->m_name) << "of type" << LogText::preview(type);
         device->m_type = kindOf(type);
         device->m_isPtz = map.value(QStringLiteral("IsPtz")) == QVariant(QStringLiteral("true"));
         device->m_presets = readMarks<Device::Preset>(map.value(QStringLiteral("Presets")));
@@ -250,7 +252,8 @@ void DeviceController::slotApiFinished(int taskId, bool ok)
     vorlan::Api *api = vorlan::Api::instance();
     if (taskId == m_getInitDeivcesReq) {
         if (!ok) {
-            qWarning() << "device list of server" << serverId() << "failed:" << api->rawError(taskId);
+            qWarning().noquote() << "device list of server" << serverId() << "failed:"
+                                 << LogText::preview(api->rawError(taskId));
             api->discardResult(taskId);
             sendInited(false);
             return;
@@ -265,7 +268,8 @@ void DeviceController::slotApiFinished(int taskId, bool ok)
     }
     if (taskId == m_getInitCommandsReq) {
         if (!ok) {
-            qWarning() << "user commands of server" << serverId() << "failed:" << api->rawError(taskId);
+            qWarning().noquote() << "user commands of server" << serverId() << "failed:"
+                                 << LogText::preview(api->rawError(taskId));
             api->discardResult(taskId);
             sendInited(false);
             return;
@@ -277,7 +281,7 @@ void DeviceController::slotApiFinished(int taskId, bool ok)
     if (m_sendedCommands.contains(taskId)) {
         const QString id = m_sendedCommands.take(taskId);
         if (!ok)
-            qWarning() << "user command" << id << "failed:" << api->errorString(taskId);
+            qWarning().noquote() << "user command" << id << "failed:" << LogText::preview(api->errorString(taskId));
         api->discardResult(taskId);
         emit commandExecuted(id, ok);
         return;

@@ -3,6 +3,7 @@
 #include "vorlanapi.h"
 
 #include "core/common/configuration.h"
+#include "core/common/logtext.h"
 
 #include <QDebug>
 
@@ -154,7 +155,8 @@ void JournalController::slotApiFinished(int taskId, bool ok)
     const QString error = api->errorString(taskId);
     const QByteArray rawError = api->rawError(taskId);
     if (!ok)
-        qWarning() << "journal request of server" << serverId() << "failed:" << error << rawError;
+        qWarning().noquote() << "journal request of server" << serverId() << "failed:" << LogText::preview(error)
+                             << LogText::preview(rawError);
     if (m_requestChannels.at(index).getRequestType() == Categories)
         takeCategories(index, ok, result);
     else
@@ -165,7 +167,7 @@ void JournalController::takeCategories(int index, bool ok, const QVariant &resul
 {
     if (ok) {
         if (result.type() != QVariant::List)
-            qWarning() << "journal categories of server" << serverId() << "are not a list:" << result;
+            qWarning() << "journal categories of server" << serverId() << "are not a list but" << result.typeName();
         m_categories.clear();
         const QVariantList list = result.toList();
         for (const QVariant &element : list) {

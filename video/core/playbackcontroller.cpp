@@ -4,6 +4,7 @@
 #include "vorlanapi.h"
 
 #include "core/common/configuration.h"
+#include "core/common/logtext.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -133,7 +134,7 @@ void PlaybackController::handleRecords(const PlaybackControllerRequest &request,
 {
     if (ok) {
         const QVariantList list = result.toList();
-        qWarning() << "records of computer" << request.getComputerId() << list;
+        qDebug() << "records of computer" << request.getComputerId() << ":" << list.size();
         PlaybackRecordList computerRecords;
         for (const QVariant &element : list) {
             PlaybackRecordPtr record = PlaybackReply::record(element.toMap());
@@ -231,6 +232,7 @@ void PlaybackController::pullFragmentsPrivateImage()
     const int id = vorlan::Api::instance()->postSession(
         serverId(), QStringLiteral("%1/%2/fragments").arg(first.computerId, first.recordId),
         rangeQuery(first.from, first.to), headers, core::Api::Both, QJsonDocument(body).toJson(), true);
+    vorlan::Api::instance()->setReplyLimit(id, vorlan::Api::bitmapReplyLimit(sources.size(), BitmapPixelWidth));
     if (!track(PlaybackControllerRequest(PullFragmentImgRequest, first.computerId, first.recordId, id))) {
         // Goes on at once, like a failed bitmap reply: each list is then
         // refused in turn and the pull ends as a failure.
@@ -317,7 +319,7 @@ void PlaybackController::handleFragments(bool ok, const QVariant &result, const 
             emit fragmentsPulled(recordId);
         }
     } else {
-        qWarning() << "fragment list of record" << recordId << "failed:" << error;
+        qWarning().noquote() << "fragment list of record" << recordId << "failed:" << LogText::preview(error);
         emit fragmentsPulled(false);
     }
     processPullFragments();
@@ -361,7 +363,7 @@ void PlaybackController::pullRecordsOnDaysPrivate(const QString &recordId, const
 
 void PlaybackController::handleDays(const QVariant &result)
 {
-    qWarning() << "recording days of server" << serverId() << result;
+    qDebug() << "recording days of server" << serverId() << ":" << result.toList().size();
     PlaybackReply::addDays(result, &m_recordsOnDays);
     processPullRecordsInDays();
 }
@@ -420,6 +422,7 @@ void PlaybackController::createReplayPool()
     query.insert(QStringLiteral("time"), QDateTime::fromString(stored, Qt::ISODate).toString(Qt::ISODateWithMs));
     const int id = vorlan::Api::instance()->postSession(serverId(), QStringLiteral("replay"), query, QVariantMap(),
                                                         core::Api::AsParams, QVariant(), false);
+    vorlan::Api::instance()->setReplyLimit(id, vorlan::Api::rawReplyLimit);
     if (!track(PlaybackControllerRequest(CreatePoolRequest, id)))
         reportRefusal([this] { emit replayPoolCreated(!m_poolId.isEmpty()); });
 }
@@ -428,6 +431,7 @@ void PlaybackController::desproyReplayPool()
 {
     const int id = vorlan::Api::instance()->delSession(serverId(), QStringLiteral("replay/%1").arg(m_poolId),
                                                        QVariantMap(), false);
+    vorlan::Api::instance()->setReplyLimit(id, vorlan::Api::rawReplyLimit);
     if (!track(PlaybackControllerRequest(DestroyPoolRequest, id)))
         reportRefusal([this] { emit replayPoolDestroyed(false); });
 }
@@ -477,6 +481,7 @@ bool PlaybackController::sendFragmentLookup(PlaybackControllerRequestType type, 
     const int id = vorlan::Api::instance()->postSession(
         serverId(), QStringLiteral("/replay/%1/getfragmenttime/%2").arg(m_poolId, direction), QVariant(),
         QVariantMap(), core::Api::AsParams, QVariant(), false);
+    vorlan::Api::instance()->setReplyLimit(id, vorlan::Api::rawReplyLimit);
     return track(PlaybackControllerRequest(type, id));
 }
 
@@ -509,6 +514,7 @@ void PlaybackController::getReplayTime()
     qDebug() << "getReplayTime" << serverId();
     const int id = vorlan::Api::instance()->getSession(serverId(), QStringLiteral("/replay/%1/time").arg(m_poolId),
                                                        QVariant(), core::Api::CacheNo, QVariantMap(), false);
+    vorlan::Api::instance()->setReplyLimit(id, vorlan::Api::rawReplyLimit);
     if (!track(PlaybackControllerRequest(GetReplayTimeRequest, id)))
         reportRefusal([this] { emit replayTimeGot(); });
 }
@@ -523,11 +529,14 @@ void PlaybackController::handleReplay(const PlaybackControllerRequest &request, 
             m_poolId = text;
         emit replayPoolCreated(!m_poolId.isEmpty());
         break;
-    case DestroyPoolRequest:
-        if (ok)
+    case DestroyPoolRequest: {
+        // A 200 that reports an error leaves the pool alive on the server.
+        const bool destroyed = ok && PlaybackReply::deletionConfirmed(result.toByteArray());
+        if (destroyed)
             m_poolId.clear();
-        emit replayPoolDestroyed(ok);
+        emit replayPoolDestroyed(destroyed);
         break;
+    }
     case RequestNextFragment:
         emit nextFragmentRecv(gotText, text);
         break;
@@ -535,7 +544,7 @@ void PlaybackController::handleReplay(const PlaybackControllerRequest &request, 
         emit prevFragmentRecv(gotText, text);
         break;
     case CheckFragmentsAvailable:
-        m_fragmentsAvailable = ok && !PlaybackReply::isErrorReply(result.toByteArray());
+        m_fragmentsAvailable = gotText;
         emit fragmentsAvailable(m_fragmentsAvailable);
         break;
     case GetReplayTimeRequest:
@@ -572,8 +581,8 @@ void PlaybackController::slotApiFinished(int requestId, bool ok)
     const QString error = api->errorString(requestId);
     const QByteArray rawError = api->rawError(requestId);
     if (!ok)
-        qWarning() << "archive request" << request.getType() << "of server" << serverId() << "failed:" << error
-                   << rawError;
+        qWarning().noquote() << "archive request" << request.getType() << "of server" << serverId()
+                             << "failed:" << LogText::preview(error) << LogText::preview(rawError);
 
     switch (request.getType()) {
     case GetRecordsRequest:

@@ -2,8 +2,13 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonParseError>
+#include <QJsonValue>
+
+#include "core/common/logtext.h"
 
 #include <algorithm>
 
@@ -65,28 +70,60 @@ void PlaybackReply::addDays(const QVariant &reply, QList<QDate> *days)
     }
 }
 
+namespace {
+
+// A raw reply parsed as one JSON value; false when it is not JSON. Qt reads
+// only objects and arrays as documents, so the value is wrapped in one.
+bool jsonValue(const QByteArray &body, QJsonValue *value)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson('[' + body + ']', &error);
+    if (error.error != QJsonParseError::NoError || document.array().size() != 1)
+        return false;
+    *value = document.array().first();
+    return true;
+}
+
+} // namespace
+
 bool PlaybackReply::rawText(const QVariant &result, QString *text)
 {
     text->clear();
-    const QByteArray body = result.toByteArray().trimmed();
-    if (body.isEmpty())
+    const QByteArray body = result.toByteArray();
+    if (body.trimmed().isEmpty() || isErrorReply(body))
         return false;
+    QJsonValue value;
+    if (!jsonValue(body, &value) || !value.isString()) {
+        qWarning().noquote() << "archive reply is not a JSON string:" << LogText::preview(body);
+        return false;
+    }
+    *text = value.toString();
+    return !text->isEmpty();
+}
+
+bool PlaybackReply::deletionConfirmed(const QByteArray &body)
+{
+    if (body.trimmed().isEmpty())
+        return true;
     if (isErrorReply(body))
         return false;
-    *text = chopQuotes(QString::fromUtf8(body));
-    return !text->isEmpty();
+    QJsonValue value;
+    if (jsonValue(body, &value))
+        return true;
+    qWarning().noquote() << "archive deletion reply is not JSON:" << LogText::preview(body);
+    return false;
 }
 
 bool PlaybackReply::isErrorReply(const QByteArray &body)
 {
-    const QByteArray trimmed = body.trimmed();
-    if (!trimmed.startsWith('{'))
+    QJsonValue value;
+    if (!body.trimmed().startsWith('{') || !jsonValue(body, &value))
         return false;
-    const QJsonDocument doc = QJsonDocument::fromJson(trimmed);
-    if (!doc.isObject() || !doc.object().contains(QStringLiteral("error")))
+    const QJsonObject object = value.toObject();
+    if (!object.contains(QStringLiteral("error")))
         return false;
-    qWarning() << "server answered with an error:"
-               << doc.object().value(QStringLiteral("error")).toVariant().toString();
+    qWarning().noquote() << "server answered with an error:"
+                         << LogText::preview(object.value(QStringLiteral("error")).toVariant().toString());
     return true;
 }
 

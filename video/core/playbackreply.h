@@ -30,11 +30,13 @@ public:
     // date in the offset the server wrote.
     static void addDays(const QVariant &reply, QList<QDate> *days);
 
-    // The text of a raw reply whose content is a JSON string (a pool id, a
-    // date-time): white space trimmed, then the quotes removed where they
-    // are. False for an empty reply, for one that is an "error" object and
-    // for one that holds nothing between its quotes.
+    // The text of a raw reply that must be one JSON string (a pool id, a
+    // date-time), white space around it allowed. False for anything else:
+    // an empty reply, an "error" object, HTML, an empty string.
     static bool rawText(const QVariant &result, QString *text);
+    // Whether the raw reply of a deletion confirms it: empty, or JSON that is
+    // not an "error" object.
+    static bool deletionConfirmed(const QByteArray &body);
     // Whether a raw reply is a JSON object holding "error" (its text goes to
     // the log).
     static bool isErrorReply(const QByteArray &body);

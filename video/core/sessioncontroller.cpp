@@ -10,7 +10,6 @@
 #include <QJsonParseError>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
-#include <QUrlQuery>
 #include <QtDebug>
 
 namespace {
@@ -18,6 +17,8 @@ namespace {
 const char *const addressKey = "Common.ServerAddress";
 const char *const portKey = "Common.ServerPort";
 const char *const loginValue = "pelvorn";
+const int requestTimeLimit = 5000;
+const char *const timedOutProperty = "zynTimedOut";
 
 QUrl serverUrl(const QString &address, int port, const char *path)
 {
@@ -79,16 +80,21 @@ bool SessionController::open(const QString &login, const QString &password)
 {
     close();
     QUrl url = serverUrl(address(), port(), "/VorlanFacade/session");
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("user"), login);
-    query.addQueryItem(QStringLiteral("pw"), password);
-    query.addQueryItem(QStringLiteral("url"), QLatin1String(loginValue));
-    query.addQueryItem(QStringLiteral("client"), QLatin1String(loginValue));
-    url.setQuery(query);
+    ConnectionController::setSessionQuery(url, login, password, QLatin1String(loginValue),
+                                          QLatin1String(loginValue));
 
     QNetworkReply *reply = NAMWrapper::instance()->nam()->post(ConnectionController::emptyPostRequest(url), QByteArray());
+    NAMWrapper::limitReplySize(reply, ConnectionController::sessionReplyLimit);
     connect(reply, &QNetworkReply::finished, this, &SessionController::slotRequestFinished);
     connect(reply, &QNetworkReply::sslErrors, this, &SessionController::slotSslErrors);
+    // The same time limit as a media server's session opening; the timer
+    // goes with the reply.
+    QTimer::singleShot(requestTimeLimit, reply, [reply] {
+        if (!reply->isRunning())
+            return;
+        reply->setProperty(timedOutProperty, true);
+        reply->abort();
+    });
     return true;
 }
 
@@ -103,6 +109,17 @@ bool SessionController::close()
 bool SessionController::takeSessionReply(QNetworkReply *reply)
 {
     m_sessionId.clear();
+    if (reply->property(timedOutProperty).toBool()) {
+        qWarning() << "Login session request got no reply within 5 s";
+        m_errorString = tr("Connection reset by timeout after 5 sec");
+        return false;
+    }
+    if (NAMWrapper::replyTooLarge(reply)) {
+        qWarning() << "Login session reply is larger than" << ConnectionController::sessionReplyLimit
+                   << "bytes, aborted";
+        m_errorString = tr("Session is not open, the server's reply is too large");
+        return false;
+    }
     const QByteArray body = reply->readAll();
     const int status = httpStatus(reply);
     if (status == 200 && reply->error() == QNetworkReply::NoError) {
@@ -143,6 +160,7 @@ void SessionController::slotKeepAliveTimeout()
     QNetworkRequest request(serverUrl(address(), port(), "/VorlanFacade/session/KeepAlive"));
     request.setRawHeader("VorlanSession", m_sessionId.toLatin1());
     QNetworkReply *reply = NAMWrapper::instance()->nam()->put(request, QByteArray());
+    NAMWrapper::limitReplySize(reply, ConnectionController::sessionReplyLimit);
     connect(reply, &QNetworkReply::finished, this, &SessionController::slotKeepAliveFinished);
     connect(reply, &QNetworkReply::errorOccurred, this, &SessionController::slotKeepAliveError);
 }
@@ -152,7 +170,7 @@ void SessionController::slotKeepAliveFinished()
     QNetworkReply *reply = qobject_cast<QNetworkReply *>(sender());
     if (!reply)
         return;
-    if (httpStatus(reply) == 200 && reply->error() == QNetworkReply::NoError) {
+    if (httpStatus(reply) == 200 && reply->error() == QNetworkReply::NoError && !NAMWrapper::replyTooLarge(reply)) {
         m_keepAliveTimer.start();
     } else {
         qWarning() << "Login session keep-alive failed, HTTP status" << httpStatus(reply);

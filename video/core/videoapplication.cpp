@@ -44,6 +44,22 @@ QString titleOrHost(const VideoApplication::EditServer &server)
     return QUrl(server.address, QUrl::TolerantMode).host(QUrl::FullyDecoded);
 }
 
+// "http://user:secret@host" would store and log the secret; an address
+// typed without a scheme is read as an HTTP one for this check.
+bool holdsUserInfo(const QString &address)
+{
+    if (!QUrl(address, QUrl::TolerantMode).userInfo().isEmpty())
+        return true;
+    return !address.contains(QLatin1String("//"))
+            && !QUrl(QStringLiteral("http://") + address, QUrl::TolerantMode).userInfo().isEmpty();
+}
+
+QString userInfoError()
+{
+    return VideoApplication::tr("The server address must not hold a user name or password; "
+                                "enter them in their own fields.");
+}
+
 } // namespace
 
 VideoApplication *VideoApplication::m_controller = nullptr;
@@ -212,6 +228,11 @@ int VideoApplication::addServer(EditServer server, QString &errorString)
         errorString = tr("Server address is empty.");
         return -1;
     }
+    if (holdsUserInfo(server.address)) {
+        qWarning() << "A server address with a user name or password was refused";
+        errorString = userInfoError();
+        return -1;
+    }
     QJsonArray records;
     if (!readRecordsForWrite(&records, "adding a server")) {
         errorString = tr("The stored list of media servers can't be read; it was left unchanged.");
@@ -242,10 +263,14 @@ int VideoApplication::addServer(EditServer server, QString &errorString)
 
 void VideoApplication::editServer(int id, EditServer server, QString &errorString)
 {
-    Q_UNUSED(errorString)
     const MediaServerPtr target = this->server(id);
     if (!target)
         return;
+    if (holdsUserInfo(server.address)) {
+        qWarning() << "A server address with a user name or password was refused, server" << id;
+        errorString = userInfoError();
+        return;
+    }
     QJsonArray records;
     if (!readRecordsForWrite(&records, "editing a server"))
         return;

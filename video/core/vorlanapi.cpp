@@ -12,6 +12,11 @@ namespace {
 const int releaseInterval = 1;
 const int defaultReplyTimeout = 30000;
 const char *const sessionHeader = "VorlanSession";
+const char *const queueKeyProperty = "zynQueueKey";
+const int defaultQueue = -1;
+// Base64 of two bits per pixel, and the JSON around each source's bitmap.
+const int bitmapEntryOverhead = 512;
+const int bitmapReplyOverhead = 1024;
 }
 
 namespace vorlan {
@@ -27,14 +32,31 @@ Api *Api::instance()
 
 Api::Api()
     : core::Api(QStringLiteral("/VorlanFacade"))
-    , m_sendTimer(new QTimer())
+    , m_queueKey(defaultQueue)
     , m_replyTimeout(defaultReplyTimeout)
 {
-    m_sendTimer->setSingleShot(true);
-    m_sendTimer->setInterval(releaseInterval);
-    connect(m_sendTimer, &QTimer::timeout, this, &Api::slotTimeout);
     connect(this, &core::Api::finished, this, &Api::slotFinished);
     setReplyTimeout(defaultReplyTimeout);
+    setMaxReplySize(listReplyLimit);
+}
+
+qint64 Api::bitmapReplyLimit(int sources, int pixelWidth)
+{
+    const qint64 base64 = (qint64(pixelWidth) * 2 / 8 + 3) / 3 * 4;
+    return qMax(1, sources) * (base64 + bitmapEntryOverhead) + bitmapReplyOverhead;
+}
+
+Api::Queue &Api::queue(int key)
+{
+    Queue &queue = m_queues[key];
+    if (!queue.timer) {
+        queue.timer = new QTimer(this);
+        queue.timer->setSingleShot(true);
+        queue.timer->setInterval(releaseInterval);
+        queue.timer->setProperty(queueKeyProperty, key);
+        connect(queue.timer, &QTimer::timeout, this, &Api::slotTimeout);
+    }
+    return queue;
 }
 
 void Api::setReplyTimeout(int ms)
@@ -62,6 +84,8 @@ void Api::noteQueued(int requestId)
 {
     // auth() ran inside the base call and took the last authorisation id.
     m_requestIds.insert(m_authCounter - 1, requestId);
+    m_requestQueues.insert(requestId, m_queueKey);
+    m_queueKey = defaultQueue;
 }
 
 int Api::getSession(int serverId, const QString &request, const QVariant &data, core::Api::Cache cache,
@@ -72,6 +96,7 @@ int Api::getSession(int serverId, const QString &request, const QVariant &data, 
     QVariantMap sessionHeaders;
     if (!sessionTarget(serverId, headers, &address, &port, &sessionHeaders))
         return -1;
+    m_queueKey = serverId;
     const int id = core::Api::get(address, request, port, data, cache, sessionHeaders, parseResult);
     noteQueued(id);
     return id;
@@ -85,6 +110,7 @@ int Api::postSession(int serverId, const QString &request, const QVariant &data,
     QVariantMap sessionHeaders;
     if (!sessionTarget(serverId, headers, &address, &port, &sessionHeaders))
         return -1;
+    m_queueKey = serverId;
     const int id = core::Api::post(address, request, data, port, postSendType, sessionHeaders, bodyData,
                                    parseResult);
     noteQueued(id);
@@ -99,6 +125,7 @@ int Api::putSession(int serverId, const QString &request, const QVariant &data, 
     QVariantMap sessionHeaders;
     if (!sessionTarget(serverId, headers, &address, &port, &sessionHeaders))
         return -1;
+    m_queueKey = serverId;
     const int id = core::Api::put(address, request, data, port, core::Api::AsParams, sessionHeaders,
                                   parseResult, encoding);
     noteQueued(id);
@@ -112,6 +139,7 @@ int Api::delSession(int serverId, const QString &request, const QVariantMap &hea
     QVariantMap sessionHeaders;
     if (!sessionTarget(serverId, headers, &address, &port, &sessionHeaders))
         return -1;
+    m_queueKey = serverId;
     const int id = core::Api::del(address, request, port, sessionHeaders, parseResult);
     noteQueued(id);
     return id;
@@ -151,17 +179,22 @@ int Api::del(const QString &request, const QVariantMap &headers, bool parseResul
 core::Api::Auth Api::auth(int &authId)
 {
     authId = m_authCounter++;
-    m_authCounterList.append(authId);
-    if (!m_sendTimer->isActive())
-        m_sendTimer->start();
+    Queue &waiting = queue(m_queueKey);
+    waiting.authIds.append(authId);
+    if (!waiting.timer->isActive())
+        waiting.timer->start();
     return AuthSendSuccess;
 }
 
 void Api::slotTimeout()
 {
-    if (m_authCounterList.isEmpty())
+    const QTimer *timer = qobject_cast<QTimer *>(sender());
+    if (!timer)
         return;
-    const int authId = m_authCounterList.takeFirst();
+    Queue &waiting = queue(timer->property(queueKeyProperty).toInt());
+    if (waiting.authIds.isEmpty())
+        return;
+    const int authId = waiting.authIds.takeFirst();
     const int requestId = m_requestIds.take(authId);
     m_sentAt[requestId].start();
     emit finishedAuthFake(authId, true);
@@ -184,8 +217,12 @@ void Api::slotFinished(int id, bool ok)
     }
     if (m_unwanted.remove(id))
         discardResult(id);
-    if (!m_authCounterList.isEmpty())
-        m_sendTimer->start();
+    // Only a reply of the same server lets its next request go.
+    const int key = m_requestQueues.value(id, defaultQueue);
+    m_requestQueues.remove(id);
+    const Queue &waiting = queue(key);
+    if (!waiting.authIds.isEmpty())
+        waiting.timer->start();
 }
 
 QString Api::errorString(int requestId)

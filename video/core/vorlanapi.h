@@ -16,9 +16,12 @@ namespace vorlan {
 // The REST client of the video platform. Its session calls address a media
 // server by id: they refuse at once (-1) when no server has that id or its
 // session is not up, and otherwise go to that server with the header
-// "VorlanSession". Every request of the process waits in one first-in-first-
-// out queue, released one request per shot of a 1 ms timer. A reply that has
-// not come 30 s after its request went out is aborted and reported failed.
+// "VorlanSession". Every server has its own first-in-first-out queue,
+// released one request per shot of its own 1 ms timer, which a finished
+// reply of that server starts again; so a server that never answers holds
+// only its own requests. Requests to the default server share one more
+// queue. A reply that has not come 30 s after its request went out is
+// aborted and reported failed.
 class ZYNVIDEO_EXPORT Api : public core::Api
 {
     Q_OBJECT
@@ -66,6 +69,15 @@ public:
     int replyTimeout() const { return m_replyTimeout; }
     void setReplyTimeout(int ms);
 
+    // Reply limits of the request kinds. A parsed reply costs many times
+    // its size: lists of devices, records, fragments and events get
+    // listReplyLimit (every request unless its sender says otherwise), a
+    // reply that is one JSON string rawReplyLimit, recording bitmaps what
+    // their pixels need.
+    static const qint64 listReplyLimit = 4 * 1024 * 1024;
+    static const qint64 rawReplyLimit = 4 * 1024;
+    static qint64 bitmapReplyLimit(int sources, int pixelWidth);
+
 protected:
     Auth auth(int &authId) override;
 
@@ -77,14 +89,27 @@ private:
     Api();
     Q_DISABLE_COPY(Api)
 
+    // One server's waiting requests (authorisation ids, oldest first) and
+    // the timer that releases them.
+    struct Queue
+    {
+        QList<int> authIds;
+        QTimer *timer = nullptr;
+    };
+
     // Checks the server and fills the target; false when the call is refused.
     bool sessionTarget(int serverId, const QVariantMap &headers, QString *address, int *port,
                        QVariantMap *sessionHeaders) const;
     void noteQueued(int requestId);
+    Queue &queue(int key);
 
     int m_authCounter = 0;
-    QList<int> m_authCounterList;
-    QTimer *m_sendTimer;
+    // The queue that the next auth() puts its request in: a server id, or
+    // defaultQueue for requests to the default server.
+    int m_queueKey;
+    QHash<int, Queue> m_queues;
+    // The queue of each request id until its reply has come.
+    QHash<int, int> m_requestQueues;
 
     // Request ids by authorisation id, for the requests made by the session
     // calls, and the time their request went out.

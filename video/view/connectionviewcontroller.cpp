@@ -84,10 +84,10 @@ int ConnectionViewController::addServer(QString address, QString title, QString 
 int ConnectionViewController::editServer(int id, QString address, QString title, QString user, QString pw,
                                          int port, QString url, QString client)
 {
-    // The registry's text of a failed edit is not kept: only addServer
-    // reports through errorStringConnection().
-    QString ignored;
-    VideoApplication::instance()->editServer(id, makeRecord(address, title, user, pw, port, url, client), ignored);
+    // The registry sets the text only when it refuses the edit (an address
+    // that holds a password), so a successful edit leaves the last one.
+    VideoApplication::instance()->editServer(id, makeRecord(address, title, user, pw, port, url, client),
+                                             m_errorString);
     return id;
 }
 

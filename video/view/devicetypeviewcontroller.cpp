@@ -1,0 +1,6 @@
+#include "devicetypeviewcontroller.h"
+
+DeviceTypeViewController::DeviceTypeViewController(QObject *parent)
+    : QObject(parent)
+{
+}

@@ -1,0 +1,84 @@
+#ifndef DEVICEVIEWCONTROLLER_H
+#define DEVICEVIEWCONTROLLER_H
+
+#include "devicetypeviewcontroller.h"
+
+#include "video/core/device.h"
+#include "video/core/mediaserver.h"
+#include "video/core/video_global.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+
+// The live devices of all servers for QML ("ViewControllerDevice"): one entry
+// per device, filtered lists of them, the user commands, and camera control,
+// telemetry hold and release and user commands sent to the right server.
+// The lists are rebuilt whenever a server has opened or closed.
+class ZYNVIDEO_EXPORT DeviceViewController : public QObject
+{
+    Q_OBJECT
+public:
+    DeviceViewController();
+
+    // Builds the lists from the servers' devices; called once after
+    // construction.
+    void init();
+
+    QVariantMap createDeviceMap(DevicePtr device, int serverId) const;
+
+    // Keys of a device entry and of a user-command entry.
+    static const char *const keyId;
+    static const char *const keyServerId;
+    static const char *const keyType;
+    static const char *const keyName;
+    static const char *const keyComputer;
+    static const char *const keySrcType;
+    static const char *const keyChecked;
+    static const char *const keyFav;
+    static const char *const keyIsActive;
+    static const char *const keyIsPtz;
+    static const char *const keyPresets;
+    static const char *const keyTraces;
+    static const char *const keySectionTitle;
+    static const char *const keyKey;
+    static const char *const keyValue;
+    static const char *const keyServer;
+
+public slots:
+    QVariantList devices(QString name = QString(), int view = 0);
+    QVariant device(QString id, int serverId);
+    QVariant device(QString id);
+    QVariantList commands();
+    bool executeCommand(QString id, int serverId);
+    bool executeDeviceCommand(QString deviceId, int command, QVariant param = QVariant());
+    bool hold(QString deviceId);
+    bool release(QString deviceId);
+    bool isDeviceHeld(QString id, int serverId);
+    bool isInTrace(QString id, int serverId);
+    void ignoreSections(bool ignore);
+
+    void slotServerUpdated(int id);
+    void slotServerAdded(int id);
+
+signals:
+    void commandExecuted(QString id, bool ok);
+    void deviceHeld(QString deviceId, bool ok);
+    void deviceReleased(QString deviceId, bool ok);
+    void deviceCommandExecuted(QString deviceId, int command, bool ok);
+    void updated(int id);
+
+private:
+    // The relays of one server's device controller; Qt::UniqueConnection
+    // keeps a server wired once even when it is announced after
+    // construction already saw it.
+    void connectServer(const MediaServerPtr &server);
+    void setSection(QVariantMap &entry, const QString &computer, int serverId) const;
+
+    bool m_ignoreSections = false;
+    DeviceTypeViewController::DevicesViewMap m_devicesMap;
+};
+
+#endif // DEVICEVIEWCONTROLLER_H

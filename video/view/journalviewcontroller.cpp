@@ -1,0 +1,260 @@
+#include "journalviewcontroller.h"
+
+#include "video/core/devicecontroller.h"
+#include "video/core/journalcontroller.h"
+#include "video/core/videoapplication.h"
+
+#include "core/common/configuration.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QStringList>
+
+const char *const JournalViewController::warningCategoriesKey = "Journal.Warning.Categories";
+const char *const JournalViewController::keyId = "id";
+const char *const JournalViewController::keyName = "name";
+
+JournalViewController::JournalViewController(QObject *parent)
+    : QObject(parent)
+{
+    VideoApplication *app = VideoApplication::instance();
+    connect(app, &VideoApplication::serverOpenned, this, &JournalViewController::slotServerOpenned);
+    connect(app, &VideoApplication::serverClosed, this, &JournalViewController::slotServerClosed);
+    connect(app, &VideoApplication::serverError, this, &JournalViewController::slotServerError);
+    connect(app, &VideoApplication::serverAdded, this, &JournalViewController::slotServerAdded);
+    const MediaServerList servers = app->servers();
+    for (const MediaServerPtr &server : servers)
+        connectServer(server);
+
+    connect(&m_timer, &QTimer::timeout, this, &JournalViewController::slotTimeout);
+    m_timer.setInterval(pollIntervalMs);
+
+    Configuration::instance()->createParam(ConfigParam::ByteArray, QLatin1String(warningCategoriesKey),
+                                           QJsonDocument(QJsonArray()).toJson(QJsonDocument::Indented),
+                                           tr("Warning event types"), QString(), false);
+}
+
+void JournalViewController::connectServer(const MediaServerPtr &server)
+{
+    Journal::JournalController *journal = server->journalController();
+    connect(journal, &Journal::JournalController::pulled, this, &JournalViewController::slotJournalPulled,
+            Qt::UniqueConnection);
+    connect(journal, &Journal::JournalController::pullAppended, this,
+            &JournalViewController::slotJournalPullAppended, Qt::UniqueConnection);
+}
+
+Journal::JournalController *JournalViewController::usableJournal(int serverId) const
+{
+    const MediaServerPtr server = VideoApplication::instance()->server(serverId);
+    if (!server || server->state() != MediaServer::Active)
+        return nullptr;
+    return server->journalController();
+}
+
+void JournalViewController::start()
+{
+    m_timer.start();
+}
+
+void JournalViewController::stop()
+{
+    m_timer.stop();
+}
+
+void JournalViewController::pull(int serverId, QString computerId)
+{
+    Journal::JournalController *journal = usableJournal(serverId);
+    if (!journal)
+        return;
+    const QDateTime now = QDateTime::currentDateTime();
+    journal->pull(computerId, now.addMonths(-1), now);
+    m_serverId = serverId;
+    m_selectedComputerId = computerId;
+    if (!journal->isAnyNotificationRequest())
+        pullNotification(serverId);
+}
+
+void JournalViewController::pullFilters(int serverId, QString computerId, QString dateFrom, QString dateTo,
+                                        QString contains, QVariantList filters)
+{
+    Journal::JournalController *journal = usableJournal(serverId);
+    if (!journal)
+        return;
+    // An unreadable start goes out as none; an unreadable end means now.
+    const QDateTime from = QDateTime::fromString(dateFrom, Qt::ISODate);
+    QDateTime to = QDateTime::fromString(dateTo, Qt::ISODate);
+    if (!to.isValid())
+        to = QDateTime::currentDateTime();
+    journal->pull(computerId, from, to, contains, filters);
+    m_serverId = serverId;
+}
+
+void JournalViewController::pullDown()
+{
+    if (m_serverId == -1)
+        return;
+    Journal::JournalController *journal = usableJournal(m_serverId);
+    if (journal)
+        journal->continuePull();
+}
+
+void JournalViewController::pullNotification(int serverId)
+{
+    Journal::JournalController *journal = usableJournal(serverId);
+    if (!journal)
+        return;
+    QList<QString> computers;
+    const DeviceList devices = VideoApplication::instance()->server(serverId)->deviceController()->devices(
+            DeviceTypeComputer);
+    for (const DevicePtr &device : devices)
+        computers.append(device->id());
+    journal->pullNotifications(computers);
+}
+
+QVariantList JournalViewController::historyEvents()
+{
+    return take(m_events);
+}
+
+QVariantList JournalViewController::newEvents()
+{
+    return take(m_newEvents);
+}
+
+QVariantList JournalViewController::newNotifications()
+{
+    return take(m_notifications);
+}
+
+QVariantList JournalViewController::caterogies(int serverId)
+{
+    QVariantList list;
+    const MediaServerPtr server = VideoApplication::instance()->server(serverId);
+    if (!server)
+        return list;
+    const Journal::EventCatList categories = server->journalController()->eventCategoriesList();
+    for (const Journal::EventCategory &category : categories)
+        list.append(QVariantMap{{QLatin1String(keyId), category.id}, {QLatin1String(keyName), category.name}});
+    return list;
+}
+
+void JournalViewController::reset()
+{
+}
+
+void JournalViewController::slotTimeout()
+{
+    continuePullNotifications();
+}
+
+void JournalViewController::continuePullNotifications()
+{
+    const MediaServerList servers = VideoApplication::instance()->activeServers();
+    for (const MediaServerPtr &server : servers)
+        server->journalController()->continuePullNotifications();
+}
+
+Journal::ComputerRequest &JournalViewController::getRequest(Journal::JournalController *controller, int requestId)
+{
+    if (controller && usableJournal(controller->serverId()) == controller)
+        return controller->getRequest(requestId);
+    m_noRequest = Journal::JournalController::m_emptyRequest;
+    return m_noRequest;
+}
+
+void JournalViewController::slotJournalPulled(int taskId, bool ok)
+{
+    // A failed answer simply holds no events.
+    Q_UNUSED(ok)
+    Journal::ComputerRequest &request =
+            getRequest(qobject_cast<Journal::JournalController *>(sender()), taskId);
+    if (request.getRequestType() == Journal::NotificationRequest) {
+        sortInPolling(request);
+    } else {
+        const Journal::EventList events = request.getResult();
+        for (const Journal::Event &event : events)
+            m_events.events.append(event.toVariantMap());
+        keepNewest(m_events, false, "history");
+    }
+    emit pulledAppend();
+}
+
+void JournalViewController::sortInPolling(Journal::ComputerRequest &request)
+{
+    const QVariantList warnings = warningCategories();
+    const Journal::EventList events = request.getResult();
+    QStringList subjects;
+    for (const Journal::Event &event : events) {
+        if (!subjects.contains(event.subjectId))
+            subjects.append(event.subjectId);
+        const QVariantMap map = event.toVariantMap();
+        if (warnings.contains(QVariant(event.categoryId)))
+            m_notifications.events.append(map);
+        if (event.computerId == m_selectedComputerId)
+            m_newEvents.events.prepend(map);
+    }
+    keepNewest(m_notifications, false, "notification");
+    keepNewest(m_newEvents, true, "new-event");
+    if (!subjects.isEmpty())
+        emit journalEvents(QVariant(subjects));
+    if (!m_notifications.events.isEmpty())
+        emit notifyApplication();
+}
+
+QVariantList JournalViewController::warningCategories()
+{
+    const QVariant value = Configuration::instance()->getParam(QLatin1String(warningCategoriesKey))->valueAsVariant();
+    const QJsonDocument document = QJsonDocument::fromJson(value.toByteArray());
+    return document.array().toVariantList();
+}
+
+void JournalViewController::keepNewest(EventQueue &queue, bool newestFirst, const char *name)
+{
+    const int excess = queue.events.size() - maxListedEvents;
+    if (excess <= 0)
+        return;
+    if (newestFirst)
+        queue.events.erase(queue.events.end() - excess, queue.events.end());
+    else
+        queue.events.erase(queue.events.begin(), queue.events.begin() + excess);
+    if (!queue.dropping)
+        qWarning() << "journal" << name << "list full: nobody takes it, older events are dropped";
+    queue.dropping = true;
+}
+
+QVariantList JournalViewController::take(EventQueue &queue)
+{
+    queue.dropping = false;
+    QVariantList events;
+    events.swap(queue.events);
+    return events;
+}
+
+void JournalViewController::slotJournalPullAppended(bool ok)
+{
+    Q_UNUSED(ok)
+}
+
+void JournalViewController::slotServerOpenned(int id)
+{
+    emit updated(id);
+}
+
+void JournalViewController::slotServerClosed(int id)
+{
+    emit updated(id);
+}
+
+void JournalViewController::slotServerError(int id)
+{
+    emit updated(id);
+}
+
+void JournalViewController::slotServerAdded(int id)
+{
+    const MediaServerPtr server = VideoApplication::instance()->server(id);
+    if (server)
+        connectServer(server);
+}

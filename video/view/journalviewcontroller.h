@@ -1,0 +1,99 @@
+#ifndef JOURNALVIEWCONTROLLER_H
+#define JOURNALVIEWCONTROLLER_H
+
+#include "video/core/journalrequest.h"
+#include "video/core/mediaserver.h"
+#include "video/core/video_global.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <QVariant>
+#include <QVariantList>
+
+namespace Journal {
+class JournalController;
+}
+
+// The event journal of all servers for QML ("ViewControllerJournal"): the
+// history of one computer page by page, polling every server for new
+// events, and three lists QML and the shell take out: the history, the new
+// events of the selected computer, and the warning notifications.
+class ZYNVIDEO_EXPORT JournalViewController : public QObject
+{
+    Q_OBJECT
+public:
+    explicit JournalViewController(QObject *parent = nullptr);
+
+    static const char *const warningCategoriesKey;
+    // How many events each list keeps while nobody takes them; the oldest
+    // go first.
+    static const int maxListedEvents = 1000;
+    static const int pollIntervalMs = 5000;
+
+    // Keys of a category entry.
+    static const char *const keyId;
+    static const char *const keyName;
+
+public slots:
+    void start();
+    void stop();
+    void pull(int serverId, QString computerId);
+    void pullFilters(int serverId, QString computerId, QString dateFrom, QString dateTo,
+                     QString contains = QString(), QVariantList filters = QVariantList());
+    void pullDown();
+    void pullNotification(int serverId);
+    QVariantList historyEvents();
+    QVariantList newEvents();
+    QVariantList newNotifications();
+    QVariantList caterogies(int serverId);
+    void reset();
+
+signals:
+    void pulledAppend();
+    void journalEvents(QVariant ids);
+    void notifyApplication();
+    void updated(int id);
+    void pulled(bool ok);
+    void pulledDown();
+
+private slots:
+    void slotJournalPulled(int taskId, bool ok);
+    void slotJournalPullAppended(bool ok);
+    void slotTimeout();
+    void slotServerOpenned(int id);
+    void slotServerClosed(int id);
+    void slotServerError(int id);
+    void slotServerAdded(int id);
+
+private:
+    // One list QML takes out, bounded so that it cannot grow while nobody
+    // takes it (a hidden panel, no tray icon).
+    struct EventQueue
+    {
+        QVariantList events;
+        bool dropping = false;
+    };
+
+    void connectServer(const MediaServerPtr &server);
+    Journal::JournalController *usableJournal(int serverId) const;
+    // The query of that request id in the controller that announced it; the
+    // empty query when its server is no longer active or it holds no such
+    // query. Ids are matched only within their own server.
+    Journal::ComputerRequest &getRequest(Journal::JournalController *controller, int requestId);
+    void continuePullNotifications();
+    void sortInPolling(Journal::ComputerRequest &request);
+    static QVariantList warningCategories();
+    static void keepNewest(EventQueue &queue, bool newestFirst, const char *name);
+    static QVariantList take(EventQueue &queue);
+
+    QTimer m_timer;
+    EventQueue m_events;
+    EventQueue m_newEvents;
+    EventQueue m_notifications;
+    int m_serverId = -1;
+    QString m_selectedComputerId;
+    Journal::ComputerRequest m_noRequest;
+};
+
+#endif // JOURNALVIEWCONTROLLER_H

@@ -1,6 +1,10 @@
 #include "messageoutput.h"
 
 #include "core/common/configuration.h"
+#include "desktop/vorlan_mirel_desktop.h"
+#include "video/app/applicationcontroller.h"
+#include "video/app/applications/quor/quorvideoapplication.h"
+#include "video/core/vorlanapi.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -16,6 +20,8 @@ namespace {
 const char *const kSettingsName = "vorlan_mirel_devel_v2";
 const char *const kLockFileName = "vorlanmirel.lock";
 const char *const kTranslationPrefix = ":/res/qm/vorlan_mirel_instance_";
+const char *const kEntryDocument = "qrc:/app/applications/quor/main.qml";
+const char *const kFirstLaunchKey = "Common.Launch.First";
 
 void installTranslation(QApplication &app)
 {
@@ -48,12 +54,24 @@ StringConfigParamPtr launcherSetting(const QString &key, const QString &defaultV
 }
 
 // Hands the run to the user interface and returns the exit status of its
-// event loop. The user interface is not part of the program yet, so there
-// is no event loop to run.
+// event loop.
 int runUserInterface(const QString &interactiveError)
 {
-    Q_UNUSED(interactiveError)
-    return 0;
+    vorlan::Api::instance()->setInteractiveError(interactiveError == QLatin1String("true"));
+    Vorlan_mirel_desktop::initResources();
+
+    QuorVideoApplication shell(QString::fromLatin1(kEntryDocument));
+    ApplicationController controller(&shell, nullptr);
+    controller.init();
+
+    const int status = QApplication::exec();
+
+    shell.save();
+    StringConfigParamPtr firstLaunch =
+        qSharedPointerDynamicCast<StringConfigParam>(Configuration::instance()->getParam(kFirstLaunchKey));
+    if (firstLaunch && firstLaunch->value() == QLatin1String("true"))
+        firstLaunch->setValue(QStringLiteral("false"));
+    return status;
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 # Runs one test program in a private environment: its own HOME, XDG folders
 # and TMPDIR, and, when ZYN_SESSION=1, its own D-Bus session with an unlocked
 # gnome-keyring serving the Secret Service; ZYN_PULSE=1 adds a PulseAudio
-# daemon with a null sink. Everything it starts is stopped when the test ends.
+# daemon with a null sink; ZYN_XVFB=1 an X server (Xvfb, one 1920x1040 screen)
+# on a free display for real windows. Everything it starts is stopped when
+# the test ends.
 set -u
 self=$(readlink -f "$0")
 if [ -n "${ZYN_TEST_ROOT:-}" ]; then
@@ -49,6 +51,23 @@ if [ "${ZYN_PULSE:-0}" = 1 ]; then
         sleep 0.1
     done
     pactl set-default-sink zyn_null >/dev/null 2>&1
+fi
+
+if [ "${ZYN_XVFB:-0}" = 1 ]; then
+    # -displayfd picks a free display and reports its number once it listens.
+    Xvfb -displayfd 7 -screen 0 1920x1040x24 -nolisten tcp -noreset \
+        7>"$root/xvfb.display" >"$root/xvfb.log" 2>&1 &
+    pids+=("$!")
+    for _ in $(seq 1 100); do
+        [ -s "$root/xvfb.display" ] && break
+        sleep 0.1
+    done
+    if [ ! -s "$root/xvfb.display" ]; then
+        echo "Xvfb did not start:" >&2
+        cat "$root/xvfb.log" >&2
+        exit 1
+    fi
+    export DISPLAY=":$(head -n1 "$root/xvfb.display")" QT_QPA_PLATFORM=xcb
 fi
 
 "$@"

@@ -1,0 +1,10 @@
+#include "application.h"
+
+Application::Application(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void Application::save()
+{
+}

@@ -12,6 +12,7 @@
 #include <QQuickView>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTranslator>
 
 namespace {
 
@@ -52,6 +53,7 @@ private slots:
     void presetSendsItsKey();
     void doubleClickedCameraOpensInTile();
     void welcomeDialogProperties();
+    void russianTranslation();
 
 private:
     QQuickView *load(const QString &document, const QStringList &controllers);
@@ -282,6 +284,19 @@ void TstDesktopDocuments::welcomeDialogProperties()
     QCOMPARE(rejectSpy.count(), 1);
     QCOMPARE(root->property("serverPort").toInt(), 8080);
     QCOMPARE(addSpy.count(), 0);
+}
+
+void TstDesktopDocuments::russianTranslation()
+{
+    QTranslator translator;
+    QVERIFY(translator.load(":/app/applications/quor/res/qm/video_app_ru_RU.qm"));
+    QCoreApplication::installTranslator(&translator);
+    QQuickView *view = load("main.qml", kMainControllers);
+    QCOMPARE(child("tab1")->property("text").toString(), QString::fromUtf8("Архив"));
+    QCOMPARE(child("tileStatus")->property("text").toString(),
+             QString::fromUtf8("Перетащите сюда камеру\nили дважды щёлкните её в списке"));
+    QCoreApplication::removeTranslator(&translator);
+    Q_UNUSED(view);
 }
 
 QTEST_MAIN(TstDesktopDocuments)

@@ -202,6 +202,15 @@ void PlaybackController::pullFragments(const QString &computerId, const QDateTim
     pullFragmentsPrivateImage();
 }
 
+bool PlaybackController::isPullingFragments() const
+{
+    for (const PlaybackControllerRequest &request : m_requestList) {
+        if (request.getType() == PullFragmentRequest || request.getType() == PullFragmentImgRequest)
+            return true;
+    }
+    return false;
+}
+
 void PlaybackController::pullFragmentsPrivateImage()
 {
     const FragmentsPullData &first = m_pullFragmentsList.first();

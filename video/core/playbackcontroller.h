@@ -57,6 +57,8 @@ public:
     PlaybackRecordPtr recordBySource(const QString &sourceId) const;
     void getFragments(const QString &recordId);
     void pullFragments(const QString &computerId, const QDateTime &from, const QDateTime &to);
+    // Whether a recording-data pull still waits for a reply.
+    bool isPullingFragments() const;
     void pullRecordsOnDays(const QStringList &sources, const QDateTime &from, const QDateTime &to);
     bool containsRecords(const QDateTime &date) const;
     QList<QDate> recordsOnDays() const { return m_recordsOnDays; }

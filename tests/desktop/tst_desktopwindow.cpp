@@ -18,6 +18,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickView>
@@ -59,6 +60,21 @@ double changedShare(const QImage &a, const QImage &b, const QRect &area)
         }
     }
     return total ? double(changed) / total : 0.0;
+}
+
+// The share of sampled pixels that are not black: a tile showing a picture.
+double litShare(const QImage &image, const QRect &area)
+{
+    int lit = 0;
+    int total = 0;
+    for (int y = area.top(); y < area.bottom(); y += 4) {
+        for (int x = area.left(); x < area.right(); x += 4) {
+            ++total;
+            if (qGray(image.pixel(x, y)) > 40)
+                ++lit;
+        }
+    }
+    return total ? double(lit) / total : 0.0;
 }
 
 } // namespace
@@ -284,14 +300,17 @@ void TstDesktopWindow::journalListsEventsAndPagesOnScroll()
     QQuickItem *list = waitForItem("journalList");
     QTRY_VERIFY_WITH_TIMEOUT(list->property("count").toInt() >= 50, 20000);
     const int firstPage = list->property("count").toInt();
-    for (int i = 0; i < 60 && list->property("count").toInt() == firstPage; ++i) {
-        QWheelEvent wheel(QPointF(centre(list)), QPointF(m_view->mapToGlobal(centre(list))), QPoint(0, -120), QPoint(0, -120),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(m_view, &wheel);
-        QTest::qWait(50);
+    // Real wheel turns on the X server (button 5 scrolls down) until the
+    // end of the list asks for the next page.
+    const QPoint global = m_view->mapToGlobal(centre(list));
+    for (int i = 0; i < 60 && countRequests("POST", "/journal", "offset", "50") == 0; ++i) {
+        QCOMPARE(QProcess::execute("xdotool", { "mousemove", QString::number(global.x()), QString::number(global.y()),
+                                               "click", "--repeat", "3", "5" }),
+                 0);
+        QTest::qWait(100);
     }
-    QTRY_VERIFY_WITH_TIMEOUT(list->property("count").toInt() > firstPage, 20000);
     QVERIFY(countRequests("POST", "/journal", "offset", "50") >= 1);
+    QTRY_VERIFY_WITH_TIMEOUT(list->property("count").toInt() >= firstPage + 50, 20000);
     screenshot("journal");
 }
 
@@ -315,7 +334,9 @@ void TstDesktopWindow::archivePlaysFromClickedPointAndStepsAFrame()
     QQuickItem *tile = waitForItem("archiveTile0");
     QVERIFY(tile);
     QTRY_COMPARE_WITH_TIMEOUT(tile->property("status").toString(), QString("open"), 30000);
-    QTest::qWait(1500);
+    // Recorded pictures reach the tile.
+    const QRect area = tile->mapRectToScene(QRectF(8, 30, tile->width() - 16, tile->height() - 38)).toRect();
+    QTRY_VERIFY_WITH_TIMEOUT(litShare(m_view->grabWindow(), area) > 0.2, 30000);
     screenshot("archive");
 
     click(item("playButton"));

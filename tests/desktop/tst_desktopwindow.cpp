@@ -93,6 +93,7 @@ private slots:
     void enlargedTileKeepsItsStream();
     void journalListsEventsAndPagesOnScroll();
     void archivePlaysFromClickedPointAndStepsAFrame();
+    void warningAppearsInWindow();
 
 private:
     QQuickItem *item(const QString &objectName, QQuickItem *within = nullptr) const;
@@ -101,6 +102,7 @@ private:
     void click(QQuickItem *item);
     void screenshot(const QString &name);
     QStringList cameraCommands(const QString &camera) const;
+    QStringList notifications() const;
     int countRequests(const QString &method, const QString &pathEnd, const QString &queryKey = QString(),
                       const QString &queryValue = QString()) const;
 
@@ -150,6 +152,18 @@ QStringList TstDesktopWindow::cameraCommands(const QString &camera) const
     return commands;
 }
 
+// The texts of the notifications shown in the window.
+QStringList TstDesktopWindow::notifications() const
+{
+    QStringList texts;
+    QQuickItem *area = item("notifications");
+    for (QQuickItem *child : area->childItems()) {
+        if (QQuickItem *text = findItem(child, "notificationText"))
+            texts << text->property("text").toString();
+    }
+    return texts;
+}
+
 // Requests of the facade whose path ends in pathEnd, optionally with a
 // query item of that value ("*" for any value above 0).
 int TstDesktopWindow::countRequests(const QString &method, const QString &pathEnd, const QString &queryKey,
@@ -170,7 +184,8 @@ void TstDesktopWindow::initTestCase()
 {
     QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "runs on an X server (the XVFB option of the test)");
     QVERIFY(m_snapshots.isValid());
-    QVERIFY2(m_sim.start(), qPrintable(m_sim.errorString()));
+    // No generated journal events: the warning below is the only one.
+    QVERIFY2(m_sim.start({ "--journal-interval", "0" }), qPrintable(m_sim.errorString()));
 
     // The settings file the program finds: the simulator's server, opened at
     // start; no tray, so a close request ends the program.
@@ -277,7 +292,7 @@ void TstDesktopWindow::snapshotFileAppears()
     QTRY_COMPARE_WITH_TIMEOUT(QDir(m_snapshots.path()).entryList({ "*.png" }, QDir::Files).size(), 1, 10000);
     const QString name = QDir(m_snapshots.path()).entryList({ "*.png" }, QDir::Files).first();
     QVERIFY(!QImage(m_snapshots.path() + "/" + name).isNull());
-    QTRY_VERIFY(item("notificationText"));
+    QTRY_VERIFY(notifications().join('\n').contains("Snapshot"));
     screenshot("snapshot");
 }
 
@@ -342,6 +357,24 @@ void TstDesktopWindow::archivePlaysFromClickedPointAndStepsAFrame()
     click(item("playButton"));
     click(item("frameForward"));
     QTRY_VERIFY_WITH_TIMEOUT(countRequests("POST", "/move/NextFrame") >= 1, 10000);
+}
+
+void TstDesktopWindow::warningAppearsInWindow()
+{
+    // The operator picks the warning category in the settings.
+    click(item("tab4"));
+    QQuickItem *warning = waitForItem("warning_5");
+    QVERIFY(warning);
+    click(warning);
+    QTRY_VERIFY(warning->property("checked").toBool());
+    QVERIFY(Configuration::instance()->getParam("Journal.Warning.Categories")->valueAsVariant().toString().contains("\"5\""));
+    click(item("tab0"));
+
+    const QJsonValue event = m_sim.control("POST", "journal/event",
+                                           { { "computer", "node-1" }, { "category", "5" }, { "text", "Smoke in hall B" }, { "subject", "cam-1" } });
+    QVERIFY(event.isObject());
+    QTRY_VERIFY_WITH_TIMEOUT(notifications().join('\n').contains("Smoke in hall B"), 30000);
+    screenshot("warning");
 }
 
 int main(int argc, char **argv)

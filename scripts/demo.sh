@@ -2,7 +2,7 @@
 # Sets up a Debian 12 machine, builds the client and runs it with the
 # media-server simulator beside it on 127.0.0.1:8080 (user "admin",
 # password "admin-pass"). The client runs with a demo folder of its own
-# (<build>/demo: settings, lock file, snapshots) in which the simulator's
+# (<build>/demo: settings, password store, lock file, snapshots) in which the simulator's
 # server is registered and opened at start, and in a D-Bus session of its own,
 # so neither the user's settings nor the user's password store are touched.
 # The simulator stops when the client ends.
@@ -17,8 +17,8 @@ cmake --build "$build" -j"$(nproc)" --target vorlan_mirel
 
 port=${SIM_HTTP_PORT:-8080}
 demo=$build/demo
-mkdir -p "$demo/config" "$demo/tmp" "$demo/snapshots"
-chmod 700 "$demo/tmp"
+mkdir -p "$demo/config" "$demo/data" "$demo/tmp" "$demo/snapshots"
+chmod 700 "$demo/data" "$demo/tmp"
 /usr/bin/python3 "$src/scripts/demo-settings.py" "$demo/config/vorlan_mirel_devel_v2.xml" "$port" "$demo/snapshots"
 
 /usr/bin/python3 "$src/tools/mediaserver-sim/mediaserver_sim.py" \
@@ -34,7 +34,13 @@ for _ in $(seq 1 600); do
     sleep 0.1
 done
 echo "media-server simulator: http://127.0.0.1:$port/ (admin / admin-pass); demo folder: $demo"
+# The demo's own D-Bus session gets its own password store, unlocked and kept
+# in the demo folder, so no keyring of the user's is asked for or created.
 status=0
-XDG_CONFIG_HOME="$demo/config" TMPDIR="$demo/tmp" \
-    dbus-run-session -- "$build/bin/vorlan_mirel" "$@" || status=$?
+XDG_CONFIG_HOME="$demo/config" XDG_DATA_HOME="$demo/data" TMPDIR="$demo/tmp" \
+    dbus-run-session -- bash -c '
+        eval "$(printf demo | gnome-keyring-daemon --unlock --components=secrets)"
+        export GNOME_KEYRING_CONTROL
+        trap "kill ${GNOME_KEYRING_PID:-} 2>/dev/null" EXIT
+        "$0" "$@"' "$build/bin/vorlan_mirel" "$@" || status=$?
 exit $status

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import QtQuick.Window 2.15
 import QtQuick.Layouts 1.15
 import QtQuick.Controls 2.15
 import QtQuick.Controls.Material 2.15
@@ -9,8 +10,10 @@ import "components"
 Rectangle {
     id: root
     objectName: "root"
-    width: 620
-    height: 500
+    // The window keeps the size stored for it (or given by its owner);
+    // the content follows the window.
+    width: Window.window ? Window.window.width : 620
+    height: Window.window ? Window.window.height : 500
     color: Theme.window
 
     Material.theme: Material.Dark

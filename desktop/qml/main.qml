@@ -10,8 +10,10 @@ import "components"
 AppRoot {
     id: root
     objectName: "root"
-    width: 1280
-    height: 800
+    // The window keeps the size stored for it (or given by its owner);
+    // the content follows the window.
+    width: Window.window ? Window.window.width : 1280
+    height: Window.window ? Window.window.height : 800
 
     signal restart()
     signal exit()

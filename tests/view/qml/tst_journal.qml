@@ -1,0 +1,77 @@
+import QtQuick 2.15
+import QtTest 1.2
+
+TestCase {
+    name: "JournalView"
+
+    SignalSpy {
+        id: answers
+        target: ViewControllerJournal
+        signalName: "pulledAppend"
+    }
+    SignalSpy {
+        id: notify
+        target: ViewControllerJournal
+        signalName: "notifyApplication"
+    }
+    SignalSpy {
+        id: subjects
+        target: ViewControllerJournal
+        signalName: "journalEvents"
+    }
+
+    function waitForAnswers(more) {
+        var wanted = answers.count + more
+        tryVerify(function () { return answers.count >= wanted }, 15000)
+    }
+
+    function test_1_historyAndNextPage() {
+        ViewControllerJournal.pull(TestSim.serverId, "node-1")
+        // The history and the first polling period of both computers.
+        waitForAnswers(3)
+        var page = ViewControllerJournal.historyEvents()
+        compare(page.length, 50)
+        verify(page[0].isoDate.length > 0)
+        compare(ViewControllerJournal.historyEvents().length, 0)
+        ViewControllerJournal.pullDown()
+        waitForAnswers(1)
+        compare(ViewControllerJournal.historyEvents().length, 50)
+        verify(TestSim.lastQuery("/VorlanFacade/node-1/journal").indexOf("offset=50") >= 0)
+    }
+
+    function test_2_filtersLeftOut() {
+        ViewControllerJournal.pullFilters(TestSim.serverId, "node-2", "not a date", "")
+        waitForAnswers(1)
+        var query = TestSim.lastQuery("/VorlanFacade/node-2/journal")
+        verify(query.indexOf("from=") < 0, query)
+        verify(query.indexOf("to=") >= 0, query)
+        compare(ViewControllerJournal.historyEvents().length, 50)
+    }
+
+    function test_3_categories() {
+        var categories = ViewControllerJournal.caterogies(TestSim.serverId)
+        compare(categories.map(function (c) { return c.id }), ["1", "10", "2", "3", "5"])
+        compare(categories[4].name, "Warning")
+        compare(ViewControllerJournal.caterogies(4242).length, 0)
+    }
+
+    function test_4_warningNotification() {
+        ViewControllerConfig.setValue("Journal.Warning.Categories", "[5]")
+        TestSim.addJournalEvent("node-1", "3", "cam-1", "Camera connected")
+        TestSim.addJournalEvent("node-1", "5", "cam-2", "Disk almost full")
+        ViewControllerJournal.start()
+        notify.wait(20000)
+        ViewControllerJournal.stop()
+        var warnings = ViewControllerJournal.newNotifications()
+        compare(warnings.length, 1)
+        compare(warnings[0].text, "Disk almost full")
+        compare(warnings[0].deviceId, "cam-2")
+        compare(ViewControllerJournal.newNotifications().length, 0)
+        compare(ViewControllerJournal.newEvents().map(function (e) { return e.text }),
+                ["Camera connected", "Disk almost full"])
+        var ids = subjects.signalArguments[subjects.count - 1][0]
+        compare(ids.length, 2)
+        compare(ids[0], "cam-2")
+        compare(ids[1], "cam-1")
+    }
+}

@@ -173,9 +173,8 @@ private slots:
         MakeFragmentsThread renderer(listedSources(), Day, Day.addDays(1), Day, 7, m_server->id());
         renderer.setRecords({bitmapRecord(QByteArray(1, char(1))),
                              MakeFragmentsThread::Record{QStringLiteral("rec-2"), {}, QBitArray()}});
-        QSignalSpy finished(&renderer, &QThread::finished);
         renderer.start();
-        QVERIFY(finished.wait(30000));
+        QVERIFY(renderer.wait(30000));
         QCOMPARE(renderer.taskId(), 7);
         const DeviceTypeViewController::DevicesViewMap result = renderer.devMap();
         const QVariantMap painted = result.value(DeviceTypeViewController::ViewCamera).value("rec-1").toMap();

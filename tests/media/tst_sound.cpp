@@ -39,10 +39,11 @@ private slots:
         QVERIFY2(!QAudioDeviceInfo::defaultOutputDevice().isNull(), "no audio output (is PulseAudio running?)");
     }
 
-    // The first block fixes the format; the bytes reach the output.
+    // The first block fixes the format; the bytes reach the output. The
+    // blocks come far ahead of real time, which only replay keeps whole.
     void channelPlays()
     {
-        SoundChannel channel(-1, QStringLiteral("mic"), Channel::Live);
+        SoundChannel channel(-1, QStringLiteral("mic"), Channel::Archive);
         QVERIFY(!channel.output());
         channel.append(tone(8000, 200), audioHeader(8000));
         QVERIFY(channel.output());
@@ -68,6 +69,22 @@ private slots:
         }
         QVERIFY(channel.droppedBytes() > 0);
         QCOMPARE(channel.pendingBytes() % channel.output()->format().bytesPerFrame(), 0);
+    }
+
+    // Live sound never trails by much: a burst keeps only its newest
+    // part, in whole sample frames, and the rest still plays.
+    void liveSoundStaysRecent()
+    {
+        SoundChannel channel(-1, QStringLiteral("mic"), Channel::Live);
+        channel.append(tone(8000, 200), audioHeader(8000));
+        for (int i = 0; i < 10; ++i) {
+            channel.append(tone(8000, 100), QVariantMap());
+            QVERIFY2(channel.waitingMs() <= SoundChannel::MaxLiveWaitMs,
+                     qPrintable(QString::number(channel.waitingMs())));
+        }
+        QVERIFY(channel.droppedBytes() > 0);
+        QCOMPARE(channel.droppedBytes() % channel.output()->format().bytesPerFrame(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(channel.output()->processedUSecs() >= 250000, 10000);
     }
 
     void controllerPlaysAndIsBounded()

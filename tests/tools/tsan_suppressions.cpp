@@ -23,5 +23,10 @@ extern "C" const char *__tsan_default_suppressions()
            // worker starts are published through Qt's uninstrumented atomics.
            "race:NAMWrapper::instance\n"
            "race:QMetaType::unregisterConverterFunction\n"
-           "race:QWaitCondition\n";
+           "race:QWaitCondition\n"
+           // A renderer thread announces its end through QThread::finished,
+           // whose emission reads the object's meta-object after run() has
+           // returned; QThread's destructor waits for that (deleteLater on
+           // finished is Qt's documented pattern), out of the checker's view.
+           "race:MakeFragmentsThread::metaObject\n";
 }

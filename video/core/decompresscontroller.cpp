@@ -90,8 +90,10 @@ DecompressThread *DecompressController::threadFor(const QString &id) const
     return chosen;
 }
 
-void DecompressController::push(const QString &id, int width, int height, const QByteArray &data)
+void DecompressController::push(const QString &id, int width, int height, const QByteArray &data, bool live)
 {
+    if (live)
+        m_liveDevices.insert(id);
     DecompressThread *thread = threadFor(id);
     if (!thread)
         return;
@@ -100,7 +102,16 @@ void DecompressController::push(const QString &id, int width, int height, const 
     packet.data = data;
     packet.width = width;
     packet.height = height;
+    packet.live = live;
     thread->push(packet);
+}
+
+qint64 DecompressController::droppedPackets(const QString &id) const
+{
+    qint64 dropped = 0;
+    for (DecompressThread *thread : m_decompList)
+        dropped += thread->droppedPackets(id);
+    return dropped;
 }
 
 int DecompressController::bufferLimit() const
@@ -138,6 +149,8 @@ DecompressedData DecompressController::image(const QString &id, bool isGetLast)
         return DecompressedData();
     if (it->size() == 1)
         return it->first();
+    if (m_liveDevices.contains(id) && it->size() > MaxLiveBuffered)
+        it->erase(it->begin(), it->end() - MaxLiveBuffered);
     return it->takeFirst();
 }
 
@@ -156,6 +169,7 @@ void DecompressController::clearBuff()
 void DecompressController::clearDeviceData(const QString &deviceId)
 {
     m_decompressedImages.remove(deviceId);
+    m_liveDevices.remove(deviceId);
     for (DecompressThread *thread : qAsConst(m_decompList)) {
         if (thread->holdsDevice(deviceId) || thread->containsContext(deviceId)) {
             thread->clear(deviceId);

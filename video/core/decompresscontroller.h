@@ -8,6 +8,7 @@
 #include "core/common/numericconfigparam.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 class DecompressThread;
@@ -19,13 +20,22 @@ class ZYNVIDEO_EXPORT DecompressController : public AbstractController
 {
     Q_OBJECT
 public:
+    // A live device's frames are handed out no older than this many frames
+    // behind its newest: a standing queue would otherwise keep the picture
+    // late for good.
+    static const int MaxLiveBuffered = 2;
+
     explicit DecompressController(int serverId);
     ~DecompressController() override;
 
     void init() override;
     void clear() override;
 
-    void push(const QString &id, int width, int height, const QByteArray &data);
+    // A live packet may be dropped when its device's decoder is behind;
+    // archive packets are all decoded.
+    void push(const QString &id, int width, int height, const QByteArray &data, bool live = false);
+    // Live packets of the device dropped for being too late.
+    qint64 droppedPackets(const QString &id) const;
     DecompressedData image(const QString &id, bool isGetLast);
     int buffSize(const QString &id, bool &found) const;
     void clearBuff();
@@ -43,6 +53,8 @@ private:
 
     QList<DecompressThread *> m_decompList;
     DecompressedListMap m_decompressedImages;
+    // Devices whose packets come from a live stream.
+    QSet<QString> m_liveDevices;
     int m_lastFrameBufferSize = 5;
     int m_initCount = 0;
     NumericConfigParamPtr m_threadCountParam;

@@ -1,6 +1,7 @@
 #include "decompressthread.h"
 
 #include "avtools.h"
+#include <QDebug>
 #include "core/common/configuration.h"
 
 extern "C" {
@@ -88,10 +89,49 @@ void DecompressThread::push(const DecompressThread::DecompressData &data)
     std::lock_guard<std::mutex> lock(m_inputlistMutex);
     QList<QByteArray> &packets = m_inputDataQueue[data.id];
     packets.append(data.data);
+    if (data.live)
+        dropLiveBacklog(data.id, packets);
     if (packets.size() > MaxPackets)
         packets.erase(packets.begin(), packets.begin() + (packets.size() - KeptPackets));
     std::lock_guard<std::mutex> devicesLock(m_devicesMutex);
     m_devices.insert(data.id);
+}
+
+void DecompressThread::dropLiveBacklog(const QString &id, QList<QByteArray> &packets)
+{
+    while (packets.size() > MaxLiveBacklog) {
+        int next = 1;
+        while (next < packets.size() && !isKeyFrame(packets.at(next)))
+            ++next;
+        if (next == packets.size())
+            return; // no key frame to start again from yet
+        packets.erase(packets.begin(), packets.begin() + next);
+        m_droppedPackets[id] += next;
+        qDebug() << "LIVE BACKLOG: DROPPED" << next << "PACKETS OF" << id;
+    }
+}
+
+bool DecompressThread::isKeyFrame(const QByteArray &packet)
+{
+    const int size = packet.size();
+    const uchar *bytes = reinterpret_cast<const uchar *>(packet.constData());
+    for (int i = 0; i + 3 < size; ++i) {
+        if (bytes[i] != 0 || bytes[i + 1] != 0 || bytes[i + 2] != 1)
+            continue;
+        const int type = bytes[i + 3] & 0x1f;
+        if (type == 5)
+            return true;
+        if (type == 1)
+            return false; // a non-IDR slice: the picture is not a key frame
+        i += 2;
+    }
+    return false;
+}
+
+qint64 DecompressThread::droppedPackets(const QString &id) const
+{
+    std::lock_guard<std::mutex> lock(m_inputlistMutex);
+    return m_droppedPackets.value(id);
 }
 
 QList<DecompressedData> DecompressThread::image(const QString &id)

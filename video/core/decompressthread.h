@@ -30,6 +30,8 @@ public:
         QByteArray data;
         int width = 0;
         int height = 0;
+        // A live stream: an old backlog is dropped rather than decoded late.
+        bool live = false;
     };
 
     // A device's input list is cut back to KeptPackets once it holds more
@@ -37,6 +39,9 @@ public:
     static const int MaxPackets = 114;
     static const int KeptPackets = 100;
     static const int MaxFrames = 100;
+    // A live device with more packets waiting than this (200 ms at 25 fps)
+    // is behind: its oldest packets go, up to the next key frame.
+    static const int MaxLiveBacklog = 5;
 
     DecompressThread();
     // Output size given directly, without the settings store.
@@ -62,6 +67,12 @@ public:
     int deviceCount() const;
 
     int pendingPackets(const QString &id) const;
+    // Live packets dropped for being too late, per device.
+    qint64 droppedPackets(const QString &id) const;
+
+    // Whether an H.264 access unit (Annex B) holds an IDR picture, from
+    // which decoding can start afresh.
+    static bool isKeyFrame(const QByteArray &packet);
     int decompressWidth() const { return m_decopressWidth; }
     int decompressHeight() const { return m_decopressHeight; }
 
@@ -82,9 +93,14 @@ private:
     // Decodes one device's packets under one read lock; true when frames
     // came out.
     bool decodeDevice(const QString &id, const QList<QByteArray> &packets);
+    // Drops a live backlog's oldest packets up to a key frame, so that the
+    // decoder never gets a picture whose references are gone.
+    void dropLiveBacklog(const QString &id, QList<QByteArray> &packets);
 
     DecompressedMap m_outputDataQueue;
     QMap<QString, QList<QByteArray>> m_inputDataQueue;
+    // Under m_inputlistMutex: live packets each device lost to its backlog.
+    QMap<QString, qint64> m_droppedPackets;
     mutable std::mutex m_inputlistMutex;
     mutable std::mutex m_ouputListMutex;
     mutable std::shared_mutex m_contextRwLock;

@@ -33,6 +33,8 @@ void SoundChannel::createOutput(const QVariantMap &header)
         format = device.nearestFormat(format);
     }
     m_output = new QAudioOutput(device, format);
+    if (translation() == Live)
+        m_output->setBufferSize(format.bytesForDuration(qint64(LiveOutputBufferMs) * 1000));
     m_output->setNotifyInterval(128);
     connect(m_output, &QAudioOutput::stateChanged, this, &SoundChannel::slotStateChanged);
     connect(m_output, &QAudioOutput::notify, this, &SoundChannel::slotAudioNotified);
@@ -44,8 +46,20 @@ void SoundChannel::append(const QByteArray &data, const QVariantMap &header)
     if (!m_output)
         createOutput(header);
     m_data.append(data);
-    dropOldest();
     slotAudioNotified();
+    dropOldest();
+}
+
+int SoundChannel::queuedBytes() const
+{
+    return m_output && m_audioDevice ? qMax(0, m_output->bufferSize() - m_output->bytesFree()) : 0;
+}
+
+int SoundChannel::waitingMs() const
+{
+    if (!m_output)
+        return 0;
+    return int(m_output->format().durationForBytes(m_data.size() + queuedBytes()) / 1000);
 }
 
 void SoundChannel::dropOldest()
@@ -54,7 +68,11 @@ void SoundChannel::dropOldest()
     // beyond the limit is dropped from the front, in whole sample frames.
     const QAudioFormat format = m_output->format();
     const int frameBytes = qMax(1, format.bytesPerFrame());
-    const int limit = qMax(frameBytes, format.bytesForDuration(qint64(MaxPendingMs) * 1000));
+    // Live, the output's own buffer counts against the wait too.
+    const bool live = translation() == Live;
+    const int waitMs = live ? MaxLiveWaitMs : MaxPendingMs;
+    const int limit =
+        qMax(frameBytes, format.bytesForDuration(qint64(waitMs) * 1000) - (live ? queuedBytes() : 0));
     if (m_data.size() <= limit)
         return;
     const int excess = m_data.size() - limit;

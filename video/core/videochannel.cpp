@@ -22,5 +22,5 @@ void VideoChannel::append(const QByteArray &data, const QVariantMap &header)
         return;
     const int width = header.value(QStringLiteral("Width"), 1280).toInt();
     const int height = header.value(QStringLiteral("Height"), 720).toInt();
-    server->decompressController()->push(deviceId(), width, height, data);
+    server->decompressController()->push(deviceId(), width, height, data, translation() == Live);
 }

@@ -57,6 +57,13 @@ void MakeFragmentsThread::run()
         }
     }
     m_devMap = result;
+    m_done.store(true, std::memory_order_release);
+}
+
+DeviceTypeViewController::DevicesViewMap MakeFragmentsThread::devMap() const
+{
+    m_done.load(std::memory_order_acquire);
+    return m_devMap;
 }
 
 QVariant MakeFragmentsThread::makeFragments(const Record &record, QString &color)

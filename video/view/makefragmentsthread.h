@@ -14,6 +14,8 @@
 #include <QThread>
 #include <QVector>
 
+#include <atomic>
+
 // Paints the 3000 by 24 pixel recording picture of every archived source of
 // one server that the archive player lists, and stores each in that server's
 // playback controller. Works only on copies made on the GUI thread.
@@ -39,7 +41,8 @@ public:
     // The records to paint from; set before start().
     void setRecords(const RecordList &records) { m_records = records; }
 
-    DeviceTypeViewController::DevicesViewMap devMap() const { return m_devMap; }
+    // The entries with their pictures' marks, once finished() has come.
+    DeviceTypeViewController::DevicesViewMap devMap() const;
     int taskId() const { return m_taskId; }
 
     QVariant makeFragments(const Record &record, QString &color);
@@ -61,6 +64,9 @@ private:
     int m_serverId;
     int m_taskId;
     RecordList m_records;
+    // Set as run()'s last act and read before the result: it orders the
+    // result's writes before the reader in a way thread checkers can see.
+    std::atomic<bool> m_done { false };
 };
 
 #endif // MAKEFRAGMENTSTHREAD_H

@@ -1,0 +1,384 @@
+#include "video/view/playbackviewcontroller.h"
+
+#include "video/core/decompressthread.h"
+#include "video/core/mediaserver.h"
+#include "video/core/playbackcontroller.h"
+#include "video/core/videoapplication.h"
+
+#include "core/common/configuration.h"
+
+#include "../data/datafixture.h"
+#include "simulatorprocess.h"
+
+#include <QJsonArray>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+const char PoolPath[] = "/VorlanFacade/replay";
+const char NextFragmentRule[] = "/VorlanFacade/replay/[^/]+/getfragmenttime/ClosestNext";
+
+QString iso(const QDateTime &time)
+{
+    return time.toString(Qt::ISODateWithMs);
+}
+
+} // namespace
+
+// The archive player over two simulator servers: switching it on, the
+// archived sources, the replay controls and the timeline update.
+class TestPlaybackView : public QObject
+{
+    Q_OBJECT
+
+private:
+    SimulatorProcess m_simA;
+    SimulatorProcess m_simB;
+    MediaServerPtr m_a;
+    MediaServerPtr m_b;
+    PlaybackViewController *m_player = nullptr;
+    QDateTime m_position;
+
+    static void setPosition(const QDateTime &position)
+    {
+        Configuration::instance()->getParam(QStringLiteral("View.LastPlayer.Pos"))->setValueAsVariant(iso(position));
+    }
+
+    // The "time" of each replay-time request on `sim` since the mark.
+    static QList<QDateTime> replayTimes(const SimulatorProcess &sim, int mark, int count)
+    {
+        QList<QDateTime> times;
+        const QList<QJsonObject> requests = DataFixture::waitForRequests(sim, mark, QString(), count);
+        for (const QJsonObject &request : requests) {
+            if (request.value("method").toString() == "PUT" && request.value("path").toString().endsWith("/time"))
+                times << QDateTime::fromString(DataFixture::itemValue(request, "time"), Qt::ISODateWithMs);
+        }
+        return times;
+    }
+
+    static int requestsTo(const SimulatorProcess &sim, int mark, const QString &method, const QString &pathEnd)
+    {
+        int count = 0;
+        for (const QJsonObject &request : DataFixture::requestsSince(sim, mark)) {
+            if (request.value("method").toString() == method && request.value("path").toString().endsWith(pathEnd))
+                ++count;
+        }
+        return count;
+    }
+
+    void answerNextFragment(SimulatorProcess &sim, const QDateTime &time)
+    {
+        sim.control("POST", "faults/path",
+                    QJsonObject{{"path", NextFragmentRule}, {"regex", true}, {"method", "POST"}, {"json", iso(time)}});
+    }
+
+    // Every listed source has its picture with the server its entry names.
+    bool everySourcePainted()
+    {
+        for (const QVariant &item : m_player->devices()) {
+            const QVariantMap entry = item.toMap();
+            const MediaServerPtr server = VideoApplication::instance()->server(entry.value("serverId").toInt());
+            if (!server || server->playbackController()->line(entry.value("id").toString()).size() != QSize(3000, 24))
+                return false;
+        }
+        return true;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        DataFixture::loadSettings(QStringLiteral("liveview_playback"));
+        DecompressThread::registerSizeSettings();
+        m_a = DataFixture::startAndOpen(&m_simA);
+        m_b = DataFixture::startAndOpen(&m_simB);
+        QVERIFY(m_a && m_b);
+        m_player = new PlaybackViewController();
+        // Two days back, so that recordings lie ahead of the pool's time.
+        m_position = QDateTime::currentDateTime().addDays(-2);
+        setPosition(m_position);
+    }
+
+    void cleanup()
+    {
+        m_simA.clearFaults();
+        m_simB.clearFaults();
+    }
+
+    void cleanupTestCase()
+    {
+        delete m_player;
+        DataFixture::closeAllServers();
+    }
+
+    // The first server's pool fails: only the second is checked, and the
+    // list holds every record either way.
+    void playerOnWithFailingPool()
+    {
+        DataFixture::failPath(m_simA, "POST", PoolPath);
+        const int markA = DataFixture::logMark(m_simA);
+        const int markB = DataFixture::logMark(m_simB);
+        QSignalSpy on(m_player, &PlaybackViewController::onPlayer);
+        m_player->playerOn(-1);
+        QVERIFY(on.wait(20000));
+        QCOMPARE(on.first().first(), QVariant(true));
+        QVERIFY(m_player->isInitialized());
+        QVERIFY(m_player->isFragmentsAvailable());
+        QVERIFY(m_a->playbackController()->poolId().isEmpty());
+        QVERIFY(!m_b->playbackController()->poolId().isEmpty());
+        QCOMPARE(requestsTo(m_simA, markA, "POST", "getfragmenttime/ClosestNext"), 0);
+        QCOMPARE(requestsTo(m_simB, markB, "POST", "getfragmenttime/ClosestNext"), 1);
+        QCOMPARE(requestsTo(m_simA, markA, "GET", "/records"), 2);
+
+        // Both servers know the same record ids: the later server's entries stand.
+        const QVariantList all = m_player->devices();
+        QCOMPARE(all.size(), 6);
+        for (const QVariant &item : all) {
+            const QVariantMap entry = item.toMap();
+            QCOMPARE(entry.value("serverId").toInt(), m_b->id());
+            QCOMPARE(entry.value("srcType").toString(), QStringLiteral("archive"));
+            QCOMPARE(entry.value("sectionTitle"), entry.value("computer"));
+            QCOMPARE(entry.value("fav"), entry.value("computer"));
+        }
+        QCOMPARE(all.first().toMap().value("type").toString(), QStringLiteral("camera"));
+        QCOMPARE(all.last().toMap().value("type").toString(), QStringLiteral("microphone"));
+
+        // Asked again, only the server without a pool runs the chain.
+        cleanup();
+        on.clear();
+        m_player->playerOn();
+        QVERIFY(on.wait(20000));
+        QCOMPARE(on.first().first(), QVariant(true));
+        QVERIFY(!m_a->playbackController()->poolId().isEmpty());
+        on.clear();
+        m_player->playerOn();
+        QTest::qWait(200);
+        QVERIFY(on.isEmpty());
+        QVERIFY(!m_player->isInitialized());
+
+        // Off drops every pool; on again makes them anew.
+        m_player->playerOff();
+        QTRY_VERIFY(m_a->playbackController()->poolId().isEmpty() && m_b->playbackController()->poolId().isEmpty());
+        m_player->playerOn();
+        QVERIFY(on.wait(20000));
+        QVERIFY(m_player->isInitialized());
+    }
+
+    void sourceQueries()
+    {
+        QCOMPARE(m_player->devices(QString(), 4), QVariantList());
+        QCOMPARE(m_player->devices(QString(), 8), QVariantList());
+        QCOMPARE(m_player->devices(QString(), 3), m_player->devices());
+        QCOMPARE(m_player->devices(QString(), 1).size(), 4);
+        const QVariantList found = m_player->devices(QStringLiteral("ENTRANCE"), 0);
+        QVERIFY(!found.isEmpty());
+        for (const QVariant &item : found)
+            QVERIFY(item.toMap().value("name").toString().toLower().contains("entrance"));
+        QCOMPARE(m_player->devices(QStringLiteral("no such name")), QVariantList());
+        QCOMPARE(m_player->deviceBySource("cam-1").toMap().value("id").toString(), QStringLiteral("rec-cam-1"));
+        QCOMPARE(m_player->device("rec-mic-1").toMap().value("type").toString(), QStringLiteral("microphone"));
+        QCOMPARE(m_player->device("rec-cam-1", m_b->id()).toMap().value("id").toString(), QStringLiteral("rec-cam-1"));
+        QVERIFY(!m_player->device("rec-none").isValid());
+        QVERIFY(!m_player->device("rec-cam-1", 4711).isValid());
+        QVERIFY(!m_player->deviceBySource("cam-none").isValid());
+
+        m_player->ignoreSections(true);
+        for (const QVariant &item : m_player->devices())
+            QCOMPARE(item.toMap().value("sectionTitle").toString(), QStringLiteral("Devices"));
+        m_player->ignoreSections(false);
+        QCOMPARE(m_player->devices().first().toMap().value("sectionTitle").toString(), QStringLiteral("node-1"));
+    }
+
+    void speedLadder_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QList<double>>("speeds");
+        QTest::newRow("up to the top") << "uuuuuu" << QList<double>{200, 400, 800, 1600, 3200, 3200};
+        QTest::newRow("down to the bottom")
+            << "dddddddddddd"
+            << QList<double>{50, 25, 0, -25, -50, -100, -200, -400, -800, -1600, -3200, -3200};
+        QTest::newRow("through zero both ways") << "ddduuu" << QList<double>{50, 25, 0, 25, 50, 100};
+        QTest::newRow("up from -25") << "ddddu" << QList<double>{50, 25, 0, -25, 0};
+    }
+
+    void speedLadder()
+    {
+        QFETCH(QString, steps);
+        QFETCH(QList<double>, speeds);
+        PlaybackViewController player;
+        QSignalSpy changed(&player, &PlaybackViewController::speedChanged);
+        int expectedSignals = 0;
+        double previous = player.currentSpeed().toDouble();
+        QCOMPARE(previous, 100.0);
+        for (int i = 0; i < steps.size(); ++i) {
+            steps.at(i) == 'u' ? player.upSpeed() : player.downSpeed();
+            QCOMPARE(player.currentSpeed().toDouble(), speeds.at(i));
+            expectedSignals += speeds.at(i) != previous ? 1 : 0;
+            previous = speeds.at(i);
+        }
+        QCOMPARE(changed.size(), expectedSignals);
+        QCOMPARE(player.normalSpeed(), QVariant(100));
+    }
+
+    void speedGoesToEveryActiveServer()
+    {
+        const int markA = DataFixture::logMark(m_simA);
+        const int markB = DataFixture::logMark(m_simB);
+        QSignalSpy started(m_player, &PlaybackViewController::playStarted);
+        QSignalSpy stopped(m_player, &PlaybackViewController::playStopped);
+        m_player->upSpeed();
+        m_player->setSpeed(50);
+        QCOMPARE(started.size(), 1);
+        QVERIFY(m_player->isPlaying());
+        QCOMPARE(m_player->currentSpeed().toDouble(), 200.0);
+        m_player->stop();
+        QCOMPARE(stopped.size(), 1);
+        QVERIFY(!m_player->isPlaying());
+        for (const SimulatorProcess *sim : {&m_simA, &m_simB}) {
+            const int mark = sim == &m_simA ? markA : markB;
+            QStringList speeds;
+            for (const QJsonObject &request : DataFixture::waitForRequests(*sim, mark, QString(), 2))
+                speeds << DataFixture::itemValue(request, "speed");
+            QCOMPARE(speeds, QStringList({"50", "0"}));
+        }
+        m_player->downSpeed();
+    }
+
+    // A time with an offset is that instant; one without is local time.
+    void playTimeZones_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDateTime>("instant");
+        const QDate day(2026, 3, 1);
+        QTest::newRow("UTC") << "2026-03-01T10:00:00.000Z" << QDateTime(day, QTime(10, 0), Qt::UTC);
+        QTest::newRow("+01:00") << "2026-03-01T10:00:00.000+01:00" << QDateTime(day, QTime(9, 0), Qt::UTC);
+        QTest::newRow("-05:30") << "2026-03-01T10:00:00.000-05:30" << QDateTime(day, QTime(15, 30), Qt::UTC);
+        QTest::newRow("local") << "2026-03-01T10:00:00.000" << QDateTime(day, QTime(10, 0), Qt::LocalTime);
+    }
+
+    void playTimeZones()
+    {
+        QFETCH(QString, text);
+        QFETCH(QDateTime, instant);
+        QCOMPARE(PlaybackViewController::replayTarget(text).toMSecsSinceEpoch(), instant.toMSecsSinceEpoch());
+        const int markA = DataFixture::logMark(m_simA);
+        const int markB = DataFixture::logMark(m_simB);
+        m_player->play(text);
+        for (const QList<QDateTime> &times : {replayTimes(m_simA, markA, 1), replayTimes(m_simB, markB, 1)}) {
+            QCOMPARE(times.size(), 1);
+            QCOMPARE(times.first().toMSecsSinceEpoch(), instant.toMSecsSinceEpoch());
+        }
+    }
+
+    void replayTimeFromEveryServer()
+    {
+        QSignalSpy times(m_player, &PlaybackViewController::replayTime);
+        m_player->getReplayTime();
+        QTRY_COMPARE(times.size(), 2);
+        for (const QList<QVariant> &signal : qAsConst(times)) {
+            QVERIFY(QDateTime::fromString(signal.at(0).toString(), Qt::ISODateWithMs).isValid());
+            QCOMPARE(signal.at(1), QVariant(false));
+        }
+    }
+
+    // Two servers answer; the closest time after the stored position wins.
+    void fragmentStepForward()
+    {
+        setPosition(m_position);
+        const QDateTime near = m_position.addSecs(3600);
+        answerNextFragment(m_simA, m_position.addSecs(7200));
+        answerNextFragment(m_simB, near);
+        const int markA = DataFixture::logMark(m_simA);
+        QSignalSpy times(m_player, &PlaybackViewController::replayTime);
+        m_player->fragmentForward({});
+        QTRY_COMPARE(times.size(), 1);
+        QCOMPARE(times.first().at(0).toString(), iso(near));
+        QCOMPARE(times.first().at(1), QVariant(true));
+        const QList<QDateTime> sent = replayTimes(m_simA, markA, 3);
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().toMSecsSinceEpoch(), near.toMSecsSinceEpoch());
+    }
+
+    void fragmentStepWithoutCloserAnswerStays()
+    {
+        setPosition(m_position);
+        answerNextFragment(m_simA, m_position);
+        m_simB.control("POST", "faults/path",
+                       QJsonObject{{"path", NextFragmentRule}, {"regex", true}, {"status", 404}, {"error", "none"}});
+        QSignalSpy times(m_player, &PlaybackViewController::replayTime);
+        m_player->fragmentForward({});
+        QTRY_COMPARE(times.size(), 1);
+        QCOMPARE(times.first().at(0).toString(), iso(m_position));
+    }
+
+    void recordingDays()
+    {
+        const int markA = DataFixture::logMark(m_simA);
+        QSignalSpy pulled(m_player, &PlaybackViewController::recordsOnDaysPulled);
+        const QDateTime now = QDateTime::currentDateTime();
+        m_player->getRecordsOnDays(QStringList{"rec-cam-1", "rec-none"}, iso(now.addDays(-5)), iso(now));
+        QTRY_COMPARE(pulled.size(), 2);
+        QVERIFY(m_player->containsRecords(iso(now.addDays(-1))));
+        QVERIFY(!m_player->containsRecords(iso(now.addDays(-30))));
+        QCOMPARE(requestsTo(m_simA, markA, "GET", "rec-cam-1/RecordingsOnDays"), 1);
+        QCOMPARE(requestsTo(m_simA, markA, "GET", "rec-none/RecordingsOnDays"), 0);
+    }
+
+    void timelineUpdate()
+    {
+        QSignalSpy pulled(m_player, &PlaybackViewController::fragmentsPulled);
+        const QDateTime now = QDateTime::currentDateTime();
+        m_player->requestFragments(iso(now.addDays(-1)), iso(now), iso(now.addDays(-1)), 600);
+        QVERIFY(pulled.wait(30000));
+        QVERIFY(everySourcePainted());
+        QCOMPARE(m_player->devices().first().toMap().value("fragments"), QVariant(QVariantList()));
+        QCOMPARE(m_player->devices().first().toMap().value("color"), QVariant(QString()));
+    }
+
+    // A newer request overtakes an older one: the update still ends once
+    // with every picture in place.
+    void overlappingTimelineRequests()
+    {
+        QSignalSpy pulled(m_player, &PlaybackViewController::fragmentsPulled);
+        const QDateTime now = QDateTime::currentDateTime();
+        m_player->requestFragments(iso(now.addDays(-3)), iso(now), iso(now.addDays(-3)), 600);
+        m_player->requestFragments(iso(now.addDays(-2)), iso(now), iso(now.addDays(-2)), 600);
+        QVERIFY(pulled.wait(30000));
+        QTRY_VERIFY(everySourcePainted());
+        QTest::qWait(500);
+        QVERIFY(pulled.size() <= 2);
+    }
+
+    void timelineNeedsThePlayer()
+    {
+        PlaybackViewController player;
+        QSignalSpy pulled(&player, &PlaybackViewController::fragmentsPulled);
+        const QDateTime now = QDateTime::currentDateTime();
+        player.requestFragments(iso(now.addDays(-1)), iso(now), iso(now.addDays(-1)), 600);
+        QTest::qWait(300);
+        QVERIFY(pulled.isEmpty());
+    }
+
+    // Failed recording data on one server, refused requests on the other:
+    // the update goes on past both and still ends.
+    void failedPullsMoveTheUpdateOn()
+    {
+        m_simA.control("POST", "faults/path",
+                       QJsonObject{{"path", "/VorlanFacade/[^/]+/[^/]+/fragments"}, {"regex", true}, {"status", 500},
+                                   {"error", "broken"}});
+        QSignalSpy pulled(m_player, &PlaybackViewController::fragmentsPulled);
+        const QDateTime now = QDateTime::currentDateTime();
+        m_player->requestFragments(iso(now.addDays(-1)), iso(now), iso(now.addDays(-1)), 600);
+        QVERIFY(pulled.wait(30000));
+        QVERIFY(everySourcePainted());
+
+        m_simB.control("POST", "faults/keepalive", QJsonObject{{"mode", "status"}, {"status", 500}});
+        QTRY_COMPARE_WITH_TIMEOUT(m_b->state(), MediaServer::Error, 20000);
+        pulled.clear();
+        m_player->requestFragments(iso(now.addDays(-1)), iso(now), iso(now.addDays(-1)), 600);
+        QVERIFY(pulled.wait(30000));
+    }
+};
+
+QTEST_MAIN(TestPlaybackView)
+#include "tst_playbackview.moc"

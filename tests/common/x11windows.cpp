@@ -1,6 +1,7 @@
 #include "x11windows.h"
 
 #include <QDeadlineTimer>
+#include <QProcess>
 #include <QTest>
 
 #include <xcb/xcb.h>
@@ -103,6 +104,17 @@ bool requestClose(quint32 window)
     event.data.data32[1] = XCB_CURRENT_TIME;
     xcb_send_event(c.get(), 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&event));
     return xcb_flush(c.get()) > 0;
+}
+
+bool closeUntilFinished(QProcess *process, quint32 window, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        requestClose(window);
+        if (process->waitForFinished(3000))
+            return true;
+    }
+    return false;
 }
 
 QRect geometry(quint32 window)

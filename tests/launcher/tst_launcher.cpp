@@ -1,4 +1,7 @@
 #include "messageoutput.h"
+#include "x11windows.h"
+
+#include "core/common/configuration.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -25,9 +28,21 @@ QByteArray setting(const QByteArray &key, const QByteArray &value, const QByteAr
            "<value>" + value + "</value><type>" + type + "</type><ignoreRealm>true</ignoreRealm></param>";
 }
 
+// The launcher runs the whole program until its window is closed; the
+// document is told not to keep it in the tray on a close request.
 QByteArray settingsFile(const QByteArray &defaultRealmParams, const QByteArray &otherRealms = QByteArray())
 {
-    return "<config><realm title=\"default_realm\">" + defaultRealmParams + "</realm>" + otherRealms + "</config>\n";
+    return "<config><realm title=\"default_realm\">" + defaultRealmParams
+           + setting("Video.Common.RecvDataInTray", "false") + "</realm>" + otherRealms + "</config>\n";
+}
+
+// One stored setting of the default realm; null when there is none.
+ConfigParamPtr storedParam(const QByteArray &file, const QString &key)
+{
+    Configuration::RealmMap realms;
+    if (!Configuration::parseDocument(file, &realms))
+        return ConfigParamPtr();
+    return realms.value(Configuration::defaultRealm()).value(key);
 }
 
 QByteArray readAll(const QString &path)
@@ -166,7 +181,7 @@ QProcess *TestLauncher::startLauncher(const QStringList &extraEnv)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_CONFIG_HOME", m_root->path() + "/config");
     env.insert("TMPDIR", m_root->path() + "/tmp");
-    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("QT_QPA_PLATFORM", "xcb");
     env.insert("LANG", "en_US.UTF-8");
     env.remove("LC_ALL");
     env.remove("LC_MESSAGES");
@@ -180,8 +195,12 @@ QProcess *TestLauncher::startLauncher(const QStringList &extraEnv)
 
 int TestLauncher::runLauncher(const QStringList &extraEnv)
 {
+    if (!QFile::exists(configPath()))
+        writeSettings(settingsFile(QByteArray()));
     QProcess *process = startLauncher(extraEnv);
-    if (!process->waitForFinished(60000) || process->exitStatus() != QProcess::NormalExit)
+    const quint32 window = X11Windows::waitForWindow(process->processId(), 60000);
+    if (!window || !X11Windows::closeUntilFinished(process, window, 60000)
+        || process->exitStatus() != QProcess::NormalExit)
         return -1000;
     m_stderr = process->readAllStandardError();
     return process->exitCode();
@@ -195,7 +214,12 @@ void TestLauncher::firstRunWritesLauncherSettings()
                              "Common.Realm", "Common.Api.InteractiveError" }) {
         QVERIFY2(file.contains(QByteArray("<key>") + key + "</key>"), key);
     }
-    QCOMPARE(file.count("<ignoreRealm>true</ignoreRealm>"), 4);
+    for (const char *key : { "Common.Application.OutputToFile", "Common.Application.SetLocaleToC",
+                             "Common.Realm", "Common.Api.InteractiveError" }) {
+        const ConfigParamPtr param = storedParam(file, key);
+        QVERIFY2(param && param->ignoreRealm() && param->type() == ConfigParam::String, key);
+    }
+    QCOMPARE(storedParam(file, "Common.Launch.First")->valueAsVariant().toString(), QString("false"));
     QVERIFY(file.contains("<title>Set the defult C location</title>"));
     QVERIFY(file.contains("<description>true / false</description>"));
     QVERIFY(!QFile::exists(m_root->path() + "/work/debug.txt"));
@@ -271,7 +295,8 @@ void TestLauncher::outputToFile()
     const QString debugPath = m_root->path() + "/work/debug.txt";
     QCOMPARE(QFile::exists(debugPath), logged);
     if (logged) {
-        QCOMPARE(readAll(debugPath), QByteArray("\n\"ru_RU\" \"C\""));
+        // The locale line is the first message; the program's own follow it.
+        QCOMPARE(readAll(debugPath).split('\n').mid(0, 2), QList<QByteArray>({ "", "\"ru_RU\" \"C\"" }));
         QVERIFY(!m_stderr.contains("\"ru_RU\" \"C\""));
     } else {
         QVERIFY(m_stderr.contains("\"ru_RU\" \"C\""));
@@ -311,16 +336,26 @@ void TestLauncher::wrongTypeWordIsReplaced()
     QVERIFY(m_stderr.contains("Setting Common.Application.OutputToFile is stored with another type"));
     QVERIFY(m_stderr.contains("Setting Common.Realm is stored with another type"));
     const QByteArray file = readAll(configPath());
-    QVERIFY(!file.contains("<type>numeric</type>"));
-    QVERIFY(!file.contains("<type>bytearray</type>"));
-    QCOMPARE(file.count("<type>string</type>"), 4);
+    QCOMPARE(storedParam(file, "Common.Application.OutputToFile")->type(), ConfigParam::String);
+    QCOMPARE(storedParam(file, "Common.Realm")->type(), ConfigParam::String);
     QVERIFY(!QFile::exists(m_root->path() + "/work/debug.txt"));
 }
 
 void TestLauncher::unreadableSettingsKept()
 {
     writeSettings("<config><realm title=\"default_realm\"><param>");
-    QCOMPARE(runLauncher(), 0);
+    // Every setting starts from its default, so a document may keep the
+    // program in the tray on a close request; the request writes the file
+    // all the same.
+    QProcess *process = startLauncher();
+    const quint32 window = X11Windows::waitForWindow(process->processId(), 60000);
+    QVERIFY(window);
+    QVERIFY(X11Windows::requestClose(window));
+    QTRY_VERIFY_WITH_TIMEOUT(readAll(configPath()).contains("<key>Common.Launch.First</key>"), 30000);
+    if (!process->waitForFinished(5000)) {
+        process->kill();
+        process->waitForFinished(10000);
+    }
     QCOMPARE(readAll(configPath() + ".bad"), QByteArray("<config><realm title=\"default_realm\"><param>"));
     QVERIFY(readAll(configPath()).contains("<key>Common.Realm</key>"));
 }

@@ -143,8 +143,7 @@ void TestProgram::runsAgainstSimulatorAndSavesAtExit()
     QVERIFY(program->state() == QProcess::Running);
     QCOMPARE(storedValue("Common.Launch.First"), QString("true"));
 
-    QVERIFY(X11Windows::requestClose(window));
-    if (!program->waitForFinished(30000)) { qWarning() << "STILL RUNNING" << program->processId() << storedValue("Common.Launch.First"); QTest::qWait(60000); } QVERIFY(program->state() == QProcess::NotRunning);
+    QVERIFY(X11Windows::closeUntilFinished(program, window));
     QCOMPARE(program->exitStatus(), QProcess::NormalExit);
     QCOMPARE(program->exitCode(), 0);
 
@@ -174,14 +173,12 @@ void TestProgram::secondInstanceExits()
     const quint32 box = X11Windows::waitForWindow(second->processId());
     QVERIFY2(box, "the second instance shows its information box");
     QVERIFY(second->state() == QProcess::Running);
-    QVERIFY(X11Windows::requestClose(box));
-    QVERIFY(second->waitForFinished(30000));
+    QVERIFY(X11Windows::closeUntilFinished(second, box));
     QCOMPARE(second->exitStatus(), QProcess::NormalExit);
     QCOMPARE(second->exitCode(), 255);
 
     QVERIFY(first->state() == QProcess::Running);
-    QVERIFY(X11Windows::requestClose(mainWindow));
-    QVERIFY(first->waitForFinished(30000));
+    QVERIFY(X11Windows::closeUntilFinished(first, mainWindow));
     QCOMPARE(first->exitCode(), 0);
 }
 

@@ -85,9 +85,12 @@ void ApplicationController::slotLogout()
 {
 }
 
+// Queued: an exit requested while the user interface is still being built
+// (a close request handled inside show()) comes before the event loop runs,
+// and QCoreApplication::quit() would be lost then.
 void ApplicationController::slotExit()
 {
-    QCoreApplication::quit();
+    QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
 // The shell has released its window and view controllers after a restart

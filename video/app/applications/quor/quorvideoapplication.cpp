@@ -1,6 +1,15 @@
 #include "quorvideoapplication.h"
 
 #include "video/app/settingsregistration.h"
+#include "video/view/channelviewcontroller.h"
+#include "video/view/configviewcontroller.h"
+#include "video/view/connectionviewcontroller.h"
+#include "video/view/devicetypeviewcontroller.h"
+#include "video/view/deviceviewcontroller.h"
+#include "video/view/favoritesviewcontroller.h"
+#include "video/view/frameprovider.h"
+#include "video/view/journalviewcontroller.h"
+#include "video/view/sessionviewcontroller.h"
 #include "video/view/vorlanquickview.h"
 
 #include <QApplication>
@@ -17,7 +26,9 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVariantMap>
+#include <QtQml>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -100,8 +111,14 @@ void QuorVideoApplication::create()
         return;
     m_view = new VorlanQuickView();
     slotOverAll(isTrue(registeredSetting<StringConfigParam>(QLatin1String(kOverAll))));
+    if (!m_configViewController)
+        m_configViewController = new ConfigViewController(nullptr);
+    if (!m_sessionViewController)
+        m_sessionViewController = new SessionViewController(nullptr);
 
     setDecompressSize();
+    registerQmlTypes();
+    createViewControllers();
     publishViewControllers();
 
     connect(m_view, &QQuickView::statusChanged, m_view, [view = m_view](QQuickView::Status status) {
@@ -131,10 +148,65 @@ void QuorVideoApplication::setDecompressSize()
         height->setValue(int(std::floor(available.height() / kDecompressDivisor)));
 }
 
-// The QML types, the view controllers and their context properties, each
-// in one place.
+// Every QML type of the library, registered once per process.
+void QuorVideoApplication::registerQmlTypes()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    qmlRegisterType<ChannelViewController>("ChannelType", 1, 0, "ChannelType");
+    qmlRegisterType<ConfigViewController>("ViewParamType", 1, 0, "ViewParamType");
+    qmlRegisterType<DeviceTypeViewController>("DeviceTypeView", 1, 0, "DeviceTypeView");
+    qmlRegisterType<FrameProvider>("FrameProvider", 1, 0, "FrameProvider");
+}
+
+// Makes the view controllers that a restart released; the session and
+// connection view controllers are kept for the whole run.
+void QuorVideoApplication::createViewControllers()
+{
+    if (!m_devViewController) {
+        m_devViewController = new DeviceViewController();
+        m_devViewController->init();
+    }
+    if (!m_channelViewController)
+        m_channelViewController = new ChannelViewController();
+    if (!m_journalViewController)
+        m_journalViewController = new JournalViewController(nullptr);
+    if (!m_favoritesViewController)
+        m_favoritesViewController = new FavoritesViewController();
+    if (!m_connectionViewController)
+        m_connectionViewController = new ConnectionViewController(nullptr);
+
+    for (QObject *released : releasedViewControllers()) {
+        if (released)
+            connect(released, &QObject::destroyed, this, &QuorVideoApplication::slotDestroyed, Qt::UniqueConnection);
+    }
+    connect(m_journalViewController, &JournalViewController::notifyApplication, this,
+            &QuorVideoApplication::slotNotifyApplication, Qt::UniqueConnection);
+}
+
+// The view controllers that destroy() releases.
+QList<QObject *> QuorVideoApplication::releasedViewControllers() const
+{
+    return { m_devViewController, m_channelViewController, m_configViewController, m_journalViewController,
+             m_favoritesViewController };
+}
+
 void QuorVideoApplication::publishViewControllers()
 {
+    const QList<QPair<const char *, QObject *>> properties = {
+        { "ViewControllerDevice", m_devViewController },
+        { "ViewControllerChannel", m_channelViewController },
+        { "ViewControllerJournal", m_journalViewController },
+        { "ViewControllerFavorites", m_favoritesViewController },
+        { "ViewControllerConfig", m_configViewController },
+        { "ViewControllerSession", m_sessionViewController },
+        { "ViewControllerConnection", m_connectionViewController },
+    };
+    QQmlContext *context = m_view->rootContext();
+    for (const auto &property : properties)
+        context->setContextProperty(QLatin1String(property.first), property.second);
 }
 
 void QuorVideoApplication::init()
@@ -225,12 +297,39 @@ void QuorVideoApplication::destroy()
         m_view->deleteLater();
         m_view = nullptr;
     }
+    if (m_journalViewController)
+        m_journalViewController->stop();
+    const QList<QObject *> released = releasedViewControllers();
+    for (QObject *controller : released) {
+        if (controller)
+            controller->deleteLater();
+    }
     removeTrayIcon();
+    // Nothing left to wait for: the user interface is gone already.
+    if (std::all_of(released.cbegin(), released.cend(), [](QObject *controller) { return !controller; }))
+        QMetaObject::invokeMethod(this, &QuorVideoApplication::emitDestroyed, Qt::QueuedConnection);
 }
 
 void QuorVideoApplication::slotDestroyed(QObject *object)
 {
-    Q_UNUSED(object)
+    if (object == m_devViewController)
+        m_devViewController = nullptr;
+    if (object == m_channelViewController)
+        m_channelViewController = nullptr;
+    if (object == m_configViewController)
+        m_configViewController = nullptr;
+    if (object == m_journalViewController)
+        m_journalViewController = nullptr;
+    if (object == m_favoritesViewController)
+        m_favoritesViewController = nullptr;
+    const QList<QObject *> remaining = releasedViewControllers();
+    if (std::all_of(remaining.cbegin(), remaining.cend(), [](QObject *controller) { return !controller; }))
+        emitDestroyed();
+}
+
+void QuorVideoApplication::emitDestroyed()
+{
+    emit destroyed();
 }
 
 void QuorVideoApplication::savePosition()
@@ -358,6 +457,19 @@ void QuorVideoApplication::slotMessageClicked()
 
 void QuorVideoApplication::slotNotifyApplication()
 {
+    // While the window is shown the notifications wait for the QML.
+    if (!m_view || m_view->isVisible() || !m_journalViewController)
+        return;
+    const QVariantList notifications = m_journalViewController->newNotifications();
+    if (!m_sysTray)
+        return;
+    for (const QVariant &entry : notifications) {
+        const QVariantMap map = entry.toMap();
+        const QDateTime time = QDateTime::fromString(map.value(QLatin1String(kNotificationDate)).toString(), Qt::ISODate);
+        const QString title = map.value(QLatin1String(kNotificationType)).toString() + QLatin1Char(' ')
+                              + time.toString(QLatin1String(kNotificationDatePattern));
+        showTrayMessage(title, map.value(QLatin1String(kNotificationText)).toString());
+    }
 }
 
 void QuorVideoApplication::showTrayMessage(const QString &title, const QString &text)

@@ -73,7 +73,11 @@ protected:
 
 private:
     QQuickItem *rootObject() const;
+    void registerQmlTypes();
+    void createViewControllers();
+    QList<QObject *> releasedViewControllers() const;
     void publishViewControllers();
+    void emitDestroyed();
     void setDecompressSize();
     void showWindow();
     void removeTrayIcon();

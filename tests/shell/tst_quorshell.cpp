@@ -1,0 +1,436 @@
+#include "serverfixture.h"
+#include "simulatorprocess.h"
+
+#include "core/common/configuration.h"
+#include "video/app/applicationcontroller.h"
+#include "video/app/applications/quor/quorvideoapplication.h"
+#include "video/view/journalviewcontroller.h"
+#include "video/view/vorlanquickview.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QPointer>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QScreen>
+#include <QWindowStateChangeEvent>
+#include <QtTest>
+
+// The QML shell with real windows on the test's X server, on a test entry
+// document whose root object the tests steer.
+namespace {
+
+const char *const kDocument = "qrc:/shelltest/main.qml";
+
+// Records the tray balloons instead of showing them.
+class TestShell : public QuorVideoApplication
+{
+public:
+    explicit TestShell(const QString &source = QLatin1String(kDocument)) : QuorVideoApplication(source) {}
+    QStringList messages;
+
+protected:
+    void showTrayMessage(const QString &title, const QString &text) override { messages << title + "|" + text; }
+};
+
+void setString(const char *key, const QString &value)
+{
+    qSharedPointerDynamicCast<StringConfigParam>(Configuration::instance()->getParam(key))->setValue(value);
+}
+
+void setNumber(const char *key, int value)
+{
+    qSharedPointerDynamicCast<NumericConfigParam>(Configuration::instance()->getParam(key))->setValue(value);
+}
+
+int number(const char *key)
+{
+    return qSharedPointerDynamicCast<NumericConfigParam>(Configuration::instance()->getParam(key))->value();
+}
+
+// What a window manager reports after it changed the window's state.
+void reportState(QWindow *window, Qt::WindowStates state)
+{
+    const Qt::WindowStates old = window->windowStates();
+    window->setWindowStates(state);
+    QWindowStateChangeEvent event(old);
+    QCoreApplication::sendEvent(window, &event);
+}
+
+} // namespace
+
+class TestQuorShell : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void decodedSizeFromScreen();
+    void storedGeometryShown_data();
+    void storedGeometryShown();
+    void visibleGeometry_data();
+    void visibleGeometry();
+    void closeRequest_data();
+    void closeRequest();
+    void closeWithoutDocument();
+    void minimiseToTrayAndBack_data();
+    void minimiseToTrayAndBack();
+    void trayContextTwiceThenExit();
+    void fullScreenRequests();
+    void overAllFromSettings();
+    void destroyedOnceAfterDestroy();
+    void restartAfterQmlHandler();
+    void notificationsWhileHidden();
+
+private:
+    TestShell *build(const QString &source = QLatin1String(kDocument));
+    QQuickItem *root() const { return m_shell->view()->rootObject(); }
+
+    TestShell *m_shell = nullptr;
+};
+
+void TestQuorShell::initTestCase()
+{
+    QVERIFY2(QGuiApplication::platformName() == "xcb", "runs on an X server (the XVFB option of the test)");
+    ServerFixture::loadSettings("shelltest");
+    // Registers the shell's settings so the tests can set them up front.
+    TestShell registering;
+    Configuration::instance()->createStringParam("Video.Common.ShowInTray", "true", "Show in tray", QString(), true);
+}
+
+void TestQuorShell::init()
+{
+    setString("Video.Common.ShowInTray", "true");
+    setString("Video.Common.OverAll", "false");
+    setNumber("Common.Application.Pos.X", 0);
+    setNumber("Common.Application.Pos.Y", 0);
+    setNumber("Common.Application.Size.Width", 1024);
+    setNumber("Common.Application.Size.Height", 768);
+}
+
+TestShell *TestQuorShell::build(const QString &source)
+{
+    m_shell = new TestShell(source);
+    m_shell->create();
+    m_shell->init();
+    m_shell->show();
+    return m_shell;
+}
+
+void TestQuorShell::cleanup()
+{
+    if (!m_shell)
+        return;
+    QSignalSpy gone(m_shell, &Application::destroyed);
+    m_shell->destroy();
+    QTRY_COMPARE_WITH_TIMEOUT(gone.count(), 1, 10000);
+    delete m_shell;
+    m_shell = nullptr;
+}
+
+void TestQuorShell::decodedSizeFromScreen()
+{
+    QCOMPARE(QGuiApplication::primaryScreen()->availableSize(), QSize(1920, 1040));
+    TestShell shell;
+    // Whatever the file held before.
+    shell.create();
+    QCOMPARE(number("Video.Decompress.Width"), 1066);
+    QCOMPARE(number("Video.Decompress.Height"), 577);
+    m_shell = nullptr;
+    QSignalSpy gone(&shell, &Application::destroyed);
+    shell.destroy();
+    QTRY_COMPARE(gone.count(), 1);
+}
+
+void TestQuorShell::storedGeometryShown_data()
+{
+    QTest::addColumn<QRect>("stored");
+    QTest::addColumn<QRect>("shown");
+    QTest::newRow("on screen") << QRect(100, 80, 700, 500) << QRect(100, 80, 700, 500);
+    QTest::newRow("monitor unplugged") << QRect(2500, 300, 700, 500) << QRect(0, 0, 700, 500);
+    QTest::newRow("larger than the screen") << QRect(10, 20, 2400, 1200) << QRect(10, 20, 1920, 1040);
+}
+
+void TestQuorShell::storedGeometryShown()
+{
+    QFETCH(QRect, stored);
+    QFETCH(QRect, shown);
+    setNumber("Common.Application.Pos.X", stored.x());
+    setNumber("Common.Application.Pos.Y", stored.y());
+    setNumber("Common.Application.Size.Width", stored.width());
+    setNumber("Common.Application.Size.Height", stored.height());
+    build();
+    QTRY_VERIFY(m_shell->view()->isExposed());
+    QCOMPARE(m_shell->view()->geometry(), shown);
+    QVERIFY(root()->property("isShow").toBool());
+    QVERIFY(root()->property("inited").toBool());
+    QVERIFY(root()->property("initedStatus").toBool());
+}
+
+void TestQuorShell::visibleGeometry_data()
+{
+    QTest::addColumn<QRect>("stored");
+    QTest::addColumn<QRect>("expected");
+    QTest::newRow("first screen") << QRect(50, 60, 800, 600) << QRect(50, 60, 800, 600);
+    QTest::newRow("second screen") << QRect(2000, 60, 800, 600) << QRect(2000, 60, 800, 600);
+    QTest::newRow("partly on a screen") << QRect(-300, 100, 800, 600) << QRect(-300, 100, 800, 600);
+    QTest::newRow("no screen") << QRect(5000, 4000, 800, 600) << QRect(0, 0, 800, 600);
+    QTest::newRow("too large for its screen") << QRect(1930, 0, 1800, 1200) << QRect(1930, 0, 1280, 1024);
+    QTest::newRow("too large, no screen") << QRect(-5000, 0, 3000, 2000) << QRect(0, 0, 1920, 1040);
+}
+
+void TestQuorShell::visibleGeometry()
+{
+    QFETCH(QRect, stored);
+    QFETCH(QRect, expected);
+    const QList<QRect> areas = { QRect(0, 0, 1920, 1040), QRect(1920, 0, 1280, 1024) };
+    QCOMPARE(QuorVideoApplication::visibleGeometry(stored, areas, areas.first()), expected);
+}
+
+void TestQuorShell::closeRequest_data()
+{
+    QTest::addColumn<bool>("veto");
+    QTest::newRow("exit left true") << false;
+    QTest::newRow("exit set back to false") << true;
+}
+
+void TestQuorShell::closeRequest()
+{
+    QFETCH(bool, veto);
+    build();
+    root()->setProperty("vetoExit", veto);
+    QTRY_VERIFY(m_shell->view()->isExposed());
+    m_shell->view()->setPosition(150, 120);
+    QTRY_COMPARE(m_shell->view()->position(), QPoint(150, 120));
+    QVERIFY(m_shell->trayIcon());
+    QFile::remove(Configuration::instance()->fileName());
+
+    QSignalSpy exit(m_shell, &Application::exit);
+    QSignalSpy closeRequests(m_shell->view(), &VorlanQuickView::tryClose);
+    m_shell->view()->close();
+    QCOMPARE(closeRequests.count(), 1);
+    QCOMPARE(root()->property("exitRequests").toInt(), 1);
+
+    QCOMPARE(exit.count(), veto ? 0 : 1);
+    QCOMPARE(m_shell->view()->isVisible(), true);
+    QCOMPARE(m_shell->trayIcon() != nullptr, veto);
+    QCOMPARE(number("Common.Application.Pos.X"), veto ? 0 : 150);
+    QCOMPARE(number("Common.Application.Pos.Y"), veto ? 0 : 120);
+    // Both ways the settings file is written.
+    QVERIFY(QFile::exists(Configuration::instance()->fileName()));
+}
+
+void TestQuorShell::closeWithoutDocument()
+{
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("QML ERROR .*missing\\.qml"));
+    build("qrc:/shelltest/missing.qml");
+    QVERIFY(!m_shell->view()->rootObject());
+    QSignalSpy exit(m_shell, &Application::exit);
+    m_shell->view()->close();
+    QCOMPARE(exit.count(), 1);
+    QVERIFY(!m_shell->trayIcon());
+}
+
+void TestQuorShell::minimiseToTrayAndBack_data()
+{
+    QTest::addColumn<bool>("tray");
+    QTest::newRow("with tray icon") << true;
+    QTest::newRow("without tray icon") << false;
+}
+
+void TestQuorShell::minimiseToTrayAndBack()
+{
+    QFETCH(bool, tray);
+    setString("Video.Common.ShowInTray", tray ? "true" : "false");
+    build();
+    VorlanQuickView *view = m_shell->view();
+    QTRY_VERIFY(view->isExposed());
+    QCOMPARE(m_shell->trayIcon() != nullptr, tray);
+    QSignalSpy minimised(view, &VorlanQuickView::tryMinimize);
+
+    reportState(view, Qt::WindowMinimized);
+    QCOMPARE(minimised.count(), 1);
+    QCOMPARE(view->isVisible(), !tray);
+    QCOMPARE(root()->property("isShow").toBool(), !tray);
+    // A further change that keeps the minimised flag asks nothing.
+    reportState(view, Qt::WindowMinimized | Qt::WindowMaximized);
+    QCOMPARE(minimised.count(), 1);
+    if (!tray)
+        return;
+
+    m_shell->slotSysTrayActivated(QSystemTrayIcon::Trigger);
+    QVERIFY(view->isVisible());
+    QVERIFY(!view->windowStates().testFlag(Qt::WindowMinimized));
+    QVERIFY(root()->property("isShow").toBool());
+    QCOMPARE(minimised.count(), 1);   // restoring asks nothing
+
+    reportState(view, Qt::WindowMinimized);
+    QVERIFY(!view->isVisible());
+    m_shell->slotMessageClicked();
+    QVERIFY(view->isVisible());
+    QCOMPARE(minimised.count(), 2);
+
+    // Hidden in the tray, the application does not end with its last window.
+    reportState(view, Qt::WindowMinimized);
+    QVERIFY(!QGuiApplication::quitOnLastWindowClosed());
+}
+
+void TestQuorShell::trayContextTwiceThenExit()
+{
+    build();
+    QTRY_VERIFY(m_shell->view()->isExposed());
+    m_shell->slotSysTrayActivated(QSystemTrayIcon::Context);
+    QPointer<QMenu> first = m_shell->contextMenu();
+    QVERIFY(first && first->isVisible());
+    m_shell->slotSysTrayActivated(QSystemTrayIcon::Context);
+    QPointer<QMenu> second = m_shell->contextMenu();
+    QVERIFY(second && second != first);
+    QTRY_VERIFY(!first);
+
+    QCOMPARE(second->actions().size(), 1);
+    QCOMPARE(second->actions().first()->text(), QString("Exit"));
+    m_shell->view()->setPosition(70, 90);
+    QTRY_COMPARE(m_shell->view()->position(), QPoint(70, 90));
+    QSignalSpy exit(m_shell, &Application::exit);
+    second->actions().first()->trigger();
+    QCOMPARE(exit.count(), 1);
+    QVERIFY(!m_shell->contextMenu());
+    QTRY_VERIFY(!second);
+    QCOMPARE(number("Common.Application.Pos.X"), 70);
+    QCOMPARE(number("Common.Application.Pos.Y"), 90);
+    QCOMPARE(number("Common.Application.Size.Width"), m_shell->view()->width());
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        QVERIFY(!qobject_cast<QMenu *>(widget));
+}
+
+void TestQuorShell::fullScreenRequests()
+{
+    build();
+    VorlanQuickView *view = m_shell->view();
+    // minimize() before any maximize(): the normal state.
+    QMetaObject::invokeMethod(root(), "minimize");
+    QCOMPARE(view->windowState(), Qt::WindowNoState);
+    QCOMPARE(view->resizeMode(), QQuickView::SizeRootObjectToView);
+
+    QMetaObject::invokeMethod(root(), "maximize");
+    QCOMPARE(view->windowState(), Qt::WindowFullScreen);
+    QMetaObject::invokeMethod(root(), "minimize");
+    QCOMPARE(view->windowState(), Qt::WindowNoState);
+
+    // From a maximised window, back to maximised.
+    view->setWindowState(Qt::WindowMaximized);
+    QMetaObject::invokeMethod(root(), "maximize");
+    QCOMPARE(view->windowState(), Qt::WindowFullScreen);
+    QMetaObject::invokeMethod(root(), "minimize");
+    QCOMPARE(view->windowState(), Qt::WindowMaximized);
+}
+
+void TestQuorShell::overAllFromSettings()
+{
+    setString("Video.Common.OverAll", "true");
+    build();
+    QVERIFY(m_shell->view()->flags().testFlag(Qt::WindowStaysOnTopHint));
+    QMetaObject::invokeMethod(root(), "overAll", Q_ARG(bool, false));
+    QVERIFY(!m_shell->view()->flags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+void TestQuorShell::destroyedOnceAfterDestroy()
+{
+    build();
+    QQmlContext *context = m_shell->view()->rootContext();
+    QPointer<QObject> journal = context->contextProperty("ViewControllerJournal").value<QObject *>();
+    QPointer<QObject> session = context->contextProperty("ViewControllerSession").value<QObject *>();
+    QVERIFY(journal && session);
+    QPointer<VorlanQuickView> view = m_shell->view();
+
+    QSignalSpy gone(m_shell, &Application::destroyed);
+    m_shell->destroy();
+    QVERIFY(!m_shell->view());
+    QVERIFY(!m_shell->trayIcon());
+    QCOMPARE(gone.count(), 0);   // released from the event loop
+    QTRY_COMPARE(gone.count(), 1);
+    QVERIFY(!journal);
+    QVERIFY(!view);
+    QVERIFY(session);            // kept for the whole run
+    QTest::qWait(100);
+    QCOMPARE(gone.count(), 1);
+
+    // A new user interface reuses the kept view controllers.
+    m_shell->create();
+    m_shell->init();
+    QCOMPARE(m_shell->view()->rootContext()->contextProperty("ViewControllerSession").value<QObject *>(),
+             session.data());
+}
+
+void TestQuorShell::restartAfterQmlHandler()
+{
+    m_shell = new TestShell();
+    ApplicationController controller(m_shell);
+    controller.init();
+    QPointer<VorlanQuickView> first = m_shell->view();
+    QVERIFY(first && first->isVisible());
+
+    QMetaObject::invokeMethod(root(), "requestRestart");
+    // The handler ran to its end on the document that asked.
+    QCOMPARE(m_shell->view(), first.data());
+    QVERIFY(first->rootObject()->property("restartHandlerDone").toBool());
+
+    QTRY_VERIFY(!first);
+    QTRY_VERIFY(m_shell->view() && m_shell->view()->isVisible());
+    QVERIFY(root()->property("inited").toBool());
+    QVERIFY(m_shell->trayIcon());
+}
+
+void TestQuorShell::notificationsWhileHidden()
+{
+    SimulatorProcess sim;
+    QVERIFY2(sim.start({ "--journal-interval", "0" }), qPrintable(sim.errorString()));
+    build();
+    const int serverId = ServerFixture::openSimServer(sim);
+    QVERIFY(serverId >= 0);
+    auto *journal = qobject_cast<JournalViewController *>(
+        m_shell->view()->rootContext()->contextProperty("ViewControllerJournal").value<QObject *>());
+    QVERIFY(journal);
+    qSharedPointerDynamicCast<ByteArrayConfigParam>(Configuration::instance()->getParam("Journal.Warning.Categories"))
+        ->setValue("[\"5\"]");
+    QSignalSpy notified(journal, &JournalViewController::notifyApplication);
+    journal->pullNotification(serverId);
+    journal->start();
+
+    auto addWarning = [&sim](const QString &text) {
+        return sim.control("POST", "journal/event",
+                           { { "computer", "node-1" }, { "category", "5" }, { "text", text }, { "subject", "cam-1" } })
+            .isObject();
+    };
+    // While the window is shown they wait in the journal view.
+    QVERIFY(addWarning("first"));
+    QTRY_VERIFY_WITH_TIMEOUT(notified.count() >= 1, 20000);
+    QVERIFY(addWarning("second"));
+    const int before = notified.count();
+    QTRY_VERIFY_WITH_TIMEOUT(notified.count() > before, 20000);
+    QVERIFY(m_shell->messages.isEmpty());
+
+    m_shell->hide();
+    QVERIFY(addWarning("third"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_shell->messages.size() == 3, 20000);
+    QStringList texts;
+    for (const QString &message : m_shell->messages)
+        texts << message.section('|', 1);
+    // "first" alone was collected before the first signal; the later two
+    // follow in the order the journal view collected them.
+    QCOMPARE(texts.first(), QString("first"));
+    texts.sort();
+    QCOMPARE(texts, QStringList({ "first", "second", "third" }));
+    QVERIFY(m_shell->messages.first().section('|', 0, 0).contains(QRegularExpression(" \\d\\d:\\d\\d:\\d\\d ")));
+    QVERIFY(journal->newNotifications().isEmpty());
+    journal->stop();
+    ServerFixture::closeAndRemoveAll();
+}
+
+QTEST_MAIN(TestQuorShell)
+
+#include "tst_quorshell.moc"

@@ -94,6 +94,8 @@ private slots:
     void journalListsEventsAndPagesOnScroll();
     void archivePlaysFromClickedPointAndStepsAFrame();
     void warningAppearsInWindow();
+    void droppedCameraTakesTheTile();
+    void serverDownShowsItsErrorText();
 
 private:
     QQuickItem *item(const QString &objectName, QQuickItem *within = nullptr) const;
@@ -384,6 +386,50 @@ void TstDesktopWindow::warningAppearsInWindow()
     QVERIFY(event.isObject());
     QTRY_VERIFY_WITH_TIMEOUT(notifications().join('\n').contains("Smoke in hall B"), 30000);
     screenshot("warning");
+}
+
+void TstDesktopWindow::droppedCameraTakesTheTile()
+{
+    click(item("tab0"));
+    QQuickItem *row = waitForItem("device_cam-1");
+    QQuickItem *target = item("tile3");
+    QVERIFY(row && target);
+    // A real drag with the X pointer: press, move in steps, release.
+    const QPoint from = m_view->mapToGlobal(row->mapToScene(QPointF(40, row->height() / 2)).toPoint());
+    const QPoint to = m_view->mapToGlobal(centre(target));
+    auto xdotool = [](const QStringList &args) { return QProcess::execute("xdotool", args); };
+    QCOMPARE(xdotool({ "mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1" }), 0);
+    QTest::qWait(100);
+    for (int step = 1; step <= 10; ++step) {
+        const QPoint p = from + (to - from) * step / 10;
+        QCOMPARE(xdotool({ "mousemove", QString::number(p.x()), QString::number(p.y()) }), 0);
+        QTest::qWait(50);
+    }
+    QCOMPARE(xdotool({ "mouseup", "1" }), 0);
+    QTRY_COMPARE(target->property("deviceId").toString(), QString("cam-1"));
+    // The camera left its old tile, which took the replaced one.
+    QCOMPARE(item("tile0")->property("deviceId").toString(), QString("cam-4"));
+    QTRY_COMPARE_WITH_TIMEOUT(target->property("status").toString(), QString("open"), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(item("tile0")->property("status").toString(), QString("open"), 30000);
+}
+
+void TstDesktopWindow::serverDownShowsItsErrorText()
+{
+    // The server refuses new sessions and the running one ends.
+    m_sim.control("POST", "faults/session", { { "mode", "refuse" }, { "status", 503 } });
+    m_sim.control("POST", "sessions/expire", QJsonObject());
+    click(item("tab3"));
+    QQuickItem *list = waitForItem("serverList");
+    QVERIFY(list);
+    QTRY_VERIFY_WITH_TIMEOUT([&] {
+        QQuickItem *state = item("serverState", list);
+        return state && state->property("text").toString().startsWith("error —");
+    }(), 30000);
+    screenshot("server-error");
+    click(item("tab0"));
+    QTRY_COMPARE_WITH_TIMEOUT(item("tile0")->property("status").toString(), QString("error"), 30000);
+    QVERIFY(!item("tileStatus", item("tile0"))->property("text").toString().isEmpty());
+    m_sim.clearFaults();
 }
 
 int main(int argc, char **argv)

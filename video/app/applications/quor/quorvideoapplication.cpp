@@ -9,7 +9,9 @@
 #include "video/view/favoritesviewcontroller.h"
 #include "video/view/frameprovider.h"
 #include "video/view/journalviewcontroller.h"
+#include "video/view/playbackviewcontroller.h"
 #include "video/view/sessionviewcontroller.h"
+#include "video/view/timelinequickitem.h"
 #include "video/view/vorlanquickview.h"
 
 #include <QApplication>
@@ -159,6 +161,7 @@ void QuorVideoApplication::registerQmlTypes()
     qmlRegisterType<ConfigViewController>("ViewParamType", 1, 0, "ViewParamType");
     qmlRegisterType<DeviceTypeViewController>("DeviceTypeView", 1, 0, "DeviceTypeView");
     qmlRegisterType<FrameProvider>("FrameProvider", 1, 0, "FrameProvider");
+    qmlRegisterType<TimeLineQuickItem>("TimeLineQuickItem", 1, 0, "TimeLineQuickItem");
 }
 
 // Makes the view controllers that a restart released; the session and
@@ -169,6 +172,8 @@ void QuorVideoApplication::createViewControllers()
         m_devViewController = new DeviceViewController();
         m_devViewController->init();
     }
+    if (!m_playbackViewController)
+        m_playbackViewController = new PlaybackViewController();
     if (!m_channelViewController)
         m_channelViewController = new ChannelViewController();
     if (!m_journalViewController)
@@ -189,14 +194,15 @@ void QuorVideoApplication::createViewControllers()
 // The view controllers that destroy() releases.
 QList<QObject *> QuorVideoApplication::releasedViewControllers() const
 {
-    return { m_devViewController, m_channelViewController, m_configViewController, m_journalViewController,
-             m_favoritesViewController };
+    return { m_devViewController, m_playbackViewController, m_channelViewController, m_configViewController,
+             m_journalViewController, m_favoritesViewController };
 }
 
 void QuorVideoApplication::publishViewControllers()
 {
     const QList<QPair<const char *, QObject *>> properties = {
         { "ViewControllerDevice", m_devViewController },
+        { "ViewControllerPlayback", m_playbackViewController },
         { "ViewControllerChannel", m_channelViewController },
         { "ViewControllerJournal", m_journalViewController },
         { "ViewControllerFavorites", m_favoritesViewController },
@@ -314,6 +320,8 @@ void QuorVideoApplication::slotDestroyed(QObject *object)
 {
     if (object == m_devViewController)
         m_devViewController = nullptr;
+    if (object == m_playbackViewController)
+        m_playbackViewController = nullptr;
     if (object == m_channelViewController)
         m_channelViewController = nullptr;
     if (object == m_configViewController)

@@ -12,8 +12,8 @@ AppRoot {
     objectName: "root"
     // The window keeps the size stored for it (or given by its owner);
     // the content follows the window.
-    width: Window.window ? Window.window.width : 1280
-    height: Window.window ? Window.window.height : 800
+    width: Window.window && Window.window.width > 0 ? Window.window.width : 1280
+    height: Window.window && Window.window.height > 0 ? Window.window.height : 800
 
     signal restart()
     signal exit()

@@ -54,6 +54,7 @@ private slots:
     void doubleClickedCameraOpensInTile();
     void welcomeDialogProperties();
     void russianTranslation();
+    void favouriteIsListedFirst();
 
 private:
     QQuickView *load(const QString &document, const QStringList &controllers);
@@ -101,6 +102,8 @@ QQuickView *TstDesktopDocuments::load(const QString &document, const QStringList
         engine->rootContext()->setContextProperty("ViewController" + name, object);
     }
     m_view->setSource(QUrl("qrc:/app/applications/quor/" + document));
+    // The windows give their documents a size, as the shell does.
+    m_view->resize(document == "main.qml" ? QSize(1280, 800) : QSize(620, 500));
     m_view->show();
     return m_view;
 }
@@ -297,6 +300,24 @@ void TstDesktopDocuments::russianTranslation()
              QString::fromUtf8("Перетащите сюда камеру\nили дважды щёлкните её в списке"));
     QCoreApplication::removeTranslator(&translator);
     Q_UNUSED(view);
+}
+
+void TstDesktopDocuments::favouriteIsListedFirst()
+{
+    load("main.qml", kMainControllers);
+    QQuickItem *list = child("deviceList");
+    QTRY_COMPARE(list->property("count").toInt(), 3);
+    QTRY_VERIFY(child("favourite_cam-2") && child("favourite_cam-2")->width() > 0);
+    click(child("favourite_cam-2"));
+    QVariant favourite;
+    QMetaObject::invokeMethod(controller("Favorites"), "isFavorite", Q_RETURN_ARG(QVariant, favourite),
+                              Q_ARG(QVariant, QString("cam-2")));
+    QVERIFY(favourite.toBool());
+    // The first row of the rebuilt list is the favourite, in its own section.
+    QTRY_VERIFY(child("device_cam-2") && child("device_cam-1")
+                && child("device_cam-2")->y() < child("device_cam-1")->y());
+    QQuickItem *section = nullptr;
+    QTRY_VERIFY((section = child("section_★ Favourites")) != nullptr);
 }
 
 QTEST_MAIN(TstDesktopDocuments)

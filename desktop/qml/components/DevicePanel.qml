@@ -135,6 +135,7 @@ Rectangle {
             ScrollBar.vertical: ScrollBar {}
             section.property: "groupTitle"
             section.delegate: Rectangle {
+                objectName: "section_" + section
                 width: ListView.view.width
                 height: 20
                 color: Theme.panelAlt
@@ -151,7 +152,8 @@ Rectangle {
             delegate: Rectangle {
                 id: row
                 objectName: "device_" + model.id
-                width: ListView.view.width
+                // Room for the scroll bar, so that it never covers the star.
+                width: ListView.view.width - 12
                 height: Theme.rowHeight
                 color: rowMouse.containsMouse ? Theme.panelAlt : "transparent"
 

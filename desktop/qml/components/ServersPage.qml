@@ -113,7 +113,20 @@ Rectangle {
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 0
-                        Label { text: modelData.title; color: Theme.text; font.bold: true; elide: Text.ElideRight; Layout.fillWidth: true }
+                        RowLayout {
+                            Layout.fillWidth: true
+                            spacing: 8
+                            Label { text: modelData.title; color: Theme.text; font.bold: true; elide: Text.ElideRight }
+                            Label {
+                                // Where and as whom; the stored record never holds the password here.
+                                readonly property var record: ViewControllerConnection.serverData(modelData.id)
+                                Layout.fillWidth: true
+                                text: (record.address || "") + (record.port > 0 ? ":" + record.port : "") + (record.user ? " · " + record.user : "")
+                                color: Theme.textDim
+                                font.pixelSize: Theme.fontSmall
+                                elide: Text.ElideRight
+                            }
+                        }
                         Label {
                             objectName: "serverState"
                             Layout.fillWidth: true

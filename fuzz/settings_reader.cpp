@@ -29,8 +29,10 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    // A settings file is small; larger inputs only slow the search down.
-    if (size > 64 * 1024)
+    // Up to a little past the reader's own size limit, so that the refusal
+    // of larger files is reached too; beyond that inputs only slow the
+    // search down.
+    if (size > size_t(Configuration::MaxFileSize) + 1024)
         return 0;
 
     const QByteArray input = QByteArray::fromRawData(reinterpret_cast<const char *>(data), int(size));

@@ -6,11 +6,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QThread>
 #include <QXmlInputSource>
 #include <QXmlSimpleReader>
+#include <QXmlStreamReader>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -82,10 +88,99 @@ QByteArray readableByParser(QByteArray document)
     return document;
 }
 
-bool canShowMessageBox()
+// The DOM reader descends once per level of nesting, so a file of deeply
+// nested elements would overflow the stack. The stream reader counts the
+// levels first. It is stricter than the DOM reader about characters (raw
+// control characters, character references to NUL and the noncharacters,
+// bytes that are not UTF-8, all of which the DOM reader takes), so it gets a
+// copy with those made harmless: only the structure matters here.
+bool nestingWithinLimit(const QByteArray &data, int limit, QString *errorString)
 {
-    return qobject_cast<QApplication *>(QCoreApplication::instance())
-        && QThread::currentThread() == QCoreApplication::instance()->thread();
+    QByteArray structure = QString::fromUtf8(data).toUtf8();
+    structure.replace("&#", "&amp;#");
+    structure.replace("\xEF\xBF\xBE", "   ");
+    structure.replace("\xEF\xBF\xBF", "   ");
+    for (char &c : structure) {
+        if (uchar(c) < 0x20 && c != '\t' && c != '\n' && c != '\r')
+            c = ' ';
+    }
+
+    QXmlStreamReader reader(structure);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement && ++depth > limit) {
+            *errorString = QStringLiteral("elements nested deeper than %1 levels at line %2")
+                               .arg(limit).arg(reader.lineNumber());
+            return false;
+        }
+        if (token == QXmlStreamReader::EndElement)
+            --depth;
+    }
+    if (reader.hasError()) {
+        *errorString = QStringLiteral("%1 at line %2, column %3")
+                           .arg(reader.errorString()).arg(reader.lineNumber()).arg(reader.columnNumber());
+        return false;
+    }
+    return true;
+}
+
+bool entryExists(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+// Missing folders are made readable by the user alone: the settings name
+// every server with its address and user.
+bool makePrivatePath(const QString &dir)
+{
+    const QFileInfo info(dir);
+    if (info.isDir())
+        return true;
+    const QString parent = info.absolutePath();
+    if (parent != info.absoluteFilePath() && !makePrivatePath(parent))
+        return false;
+    if (!QDir().mkdir(dir))
+        return QFileInfo(dir).isDir();
+    return QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+const int kMaxKeptFiles = 999;
+
+// "<file>.bad", then "<file>.bad.1", "<file>.bad.2", ...: an earlier copy
+// is never replaced. Empty when every name is taken.
+QString freeKeptName(const QString &path)
+{
+    const QString first = path + QLatin1String(".bad");
+    if (!entryExists(first))
+        return first;
+    for (int n = 1; n <= kMaxKeptFiles; ++n) {
+        const QString candidate = first + QLatin1Char('.') + QString::number(n);
+        if (!entryExists(candidate))
+            return candidate;
+    }
+    return QString();
+}
+
+// A modal box would run a nested event loop inside the setter whose write
+// failed, and with it any slot of the program, also while the caller holds
+// a lock. The box is shown later from the event loop and does not wait; one
+// is enough however many writes fail while it is up.
+void reportWriteFailure()
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [] {
+        static QPointer<QMessageBox> shown;
+        if (shown && shown->isVisible())
+            return;
+        shown = new QMessageBox(QMessageBox::Warning, QObject::tr("Warning"),
+                                QObject::tr("Can't write configuration!"), QMessageBox::Ok);
+        shown->setAttribute(Qt::WA_DeleteOnClose);
+        shown->setWindowModality(Qt::NonModal);
+        shown->show();
+    }, Qt::QueuedConnection);
 }
 
 } // namespace
@@ -301,28 +396,21 @@ QString Configuration::fileName() const
 bool Configuration::load(const QString &name)
 {
     m_organizationName = name;
+    m_unreadableFileOnDisk = false;
     const QString path = fileName();
     if (path.isEmpty()) {
         m_errorString = QStringLiteral("no configuration directory");
         return false;
     }
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_errorString = file.errorString();
+    QByteArray data;
+    if (!readFile(path, &data))
         return false;
-    }
-    const QByteArray data = file.readAll();
 
     RealmMap loaded;
     QString error;
-    if (!parseDocument(data, &loaded, &error)) {
-        m_errorString = error;
-        m_unreadableFileOnDisk = !data.isEmpty();
-        qWarning("Settings file %s is not readable: %s; it is kept as %s.bad when the settings are next written",
-                 qPrintable(path), qPrintable(error), qPrintable(path));
-        return false;
-    }
+    if (!parseDocument(data, &loaded, &error))
+        return refuseFile(path, error, !data.isEmpty() || QFileInfo(path).isSymLink());
 
     for (auto realm = loaded.cbegin(); realm != loaded.cend(); ++realm) {
         ConfigParamMap &target = m_paramRealms[realm.key()];
@@ -332,8 +420,65 @@ bool Configuration::load(const QString &name)
     return true;
 }
 
+// Only a regular file is read, and only up to the size limit: a FIFO would
+// wait for a writer for good and a device such as /dev/zero never ends. The
+// file is opened without waiting and checked through its handle, so it
+// can't be swapped for something else between the check and the read.
+bool Configuration::readFile(const QString &path, QByteArray *data)
+{
+    const bool isLink = QFileInfo(path).isSymLink();
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const QString reason = qt_error_string(errno);
+        // A link to nowhere is moved aside too, never written through.
+        if (isLink)
+            return refuseFile(path, reason, true);
+        m_errorString = reason;
+        return false;
+    }
+    QFile file;
+    file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+
+    struct stat info;
+    if (::fstat(fd, &info) != 0)
+        return refuseFile(path, qt_error_string(errno), isLink);
+    if (!S_ISREG(info.st_mode))
+        return refuseFile(path, QStringLiteral("not a regular file"), true);
+    const QString tooLarge = QStringLiteral("larger than %1 bytes").arg(MaxFileSize);
+    if (info.st_size > MaxFileSize)
+        return refuseFile(path, tooLarge, true);
+    *data = file.read(MaxFileSize + 1);
+    if (data->size() > MaxFileSize)
+        return refuseFile(path, tooLarge, true);
+    return true;
+}
+
+bool Configuration::refuseFile(const QString &path, const QString &reason, bool keepAside)
+{
+    m_errorString = reason;
+    m_unreadableFileOnDisk = keepAside;
+    if (keepAside) {
+        qWarning("Settings file %s is not readable: %s; defaults apply, and the file is kept as a .bad copy"
+                 " when the settings are next written", qPrintable(path), qPrintable(reason));
+    } else {
+        qWarning("Settings file %s is not readable: %s; defaults apply", qPrintable(path), qPrintable(reason));
+    }
+    return false;
+}
+
 bool Configuration::parseDocument(const QByteArray &data, RealmMap *realms, QString *errorString)
 {
+    QString refusal;
+    if (data.size() > MaxFileSize)
+        refusal = QStringLiteral("larger than %1 bytes").arg(MaxFileSize);
+    else
+        nestingWithinLimit(data, MaxNesting, &refusal);
+    if (!refusal.isEmpty()) {
+        if (errorString)
+            *errorString = refusal;
+        return false;
+    }
+
     QDomDocument doc;
     QString message;
     int line = 0;
@@ -447,7 +592,7 @@ bool Configuration::save()
     const QByteArray document = toDocument(m_paramRealms);
 
     const QString dir = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(dir))
+    if (!makePrivatePath(dir))
         return writeFailed(QStringLiteral("can't create the directory %1").arg(dir));
 
     if (m_unreadableFileOnDisk && !keepUnreadableFile(path))
@@ -456,9 +601,16 @@ bool Configuration::save()
     // Written beside the old file and renamed over it, so that a crash or a
     // full disk never leaves a truncated settings file. Unbuffered, because
     // the save file does not notice a short write hidden in its buffer.
+    const bool created = !QFileInfo::exists(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return writeFailed(file.errorString());
+    // A new file is private to the user; an existing one keeps its mode.
+    if (created && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return writeFailed(reason);
+    }
     if (file.write(document) != document.size()) {
         const QString reason = file.error() != QFileDevice::NoError ? file.errorString()
                                                                     : QStringLiteral("short write");
@@ -472,13 +624,19 @@ bool Configuration::save()
     return true;
 }
 
+// The unreadable entry itself is renamed, not copied: it may be a FIFO, a
+// device or a link, and the new file must never be written through a link
+// to whatever the link points at.
 bool Configuration::keepUnreadableFile(const QString &path)
 {
-    const QString kept = path + QLatin1String(".bad");
-    if (QFile::exists(path)) {
-        QFile::remove(kept);
-        if (!QFile::copy(path, kept))
-            return writeFailed(QStringLiteral("can't keep the unreadable settings file as %1").arg(kept));
+    if (entryExists(path)) {
+        const QString kept = freeKeptName(path);
+        if (kept.isEmpty())
+            return writeFailed(QStringLiteral("can't keep the unreadable settings file: every .bad name is taken"));
+        if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(kept).constData()) != 0) {
+            return writeFailed(QStringLiteral("can't keep the unreadable settings file as %1: %2")
+                                   .arg(kept, qt_error_string(errno)));
+        }
         qWarning("Unreadable settings file kept as %s", qPrintable(kept));
     }
     m_unreadableFileOnDisk = false;
@@ -489,10 +647,7 @@ bool Configuration::writeFailed(const QString &reason)
 {
     m_errorString = reason;
     qWarning("Can't write configuration %s: %s", qPrintable(fileName()), qPrintable(reason));
-    if (canShowMessageBox()) {
-        QMessageBox::warning(nullptr, QObject::tr("Warning"), QObject::tr("Can't write configuration!"),
-                             QMessageBox::Ok);
-    }
+    reportWriteFailure();
     return false;
 }
 

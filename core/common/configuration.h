@@ -52,10 +52,20 @@ public:
     bool setRealm(const QString &title);
     bool renameRealm(const QString &oldTitle, const QString &newTitle);
 
+    // Largest settings file that is read, and deepest nesting of elements
+    // (the format uses four levels; markup inside a setting's text is read
+    // as text, so a few more are allowed). Anything beyond counts as
+    // unreadable.
+    static const int MaxFileSize = 4 * 1024 * 1024;
+    static const int MaxNesting = 8;
+
     // Reads "<config dir>/<name>.xml" into the store; false when there is no
-    // file or it is not well-formed XML.
+    // file or it can't be read: not a regular file, too large, too deeply
+    // nested or not well-formed XML. Such a file is moved aside as a numbered
+    // ".bad" copy before the next write.
     bool load(const QString &name);
-    // Writes the whole store; a failure is logged and shown to the user.
+    // Writes the whole store. A failure is logged and shown to the user in a
+    // box that does not wait: save() never runs an event loop of its own.
     bool save();
     QString errorString() const;
     // Full path of the settings file of the current base name.
@@ -78,6 +88,8 @@ private:
     static ConfigParamPtr makeParam(ConfigParam::Type type, const QString &key, const QVariant &defaultValue,
                                     const QString &title, const QString &description, bool ignoreRealm);
     static ConfigParamPtr paramFromNode(const class QDomNode &node);
+    bool readFile(const QString &path, QByteArray *data);
+    bool refuseFile(const QString &path, const QString &reason, bool keepAside);
     bool keepUnreadableFile(const QString &path);
     bool writeFailed(const QString &reason);
 
@@ -87,8 +99,8 @@ private:
     QString m_currentRealm;
     RealmMap m_paramRealms;
     QString m_errorString;
-    // The file on disk could not be parsed: it is copied aside before the
-    // next write replaces it.
+    // The file on disk could not be read: it is moved aside before the next
+    // write replaces it.
     bool m_unreadableFileOnDisk = false;
 };
 

@@ -9,16 +9,20 @@
 #include <QApplication>
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <QLockFile>
 #include <QMessageBox>
 #include <QStandardPaths>
 #include <QTranslator>
 
+#include <unistd.h>
+
 namespace {
 
 const char *const kSettingsName = "vorlan_mirel_devel_v2";
 const char *const kLockFileName = "vorlanmirel.lock";
+const char *const kSharedLockPattern = "vorlanmirel-%1.lock";
 const char *const kTranslationPrefix = ":/res/qm/vorlan_mirel_instance_";
 const char *const kEntryDocument = "qrc:/app/applications/quor/main.qml";
 const char *const kFirstLaunchKey = "Common.Launch.First";
@@ -33,6 +37,20 @@ void installTranslation(QApplication &app)
         qDebug("Translation %s not loaded", qPrintable(path));
         delete translator;
     }
+}
+
+// One instance per user: the lock lies where no other user can hold it, in
+// the user's runtime folder, or else in the temporary folder under a name
+// that carries the user id. A shared name would keep every other user of
+// the computer out, for good after a crash.
+QString lockFilePath()
+{
+    const QString runtime = QFile::decodeName(qgetenv("XDG_RUNTIME_DIR"));
+    const QFileInfo runtimeDir(runtime);
+    if (!runtime.isEmpty() && runtimeDir.isDir() && runtimeDir.ownerId() == getuid())
+        return runtime + QDir::separator() + QLatin1String(kLockFileName);
+    return QStandardPaths::writableLocation(QStandardPaths::TempLocation) + QDir::separator()
+           + QString::fromLatin1(kSharedLockPattern).arg(getuid());
 }
 
 // A launcher setting, one value for all realms. A settings file edited by
@@ -83,8 +101,7 @@ int main(int argc, char **argv)
     installTranslation(app);
 
     int status = -1;
-    QLockFile lockFile(QStandardPaths::writableLocation(QStandardPaths::TempLocation) + QDir::separator()
-                       + QLatin1String(kLockFileName));
+    QLockFile lockFile(lockFilePath());
     if (!lockFile.tryLock(0)) {
         QMessageBox::information(nullptr, QObject::tr("Information"),
                                  QObject::tr("Vorlan Mirel is already running on this computer!"),

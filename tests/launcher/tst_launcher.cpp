@@ -18,6 +18,9 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 const char *const kSettingsFile = "vorlan_mirel_devel_v2.xml";
@@ -138,18 +141,24 @@ private slots:
     void firstRunWritesLauncherSettings();
     void translationLoads_data();
     void translationLoads();
+    void secondInstanceExits_data();
     void secondInstanceExits();
+    void otherUsersLocksDoNotBlock();
     void outputToFile_data();
     void outputToFile();
     void realmFromSettings_data();
     void realmFromSettings();
     void wrongTypeWordIsReplaced();
     void unreadableSettingsKept();
+    void oddSettingsEntryDoesNotStopStart_data();
+    void oddSettingsEntryDoesNotStopStart();
 
     void logLinesNeverInterleave();
 
 private:
     QString configPath() const { return m_root->path() + "/config/" + kSettingsFile; }
+    // Where the launcher takes its lock when no runtime folder is given.
+    QString tempLockPath() const { return m_root->path() + QString("/tmp/vorlanmirel-%1.lock").arg(getuid()); }
     void writeSettings(const QByteArray &data);
     QProcess *startLauncher(const QStringList &extraEnv = QStringList());
     int runLauncher(const QStringList &extraEnv = QStringList());
@@ -163,7 +172,7 @@ void TestLauncher::init()
 {
     m_root.reset(new QTemporaryDir());
     QVERIFY(m_root->isValid());
-    for (const char *dir : { "config", "tmp", "work" })
+    for (const char *dir : { "config", "tmp", "work", "run" })
         QVERIFY(QDir(m_root->path()).mkpath(dir));
     m_stderr.clear();
 }
@@ -181,6 +190,7 @@ QProcess *TestLauncher::startLauncher(const QStringList &extraEnv)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_CONFIG_HOME", m_root->path() + "/config");
     env.insert("TMPDIR", m_root->path() + "/tmp");
+    env.remove("XDG_RUNTIME_DIR");
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.insert("LANG", "en_US.UTF-8");
     env.remove("LC_ALL");
@@ -224,7 +234,7 @@ void TestLauncher::firstRunWritesLauncherSettings()
     QVERIFY(file.contains("<description>true / false</description>"));
     QVERIFY(!QFile::exists(m_root->path() + "/work/debug.txt"));
     // The lock is released when the launcher ends.
-    QLockFile lock(m_root->path() + "/tmp/vorlanmirel.lock");
+    QLockFile lock(tempLockPath());
     QVERIFY(lock.tryLock(0));
 }
 
@@ -245,18 +255,37 @@ void TestLauncher::translationLoads()
     QCOMPARE(!m_stderr.contains("Translation :/res/qm/vorlan_mirel_instance_"), loaded);
 }
 
+void TestLauncher::secondInstanceExits_data()
+{
+    QTest::addColumn<QString>("runtimeFolder");
+    QTest::newRow("runtime folder") << "own";
+    QTest::newRow("temporary folder") << "none";
+    // Not the user's: the lock stays in the temporary folder.
+    QTest::newRow("runtime folder of another user") << "foreign";
+}
+
 void TestLauncher::secondInstanceExits()
 {
+    QFETCH(QString, runtimeFolder);
     const QByteArray before = settingsFile(setting("Common.Realm", "kept"));
     writeSettings(before);
     const QDateTime modified = QFileInfo(configPath()).lastModified();
 
+    const QString runtime = m_root->path() + "/run";
+    if (runtimeFolder == "foreign") {
+        if (geteuid() != 0)
+            QSKIP("only the superuser can give a folder to another user");
+        QCOMPARE(chown(QFile::encodeName(runtime).constData(), getuid() + 1, getgid()), 0);
+    }
     // This test process is the running instance.
-    QLockFile running(m_root->path() + "/tmp/vorlanmirel.lock");
+    QLockFile running(runtimeFolder == "own" ? runtime + "/vorlanmirel.lock" : tempLockPath());
     QVERIFY(running.tryLock(0));
 
     const quint16 port = freePort();
-    QProcess *second = startLauncher({ QString("QT_QPA_PLATFORM=vnc:size=400x300:port=%1").arg(port) });
+    QStringList env = { QString("QT_QPA_PLATFORM=vnc:size=400x300:port=%1").arg(port) };
+    if (runtimeFolder != "none")
+        env << "XDG_RUNTIME_DIR=" + runtime;
+    QProcess *second = startLauncher(env);
     QVERIFY(second->waitForStarted());
     // The information box waits for the user...
     QVERIFY(!second->waitForFinished(1500));
@@ -272,6 +301,24 @@ void TestLauncher::secondInstanceExits()
     QCOMPARE(QFileInfo(configPath()).lastModified(), modified);
     QCOMPARE(QDir(m_root->path() + "/config").entryList(QDir::Files), QStringList() << kSettingsFile);
     QVERIFY(!QFile::exists(m_root->path() + "/work/debug.txt"));
+}
+
+// Locks that other users hold in the shared temporary folder, under the
+// shared name of older versions or under their own user id, keep nobody
+// else out; with a runtime folder the temporary folder is not used at all.
+void TestLauncher::otherUsersLocksDoNotBlock()
+{
+    QLockFile shared(m_root->path() + "/tmp/vorlanmirel.lock");
+    QVERIFY(shared.tryLock(0));
+    QLockFile otherUser(m_root->path() + QString("/tmp/vorlanmirel-%1.lock").arg(getuid() + 1));
+    QVERIFY(otherUser.tryLock(0));
+    QCOMPARE(runLauncher(), 0);
+
+    QLockFile ownTemp(tempLockPath());
+    QVERIFY(ownTemp.tryLock(0));
+    QCOMPARE(runLauncher({ "XDG_RUNTIME_DIR=" + m_root->path() + "/run" }), 0);
+    ownTemp.unlock();
+    QVERIFY(!QFile::exists(m_root->path() + "/run/vorlanmirel.lock"));
 }
 
 void TestLauncher::outputToFile_data()
@@ -358,6 +405,33 @@ void TestLauncher::unreadableSettingsKept()
     }
     QCOMPARE(readAll(configPath() + ".bad"), QByteArray("<config><realm title=\"default_realm\"><param>"));
     QVERIFY(readAll(configPath()).contains("<key>Common.Realm</key>"));
+}
+
+void TestLauncher::oddSettingsEntryDoesNotStopStart_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("deep nesting") << "deep";
+    QTest::newRow("fifo") << "fifo";
+    QTest::newRow("link to /dev/zero") << "devzero";
+}
+
+// The start neither hangs, crashes nor needs gigabytes: the entry is moved
+// aside and the defaults are written in its place.
+void TestLauncher::oddSettingsEntryDoesNotStopStart()
+{
+    QFETCH(QString, kind);
+    if (kind == "deep")
+        writeSettings("<config>" + QByteArray("<a>").repeated(70000) + QByteArray("</a>").repeated(70000) + "</config>");
+    else if (kind == "fifo")
+        QCOMPARE(mkfifo(QFile::encodeName(configPath()).constData(), 0600), 0);
+    else
+        QVERIFY(QFile::link("/dev/zero", configPath()));
+
+    QCOMPARE(runLauncher(), 0);
+    QVERIFY(m_stderr.contains("is not readable"));
+    QVERIFY(QFileInfo(configPath()).isFile());
+    QVERIFY(readAll(configPath()).contains("<key>Common.Realm</key>"));
+    QVERIFY(QFileInfo(configPath() + ".bad").exists() || QFileInfo(configPath() + ".bad").isSymLink());
 }
 
 void TestLauncher::logLinesNeverInterleave()

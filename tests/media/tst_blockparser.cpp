@@ -302,16 +302,25 @@ private slots:
     {
         QTest::addColumn<int>("setting");
         QTest::addColumn<int>("threads");
-        QTest::newRow("zero") << 0 << 2;
-        QTest::newRow("negative") << -1 << 2;
+        // Never more threads than cores.
+        const int cores = QThread::idealThreadCount();
+        QTest::newRow("zero") << 0 << qMin(2, cores);
+        QTest::newRow("negative") << -1 << qMin(2, cores);
         QTest::newRow("one") << 1 << 1;
-        QTest::newRow("three") << 3 << 3;
+        QTest::newRow("three") << 3 << qMin(3, cores);
+        QTest::newRow("20000") << 20000 << cores;
     }
 
     void threadCount()
     {
         QFETCH(int, setting);
         QFETCH(int, threads);
+        if (setting > QThread::idealThreadCount()) {
+            QTest::ignoreMessage(QtWarningMsg,
+                                 qPrintable(QString("Setting Core.Recv.Thread.Count asks for %1 threads, more than"
+                                                    " the %2 cores; %2 are used")
+                                                .arg(setting).arg(QThread::idealThreadCount())));
+        }
         setThreadCount(setting);
         ChannelController controller(0);
         QCOMPARE(controller.threads().size(), threads);

@@ -288,15 +288,24 @@ private slots:
     {
         QTest::addColumn<int>("setting");
         QTest::addColumn<int>("threads");
-        QTest::newRow("zero") << 0 << 2;
-        QTest::newRow("negative") << -3 << 2;
-        QTest::newRow("three") << 3 << 3;
+        // Never more threads than cores.
+        const int cores = QThread::idealThreadCount();
+        QTest::newRow("zero") << 0 << qMin(2, cores);
+        QTest::newRow("negative") << -3 << qMin(2, cores);
+        QTest::newRow("three") << 3 << qMin(3, cores);
+        QTest::newRow("20000") << 20000 << cores;
     }
 
     void threadCount()
     {
         QFETCH(int, setting);
         QFETCH(int, threads);
+        if (setting > QThread::idealThreadCount()) {
+            QTest::ignoreMessage(QtWarningMsg,
+                                 qPrintable(QString("Setting Core.Decompress.Thread.Count asks for %1 threads, more than"
+                                                    " the %2 cores; %2 are used")
+                                                .arg(setting).arg(QThread::idealThreadCount())));
+        }
         setNumeric("Core.Decompress.Thread.Count", setting);
         DecompressController controller(0);
         QSignalSpy inited(&controller, &AbstractController::inited);
@@ -362,6 +371,36 @@ private slots:
         controller.buffSize(QStringLiteral("nobody"), found);
         QVERIFY(!found);
         setNumeric("Video.Decompress.BufferSize", 5);
+    }
+
+    // However large the setting, a device keeps no more than 100 frames; the
+    // correction is logged once, not at every frame.
+    void bufferSizeIsBounded()
+    {
+        setNumeric("Video.LastFrame.BufferSize", 1000);
+        setNumeric("Video.Decompress.BufferSize", 1000000);
+        setNumeric("Video.Decompress.Width", 176);
+        const QList<QByteArray> packets = units(176, 144, 150, 150);
+        QVERIFY(!packets.isEmpty());
+        DecompressController controller(0);
+        QTest::ignoreMessage(QtWarningMsg, "Setting Video.Decompress.BufferSize 1000000 is outside 0..100; 100 is used");
+        QVERIFY(startAndFeed(controller, QStringLiteral("cam"), {}));
+        for (int i = 0; i < packets.size(); ++i) {
+            controller.push(QStringLiteral("cam"), 0, 0, packets.at(i));
+            if (i % 50 == 49) {
+                for (DecompressThread *thread : controller.threads())
+                    QTRY_COMPARE_WITH_TIMEOUT(thread->pendingPackets(QStringLiteral("cam")), 0, 20000);
+            }
+        }
+        bool found = false;
+        QTRY_VERIFY_WITH_TIMEOUT(controller.buffSize(QStringLiteral("cam"), found) >= 100, 20000);
+        // Let the last notices arrive: the bound holds whatever comes.
+        QTest::qWait(300);
+        QCOMPARE(controller.buffSize(QStringLiteral("cam"), found), 100);
+        controller.clear();
+        controller.clearBuff();
+        setNumeric("Video.Decompress.BufferSize", 5);
+        setNumeric("Video.LastFrame.BufferSize", 5);
     }
 
     // After a device is forgotten its next packet starts a fresh decoder.

@@ -11,6 +11,8 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // Every test gets its own configuration directory and an empty store.
 class TestConfiguration : public QObject
@@ -54,7 +56,15 @@ private slots:
     void copyWriteHappensBeforeInsert();
 
     void unreadableFileIsKept();
+    void unreadableCopiesAreNumbered();
+    void refusedEntries_data();
+    void refusedEntries();
+    void linkToReadableFileIsWrittenThrough();
+    void nestingLimit_data();
+    void nestingLimit();
+    void newFilesArePrivate();
     void failedWriteIsReported();
+    void failedWriteRunsNoEventLoop();
     void failedWriteKeepsOldFile();
     void unregisteredReadStops();
 
@@ -63,7 +73,10 @@ private:
     QByteArray fileBytes() const;
     // Writes the file that load(name) reads.
     void writeFile(const QString &name, const QByteArray &data) const;
-    // Closes the warning box of a failed write and counts it.
+    // A setting of a store whose configuration directory can't be made.
+    StringConfigParamPtr blockedParam();
+    // Closes the warning box of a failed write and counts it; the box must
+    // not be modal.
     void closeBoxesLater();
 
     QScopedPointer<QTemporaryDir> m_dir;
@@ -109,10 +122,26 @@ void TestConfiguration::writeFile(const QString &name, const QByteArray &data) c
     f.write(data);
 }
 
+StringConfigParamPtr TestConfiguration::blockedParam()
+{
+    // A regular file where the configuration directory should be.
+    const QString blocker = m_dir->path() + "/blocker";
+    QFile f(blocker);
+    f.open(QIODevice::WriteOnly);
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(blocker + "/config"));
+    cfg()->load("blocked");
+    return cfg()->createStringParam("K", "d", "", "", false);
+}
+
 void TestConfiguration::closeBoxesLater()
 {
     connect(&m_boxCloser, &QTimer::timeout, this, [this] {
-        if (QWidget *box = QApplication::activeModalWidget()) {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<QMessageBox *>(widget);
+            if (!box || !box->isVisible())
+                continue;
+            QVERIFY(!box->isModal());
+            QCOMPARE(box->text(), QString("Can't write configuration!"));
             ++m_boxes;
             box->close();
         }
@@ -667,33 +696,211 @@ void TestConfiguration::unreadableFileIsKept()
     QVERIFY(!QFile::exists(path() + ".bad"));
 }
 
+void TestConfiguration::unreadableCopiesAreNumbered()
+{
+    // Three starts, each with a broken file: no copy replaces an earlier one.
+    const QList<QByteArray> broken = { "<config><realm>", "not xml at all", "<config></realm>" };
+    for (const QByteArray &content : broken) {
+        cfg()->clear();
+        writeFile("numbered", content);
+        QVERIFY(!cfg()->load("numbered"));
+        cfg()->createStringParam("K", "d", "", "", false)->setValue("new");
+    }
+    const QStringList kept = { path() + ".bad", path() + ".bad.1", path() + ".bad.2" };
+    for (int i = 0; i < kept.size(); ++i) {
+        QFile f(kept.at(i));
+        QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(kept.at(i)));
+        QCOMPARE(f.readAll(), broken.at(i));
+    }
+    QVERIFY(fileBytes().contains("<value>new</value>"));
+}
+
+void TestConfiguration::refusedEntries_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    // Deep enough to overflow the stack of a reader that descends per level.
+    QTest::newRow("deep nesting") << "deep" << "nested deeper than 8 levels";
+    QTest::newRow("too large") << "large" << "larger than";
+    QTest::newRow("fifo") << "fifo" << "not a regular file";
+    QTest::newRow("link to /dev/zero") << "devzero" << "not a regular file";
+    QTest::newRow("directory") << "directory" << "not a regular file";
+    QTest::newRow("link to unparsable file") << "link" << "at line";
+    QTest::newRow("link to nowhere") << "dangling" << "No such file";
+}
+
+// Whatever stands where the settings file should be, the start neither
+// hangs nor crashes: the entry is refused with a reason, the defaults
+// apply, and the next write moves the entry aside without touching what a
+// link points at.
+void TestConfiguration::refusedEntries()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QVERIFY(QDir().mkpath(m_dir->path() + "/config"));
+    const QString file = m_dir->path() + "/config/odd.xml";
+    const QString target = m_dir->path() + "/elsewhere.txt";
+    const QByteArray targetText = "not a settings file\n";
+    QByteArray keptText;
+    if (kind == "deep") {
+        keptText = "<config>" + QByteArray("<a>").repeated(70000) + "x" + QByteArray("</a>").repeated(70000)
+                   + "</config>";
+        writeFile("odd", keptText);
+    } else if (kind == "large") {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        // Sparse: costs no disk, but reading it whole would cost gigabytes.
+        QVERIFY(f.resize(qint64(3) << 30));
+    } else if (kind == "fifo") {
+        QCOMPARE(mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    } else if (kind == "devzero") {
+        QVERIFY(QFile::link("/dev/zero", file));
+    } else if (kind == "directory") {
+        QVERIFY(QDir().mkpath(file));
+    } else {
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(targetText);
+        f.close();
+        QVERIFY(QFile::link(kind == "link" ? target : m_dir->path() + "/missing.xml", file));
+    }
+    const bool isLink = QFileInfo(file).isSymLink();
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Settings file .*odd\\.xml is not readable: .*"
+                                                          + QRegularExpression::escape(reason)));
+    QVERIFY(!cfg()->load("odd"));
+    QVERIFY2(cfg()->errorString().contains(reason), qPrintable(cfg()->errorString()));
+    QVERIFY(cfg()->realms().isEmpty());
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Unreadable settings file kept as .*odd\\.xml\\.bad$"));
+    cfg()->createStringParam("K", "d", "", "", false)->setValue("new");
+    const QFileInfo written(path());
+    QVERIFY(written.isFile());
+    QVERIFY(!written.isSymLink());
+    QVERIFY(fileBytes().contains("<value>new</value>"));
+
+    const QFileInfo kept(path() + ".bad");
+    QCOMPARE(kept.isSymLink(), isLink);
+    if (kind == "deep") {
+        QFile f(kept.filePath());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), keptText);
+    }
+    if (kind == "fifo")
+        QVERIFY(!kept.isFile() && kept.exists());
+    if (kind == "link") {
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), targetText);
+    }
+}
+
+// A link to a settings file that reads well stays a link: the file behind
+// it is the one rewritten, as the user set it up.
+void TestConfiguration::linkToReadableFileIsWrittenThrough()
+{
+    writeFile("real", "<config><realm title=\"default_realm\"><param><key>K</key><type>string</type>"
+                      "<value>stored</value></param></realm></config>");
+    const QString real = m_dir->path() + "/config/real.xml";
+    QVERIFY(QFile::link(real, m_dir->path() + "/config/linked.xml"));
+    QVERIFY(cfg()->load("linked"));
+    QCOMPARE(cfg()->createStringParam("K", "d", "", "", false)->value(), QString("stored"));
+    qSharedPointerDynamicCast<StringConfigParam>(cfg()->getParam("K"))->setValue("changed");
+    QVERIFY(QFileInfo(path()).isSymLink());
+    QFile f(real);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(f.readAll().contains("<value>changed</value>"));
+    QVERIFY(!QFileInfo::exists(path() + ".bad"));
+}
+
+void TestConfiguration::nestingLimit_data()
+{
+    QTest::addColumn<int>("extraLevels");
+    QTest::addColumn<bool>("accepted");
+    // config, realm, param and value are four levels.
+    QTest::newRow("at the limit") << Configuration::MaxNesting - 4 << true;
+    QTest::newRow("one deeper") << Configuration::MaxNesting - 3 << false;
+}
+
+void TestConfiguration::nestingLimit()
+{
+    QFETCH(int, extraLevels);
+    QFETCH(bool, accepted);
+    const QByteArray inner = QByteArray("<b>").repeated(extraLevels) + "x" + QByteArray("</b>").repeated(extraLevels);
+    const QByteArray document = doc("<realm title=\"default_realm\">"
+                                    + param("<key>K</key><type>string</type><value>" + inner + "</value>")
+                                    + "</realm>");
+    Configuration::RealmMap realms;
+    QString error;
+    QCOMPARE(Configuration::parseDocument(document, &realms, &error), accepted);
+    if (accepted)
+        QCOMPARE(realms.value("default_realm").value("K")->valueAsVariant().toString(), QString("x"));
+    else
+        QVERIFY(error.contains("nested deeper than"));
+}
+
+void TestConfiguration::newFilesArePrivate()
+{
+    const QString configHome = m_dir->path() + "/fresh/config";
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome));
+    const mode_t oldMask = umask(022);
+    cfg()->load("private");
+    cfg()->createStringParam("K", "d", "", "", false)->setValue("v");
+    umask(oldMask);
+
+    const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    // Qt also reports the owner's rights as the user's rights.
+    const QFile::Permissions user = QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
+    QCOMPARE(QFile::permissions(m_dir->path() + "/fresh"), owner | user);
+    QCOMPARE(QFile::permissions(configHome), owner | user);
+    QCOMPARE(QFile::permissions(path()), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+
+    // A file that exists keeps the mode its owner gave it.
+    QVERIFY(QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser
+                                              | QFile::ReadGroup | QFile::ReadOther));
+    QVERIFY(cfg()->save());
+    QVERIFY(QFile::permissions(path()) & QFile::ReadOther);
+}
+
 void TestConfiguration::failedWriteIsReported()
 {
-    // A regular file where the configuration directory should be.
-    const QString blocker = m_dir->path() + "/blocker";
-    QFile f(blocker);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.close();
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(blocker + "/config"));
-    cfg()->load("blocked");
-    StringConfigParamPtr p = cfg()->createStringParam("K", "d", "", "", false);
+    StringConfigParamPtr p = blockedParam();
 
     closeBoxesLater();
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Can't write configuration .*blocked\\.xml"));
     p->setValue("kept in memory");
-    QCOMPARE(m_boxes, 1);
+    QTRY_COMPARE(m_boxes, 1);
     QCOMPARE(p->value(), QString("kept in memory"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Can't write configuration"));
     QVERIFY(!cfg()->save());
     QVERIFY(!cfg()->errorString().isEmpty());
-    QCOMPARE(m_boxes, 2);
+    QTRY_COMPARE(m_boxes, 2);
 
     // The settings file's place taken by a directory.
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir->path() + "/config"));
     QVERIFY(QDir().mkpath(path()));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Can't write configuration"));
     QVERIFY(!cfg()->save());
-    QCOMPARE(m_boxes, 3);
+    QTRY_COMPARE(m_boxes, 3);
+}
+
+// The failing setter returns at once: no event loop runs inside it, so no
+// other slot of the program can run while its caller is in the middle of
+// something (holding a lock, for one).
+void TestConfiguration::failedWriteRunsNoEventLoop()
+{
+    StringConfigParamPtr p = blockedParam();
+
+    bool ranInside = false;
+    QTimer::singleShot(0, this, [&ranInside] { ranInside = true; });
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Can't write configuration"));
+    p->setValue("v");
+    QVERIFY(!ranInside);
+    QVERIFY(!QApplication::activeModalWidget());
+
+    closeBoxesLater();
+    QTRY_COMPARE(m_boxes, 1);
+    QVERIFY(ranInside);
 }
 
 void TestConfiguration::failedWriteKeepsOldFile()
@@ -718,7 +925,7 @@ void TestConfiguration::failedWriteKeepsOldFile()
     p->setValue(QByteArray(4096, 'x'));
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &old), 0);
 
-    QCOMPARE(m_boxes, 1);
+    QTRY_COMPARE(m_boxes, 1);
     QCOMPARE(fileBytes(), before);
     QCOMPARE(QDir(QFileInfo(path()).absolutePath()).entryList(QDir::Files), QStringList() << "full.xml");
 }

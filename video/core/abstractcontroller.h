@@ -3,6 +3,8 @@
 
 #include "video_global.h"
 
+#include "core/common/numericconfigparam.h"
+
 #include <QObject>
 #include <QSharedPointer>
 
@@ -27,6 +29,11 @@ signals:
 
 protected:
     void sendInited(bool ok);
+    // The number of worker threads a thread-count setting asks for: below 1
+    // it counts as defaultCount, and above the number of cores it is cut to
+    // that number (each thread costs descriptors and memory, and more of
+    // them than cores brings nothing).
+    static int threadCount(const NumericConfigParamPtr &param, int defaultCount);
 
 private:
     const int m_serverId;

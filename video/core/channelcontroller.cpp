@@ -19,9 +19,7 @@ ChannelController::ChannelController(int serverId)
     const NumericConfigParamPtr countParam = Configuration::instance()->createNumericParam(
         QStringLiteral("Core.Recv.Thread.Count"), DefaultThreadCount, tr("Thread count to receive data from socket"),
         tr("int"), true);
-    int count = countParam ? countParam->value() : DefaultThreadCount;
-    if (count < 1)
-        count = DefaultThreadCount;
+    const int count = threadCount(countParam, DefaultThreadCount);
     for (int i = 0; i < count; ++i) {
         RecvDataThread *thread = new RecvDataThread();
         connect(thread, &RecvDataThread::dataRecv, this, &ChannelController::slotDataRecv, Qt::QueuedConnection);

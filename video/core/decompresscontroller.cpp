@@ -9,6 +9,9 @@
 namespace {
 
 const int DefaultThreadCount = 2;
+const int DefaultBufferSize = 5;
+// Frames kept per device: each is a whole decoded picture.
+const int MaxBufferSize = 100;
 
 int valueOf(const NumericConfigParamPtr &param, int fallback)
 {
@@ -23,7 +26,7 @@ DecompressController::DecompressController(int serverId)
     Configuration *config = Configuration::instance();
     m_threadCountParam = config->createNumericParam(QStringLiteral("Core.Decompress.Thread.Count"), DefaultThreadCount,
                                                     tr("Thread count to decompress H264-data"), tr("int"), true);
-    m_bufferSizeParam = config->createNumericParam(QStringLiteral("Video.Decompress.BufferSize"), 5,
+    m_bufferSizeParam = config->createNumericParam(QStringLiteral("Video.Decompress.BufferSize"), DefaultBufferSize,
                                                    tr("Decompressed buffer size"), tr("int"), true);
     m_lastFrameBufferSizeParam = config->createNumericParam(QStringLiteral("Video.LastFrame.BufferSize"), 5,
                                                             tr("Last frames buffer size"), tr("int"), true);
@@ -42,9 +45,7 @@ void DecompressController::init()
         sendInited(true);
         return;
     }
-    int count = valueOf(m_threadCountParam, DefaultThreadCount);
-    if (count < 1)
-        count = DefaultThreadCount;
+    const int count = threadCount(m_threadCountParam, DefaultThreadCount);
     for (int i = 0; i < count; ++i) {
         DecompressThread *thread = new DecompressThread();
         connect(thread, &DecompressThread::decompressFinished, this, &DecompressController::slotDecompressFinished,
@@ -116,7 +117,14 @@ qint64 DecompressController::droppedPackets(const QString &id) const
 
 int DecompressController::bufferLimit() const
 {
-    return qMin(m_lastFrameBufferSize, valueOf(m_bufferSizeParam, 5));
+    const int stored = valueOf(m_bufferSizeParam, DefaultBufferSize);
+    const int size = qBound(0, stored, MaxBufferSize);
+    // Read at every frame, so a value is reported once, not per frame.
+    if (size != stored && stored != m_reportedBufferSize) {
+        qWarning("Setting Video.Decompress.BufferSize %d is outside 0..%d; %d is used", stored, MaxBufferSize, size);
+        m_reportedBufferSize = stored;
+    }
+    return qMin(m_lastFrameBufferSize, size);
 }
 
 void DecompressController::slotDecompressFinished(QString id)

@@ -57,6 +57,8 @@ private:
     QSet<QString> m_liveDevices;
     int m_lastFrameBufferSize = 5;
     int m_initCount = 0;
+    // The last out-of-range buffer size that was logged.
+    mutable int m_reportedBufferSize = 0;
     NumericConfigParamPtr m_threadCountParam;
     NumericConfigParamPtr m_bufferSizeParam;
     NumericConfigParamPtr m_lastFrameBufferSizeParam;

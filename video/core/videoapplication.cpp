@@ -288,24 +288,26 @@ VideoApplication::EditServer VideoApplication::editServer(const QString &uuid, b
 
 void VideoApplication::removeServer(int id)
 {
-    QString uuid;
+    const MediaServerPtr target = server(id);
+    if (!target)
+        return;
+    QJsonArray records;
+    if (!readRecordsForWrite(&records, "removing a server"))
+        return;
     {
         QMutexLocker locker(&m_serversGuard);
-        const MediaServerPtr target = m_serversMap.value(id);
-        if (!target)
+        if (!m_serversMap.remove(id))
             return;
-        QJsonArray records;
-        if (!readRecordsForWrite(&records, "removing a server"))
-            return;
-        uuid = target->uuid();
-        const int index = ServerRecords::indexOf(records, uuid);
-        if (index >= 0)
-            records.removeAt(index);
-        writeRecords(records);
-        m_serversMap.remove(id);
-        emit serverRemovedPrivate(id);
     }
-    // Outside the lock: the password store answers in its own time.
+    // The settings are written without the registry lock: worker threads
+    // and every channel look servers up meanwhile, and a write may take long
+    // or fail.
+    const QString uuid = target->uuid();
+    const int index = ServerRecords::indexOf(records, uuid);
+    if (index >= 0)
+        records.removeAt(index);
+    writeRecords(records);
+    emit serverRemovedPrivate(id);
     m_movingPasswords.remove(uuid);
     PasswordStore::instance()->remove(uuid);
 }

@@ -89,6 +89,8 @@ private:
 
     static VideoApplication *m_controller;
 
+    // Held only around the containers: never while the settings are written
+    // or anything else that may run slots.
     mutable QMutex m_serversGuard;
     MediaServerList m_servers;
     MediaServerMap m_serversUuidMap;

@@ -4,6 +4,7 @@
 
 #include "video/app/settingsregistration.h"
 #include "video/view/configviewcontroller.h"
+#include "video/view/qmlloaderrors.h"
 #include "video/view/sessionviewcontroller.h"
 
 #include <QQmlContext>
@@ -24,6 +25,7 @@ QuorLoginDialog::QuorLoginDialog()
 {
     rootContext()->setContextProperty(QStringLiteral("ViewControllerSession"), m_viewControllerS);
     rootContext()->setContextProperty(QStringLiteral("ViewControllerConfig"), m_viewControllerC);
+    logQmlLoadErrors(this);
     setSource(QUrl(QLatin1String(kLoginDocument)));
     const int width = registerNumericSetting(QLatin1String(kWidth), 420, tr("Login window width"))->value();
     const int height = registerNumericSetting(QLatin1String(kHeight), 180, tr("Login window height"))->value();

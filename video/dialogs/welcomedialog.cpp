@@ -2,6 +2,7 @@
 
 #include "video/app/settingsregistration.h"
 #include "video/view/configviewcontroller.h"
+#include "video/view/qmlloaderrors.h"
 
 #include <QQmlContext>
 #include <QQuickItem>
@@ -29,6 +30,7 @@ WelcomeDialog::WelcomeDialog(QString realm)
     , m_realm(realm)
 {
     rootContext()->setContextProperty(QStringLiteral("ViewControllerConfig"), m_viewControllerC);
+    logQmlLoadErrors(this);
     setSource(QUrl(QLatin1String(kWelcomeDocument)));
     QQuickItem *root = rootObject();
     if (root) {

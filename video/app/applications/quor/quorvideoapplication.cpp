@@ -10,6 +10,7 @@
 #include "video/view/frameprovider.h"
 #include "video/view/journalviewcontroller.h"
 #include "video/view/playbackviewcontroller.h"
+#include "video/view/qmlloaderrors.h"
 #include "video/view/sessionviewcontroller.h"
 #include "video/view/timelinequickitem.h"
 #include "video/view/vorlanquickview.h"
@@ -123,12 +124,7 @@ void QuorVideoApplication::create()
     createViewControllers();
     publishViewControllers();
 
-    connect(m_view, &QQuickView::statusChanged, m_view, [view = m_view](QQuickView::Status status) {
-        if (status != QQuickView::Error)
-            return;
-        for (const QQmlError &error : view->errors())
-            qWarning().noquote() << "QML ERROR" << error.toString();
-    });
+    logQmlLoadErrors(m_view);
     m_view->setSource(QUrl(m_rootSource));
 
     connect(m_view, &VorlanQuickView::tryMinimize, this, &QuorVideoApplication::slotTryMinimize);

@@ -1,4 +1,8 @@
+#include "video/view/channelviewcontroller.h"
 #include "video/view/playbackviewcontroller.h"
+
+#include "video/core/channelcontroller.h"
+#include "video/core/decompresscontroller.h"
 
 #include "video/core/decompressthread.h"
 #include "video/core/mediaserver.h"
@@ -268,6 +272,24 @@ private slots:
             QCOMPARE(times.size(), 1);
             QCOMPARE(times.first().toMSecsSinceEpoch(), instant.toMSecsSinceEpoch());
         }
+    }
+
+    // An archived source opened through the channel view plays from the
+    // pool; its frames reach the server's decoder, none dropped as late.
+    void archiveChannelPlays()
+    {
+        ChannelViewController channels;
+        const int id = channels.open("rec-cam-1", ChannelViewController::TypeCamera,
+                                     ChannelViewController::TranslationArchive, m_b->id());
+        QVERIFY(id >= 0);
+        m_player->play(iso(QDateTime::currentDateTime().addSecs(-600)));
+        m_player->setSpeed(100);
+        bool found = false;
+        QTRY_VERIFY_WITH_TIMEOUT(m_b->decompressController()->buffSize("rec-cam-1", found) > 0, 30000);
+        QCOMPARE(m_b->decompressController()->droppedPackets("rec-cam-1"), qint64(0));
+        m_player->stop();
+        channels.close(id, m_b->id());
+        QVERIFY(!m_b->channelController()->channel(id));
     }
 
     void replayTimeFromEveryServer()

@@ -36,8 +36,10 @@ AppRoot {
 
     UiSettings { id: uiSettings }
 
-    hideOnClose: uiSettings.ready && uiSettings.revision >= 0 && uiSettings.flag(uiSettings.keyShowInTray)
-                 && uiSettings.flag(uiSettings.keyRecvDataInTray)
+    // The shell makes its tray icon at start only: a setting changed later
+    // must not hide the window into a tray that is not there.
+    property bool trayShown: false
+    hideOnClose: trayShown && uiSettings.revision >= 0 && uiSettings.flag(uiSettings.keyRecvDataInTray)
     onHideRequested: root.Window.window.hide()
 
     function setFullScreen(on) {
@@ -65,6 +67,7 @@ AppRoot {
 
     Component.onCompleted: {
         uiSettings.register()
+        trayShown = uiSettings.flag(uiSettings.keyShowInTray)
         stayOnTop = uiSettings.flag(uiSettings.keyOverAll)
         live.restore()
         ViewControllerJournal.start()

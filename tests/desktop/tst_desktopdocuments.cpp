@@ -65,6 +65,8 @@ private:
 
     QQuickView *m_view = nullptr;
     QMap<QString, QObject *> m_controllers;
+    // Settings the stand-in store holds before the document loads.
+    QVariantMap m_presets;
     QtMessageHandler m_previousHandler = nullptr;
 };
 
@@ -86,6 +88,7 @@ void TstDesktopDocuments::cleanup()
     m_view = nullptr;
     qDeleteAll(m_controllers);
     m_controllers.clear();
+    m_presets.clear();
 }
 
 QQuickView *TstDesktopDocuments::load(const QString &document, const QStringList &controllers)
@@ -99,6 +102,10 @@ QQuickView *TstDesktopDocuments::load(const QString &document, const QStringList
         if (!object)
             qFatal("stub %s: %s", qPrintable(name), qPrintable(component.errorString()));
         m_controllers.insert(name, object);
+        for (auto it = m_presets.cbegin(); name == "Config" && it != m_presets.cend(); ++it)
+            QMetaObject::invokeMethod(object, "registerParam", Q_ARG(QVariant, 0), Q_ARG(QVariant, it.key()),
+                                      Q_ARG(QVariant, it.value()), Q_ARG(QVariant, QString()),
+                                      Q_ARG(QVariant, QString()), Q_ARG(QVariant, true));
         engine->rootContext()->setContextProperty("ViewController" + name, object);
     }
     m_view->setSource(QUrl("qrc:/app/applications/quor/" + document));
@@ -208,10 +215,9 @@ void TstDesktopDocuments::closeRequestHidesIntoTrayOrExits()
     QFETCH(QString, showInTray);
     QFETCH(QString, recvDataInTray);
     QFETCH(bool, exitStays);
+    // The tray exists or not from the start; the documents read the setting then.
+    m_presets = { { "Video.Common.ShowInTray", showInTray }, { "Video.Common.RecvDataInTray", recvDataInTray } };
     QQuickView *view = load("main.qml", kMainControllers);
-    QObject *config = controller("Config");
-    QMetaObject::invokeMethod(config, "setValue", Q_ARG(QVariant, "Video.Common.ShowInTray"), Q_ARG(QVariant, showInTray), Q_ARG(QVariant, QString()));
-    QMetaObject::invokeMethod(config, "setValue", Q_ARG(QVariant, "Video.Common.RecvDataInTray"), Q_ARG(QVariant, recvDataInTray), Q_ARG(QVariant, QString()));
     // What the shell does on a close request: set "exit" and read it back.
     QObject *root = view->rootObject();
     root->setProperty("exit", true);

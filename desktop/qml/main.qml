@@ -3,6 +3,7 @@ import QtQuick.Window 2.15
 import QtQuick.Layouts 1.15
 import QtQuick.Controls 2.15
 import QtQuick.Controls.Material 2.15
+import Qt.labs.platform 1.1 as Platform
 import "components"
 
 // Main window of the client. The shell finds this root object, connects the
@@ -36,9 +37,13 @@ AppRoot {
 
     UiSettings { id: uiSettings }
 
-    // The shell makes its tray icon at start only: a setting changed later
-    // must not hide the window into a tray that is not there.
+    // The shell makes its tray icon at start only, and a desktop may have no
+    // tray at all: the window never hides into a tray that is not there.
     property bool trayShown: false
+    Platform.SystemTrayIcon {
+        id: trayProbe
+        visible: false
+    }
     hideOnClose: trayShown && uiSettings.revision >= 0 && uiSettings.flag(uiSettings.keyRecvDataInTray)
     onHideRequested: root.Window.window.hide()
 
@@ -67,7 +72,7 @@ AppRoot {
 
     Component.onCompleted: {
         uiSettings.register()
-        trayShown = uiSettings.flag(uiSettings.keyShowInTray)
+        trayShown = uiSettings.flag(uiSettings.keyShowInTray) && trayProbe.available
         stayOnTop = uiSettings.flag(uiSettings.keyOverAll)
         live.restore()
         ViewControllerJournal.start()

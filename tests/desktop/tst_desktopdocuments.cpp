@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTranslator>
+#include <QSystemTrayIcon>
 
 namespace {
 
@@ -205,7 +206,8 @@ void TstDesktopDocuments::closeRequestHidesIntoTrayOrExits_data()
     QTest::addColumn<QString>("showInTray");
     QTest::addColumn<QString>("recvDataInTray");
     QTest::addColumn<bool>("exitStays");
-    QTest::newRow("tray, keep receiving") << "true" << "true" << false;
+    // The window hides only into a tray that the desktop really has.
+    QTest::newRow("tray, keep receiving") << "true" << "true" << !QSystemTrayIcon::isSystemTrayAvailable();
     QTest::newRow("tray, do not keep receiving") << "true" << "false" << true;
     QTest::newRow("no tray") << "false" << "true" << true;
 }

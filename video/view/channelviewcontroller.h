@@ -14,13 +14,15 @@ class ZYNVIDEO_EXPORT ChannelViewController : public QObject
 {
     Q_OBJECT
 public:
-    enum ChannelType {
+    // A fixed underlying type keeps any number QML passes a defined value,
+    // so that open() can refuse it.
+    enum ChannelType : int {
         TypeCamera = 0,
         TypeMicro = 1
     };
     Q_ENUM(ChannelType)
 
-    enum ChannelTranslation {
+    enum ChannelTranslation : int {
         TranslationLive = 0,
         TranslationArchive = 1
     };

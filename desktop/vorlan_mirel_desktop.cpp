@@ -6,6 +6,7 @@
 static void initDesktopResources()
 {
     Q_INIT_RESOURCE(desktop);
+    Q_INIT_RESOURCE(ZynVorlanMirelDesktop_translations);
 }
 
 namespace Vorlan_mirel_desktop {

@@ -1,10 +1,94 @@
 import QtQuick 2.15
+import QtQuick.Window 2.15
+import QtQuick.Layouts 1.15
+import QtQuick.Controls 2.15
+import QtQuick.Controls.Material 2.15
+import "components"
 
+// Login window: user name and password for the login session, and a way to
+// add a first server.
 Rectangle {
     id: root
-    width: 420
-    height: 300
-    color: "#15181c"
+    objectName: "root"
+    // The window keeps the size stored for it (or given by its owner);
+    // the content follows the window.
+    width: Window.window && Window.window.width > 0 ? Window.window.width : 420
+    height: Window.window && Window.window.height > 0 ? Window.window.height : 300
+    color: Theme.window
+
+    Material.theme: Material.Dark
+    Material.accent: Theme.accent
 
     signal addServer(string title)
+
+    property bool signingIn: false
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 12
+        spacing: 6
+
+        RowLayout {
+            spacing: 8
+            Image {
+                source: "res/logo/icon_265x256.png"
+                sourceSize.width: 32
+                sourceSize.height: 32
+            }
+            Label { text: qsTr("Sign in"); font.pixelSize: 16; font.bold: true; color: Theme.text }
+        }
+
+        TextField {
+            id: login
+            objectName: "loginField"
+            Layout.fillWidth: true
+            placeholderText: qsTr("User")
+            selectByMouse: true
+        }
+        TextField {
+            id: password
+            objectName: "passwordField"
+            Layout.fillWidth: true
+            placeholderText: qsTr("Password")
+            echoMode: TextInput.Password
+            onAccepted: signIn.clicked()
+        }
+        Button {
+            id: signIn
+            objectName: "signInButton"
+            Layout.fillWidth: true
+            text: qsTr("Sign in")
+            highlighted: true
+            enabled: login.text !== ""
+            onClicked: {
+                ViewControllerSession.open(login.text, password.text)
+                root.signingIn = true
+            }
+        }
+        Label {
+            visible: root.signingIn
+            text: qsTr("Signing in as %1…").arg(login.text)
+            color: Theme.textDim
+            font.pixelSize: Theme.fontSmall
+        }
+
+        Item { Layout.fillHeight: true }
+
+        RowLayout {
+            Layout.fillWidth: true
+            TextField {
+                id: serverTitle
+                objectName: "serverTitleField"
+                Layout.fillWidth: true
+                placeholderText: qsTr("New server title")
+                selectByMouse: true
+            }
+            Button {
+                objectName: "addServerButton"
+                text: qsTr("Add server…")
+                enabled: serverTitle.text.trim() !== ""
+                onClicked: root.addServer(serverTitle.text.trim())
+            }
+        }
+    }
 }

@@ -1,0 +1,285 @@
+import QtQuick 2.15
+import QtQuick.Layouts 1.15
+import QtQuick.Controls 2.15
+import QtQuick.Controls.Material 2.15
+import DeviceTypeView 1.0
+
+// Devices of every open server: favourites first, then by computer, with a
+// name filter, kind filters and the user commands as buttons.
+Rectangle {
+    id: panel
+    color: Theme.panel
+
+    // Item above everything, where a dragged device is drawn.
+    property Item dragLayer: panel
+    property bool showCameras: true
+    property bool showMicrophones: true
+    // Outcome per user command id: "running", "ok" or "failed".
+    property var commandResults: ({})
+    property var commands: []
+    property var computerNames: ({})
+
+    signal deviceActivated(var device)
+    signal message(string text, bool isError)
+
+    function focusSearch() {
+        filterField.forceActiveFocus()
+        filterField.selectAll()
+    }
+
+    function viewBits() {
+        var bits = 0
+        if (showCameras)
+            bits |= DeviceTypeView.ViewCamera
+        if (showMicrophones)
+            bits |= DeviceTypeView.ViewMicrophone
+        return bits
+    }
+
+    function rebuild() {
+        var names = {}
+        var computers = ViewControllerDevice.devices("", DeviceTypeView.ViewComputer)
+        for (var c = 0; c < computers.length; ++c)
+            names[computers[c].id] = computers[c].name
+        computerNames = names
+
+        var rows = []
+        var bits = viewBits()
+        var list = bits === 0 ? [] : ViewControllerDevice.devices(filterField.text, bits)
+        for (var i = 0; i < list.length; ++i) {
+            var d = list[i]
+            var fav = ViewControllerFavorites.isFavorite(d.id)
+            var section = d.sectionTitle !== undefined ? String(d.sectionTitle) : ""
+            var title = fav ? qsTr("★ Favourites")
+                            : (section === "" ? qsTr("Other devices")
+                                              : (names[section] ? names[section] + " (" + section + ")" : section))
+            rows.push({ id: String(d.id), serverId: d.serverId, type: String(d.type), name: String(d.name),
+                        computer: String(d.computer), isPtz: d.isPtz === true, fav: fav,
+                        sortKey: (fav ? "0" : (section === "" ? "2" : "1")) + title + "\u0001" + String(d.name).toLowerCase(),
+                        groupTitle: title })
+        }
+        rows.sort(function(a, b) { return a.sortKey < b.sortKey ? -1 : (a.sortKey > b.sortKey ? 1 : 0) })
+        deviceModel.clear()
+        for (var r = 0; r < rows.length; ++r)
+            deviceModel.append(rows[r])
+        commands = ViewControllerDevice.commands()
+    }
+
+    function setCommandResult(id, result) {
+        var copy = Object.assign({}, commandResults)
+        copy[id] = result
+        commandResults = copy
+    }
+
+    Component.onCompleted: rebuild()
+
+    ListModel { id: deviceModel }
+
+    Timer {
+        id: filterDelay
+        interval: 150
+        onTriggered: panel.rebuild()
+    }
+
+    Connections {
+        target: ViewControllerDevice
+        function onUpdated(id) { panel.rebuild() }
+        function onCommandExecuted(id, ok) {
+            panel.setCommandResult(id, ok ? "ok" : "failed")
+            if (!ok)
+                panel.message(qsTr("The command \"%1\" was refused by the server.").arg(id), true)
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 4
+        spacing: 4
+
+        TextField {
+            id: filterField
+            objectName: "deviceFilter"
+            Layout.fillWidth: true
+            placeholderText: qsTr("Find a device (Ctrl+F)")
+            selectByMouse: true
+            onTextChanged: filterDelay.restart()
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 2
+            CheckBox {
+                objectName: "showCameras"
+                text: qsTr("Cameras")
+                checked: panel.showCameras
+                font.pixelSize: Theme.fontSmall
+                onToggled: { panel.showCameras = checked; panel.rebuild() }
+            }
+            CheckBox {
+                objectName: "showMicrophones"
+                text: qsTr("Microphones")
+                checked: panel.showMicrophones
+                font.pixelSize: Theme.fontSmall
+                onToggled: { panel.showMicrophones = checked; panel.rebuild() }
+            }
+        }
+
+        ListView {
+            id: deviceList
+            objectName: "deviceList"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            model: deviceModel
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+            section.property: "groupTitle"
+            section.delegate: Rectangle {
+                objectName: "section_" + section
+                width: ListView.view.width
+                height: 20
+                color: Theme.panelAlt
+                required property string section
+                Label {
+                    anchors.verticalCenter: parent.verticalCenter
+                    x: 4
+                    text: parent.section
+                    font.pixelSize: Theme.fontSmall
+                    font.bold: true
+                    color: Theme.textDim
+                }
+            }
+            delegate: Rectangle {
+                id: row
+                objectName: "device_" + model.id
+                // Room for the scroll bar, so that it never covers the star.
+                width: ListView.view.width - 12
+                height: Theme.rowHeight
+                color: rowMouse.containsMouse ? Theme.panelAlt : "transparent"
+
+                RowLayout {
+                    anchors.fill: parent
+                    anchors.leftMargin: 6
+                    anchors.rightMargin: 2
+                    spacing: 4
+                    Label {
+                        text: model.type === "microphone" ? "♪" : (model.isPtz ? "◉" : "●")
+                        color: model.type === "microphone" ? Theme.warning : Theme.accent
+                        font.pixelSize: Theme.fontNormal
+                    }
+                    Label {
+                        Layout.fillWidth: true
+                        text: model.name
+                        elide: Text.ElideRight
+                        color: Theme.text
+                        font.pixelSize: Theme.fontNormal
+                    }
+                }
+
+                MouseArea {
+                    id: rowMouse
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    drag.target: dragProxy
+                    onDoubleClicked: panel.deviceActivated({ id: model.id, serverId: model.serverId, type: model.type,
+                                                            name: model.name, computer: model.computer, isPtz: model.isPtz })
+                    onReleased: {
+                        if (dragProxy.Drag.active)
+                            dragProxy.Drag.drop()
+                    }
+                }
+
+                ToolButton {
+                    objectName: "favourite_" + model.id
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    height: parent.height
+                    width: 26
+                    text: model.fav ? "★" : "☆"
+                    font.pixelSize: Theme.fontNormal
+                    Material.foreground: model.fav ? Theme.favourite : Theme.textDim
+                    ToolTip.visible: hovered
+                    ToolTip.delay: 500
+                    ToolTip.text: model.fav ? qsTr("Remove from favourites") : qsTr("Add to favourites")
+                    onClicked: {
+                        if (model.fav)
+                            ViewControllerFavorites.removeFromFavorites(model.id)
+                        else
+                            ViewControllerFavorites.addToFavorites(model.id)
+                        panel.rebuild()
+                    }
+                }
+
+                Rectangle {
+                    id: dragProxy
+                    property var device: ({ id: model.id, serverId: model.serverId, type: model.type,
+                                            name: model.name, computer: model.computer, isPtz: model.isPtz })
+                    width: dragLabel.implicitWidth + 16
+                    height: 24
+                    radius: 3
+                    color: Theme.selection
+                    visible: Drag.active
+                    Drag.active: rowMouse.drag.active
+                    Drag.keys: ["zyn/device"]
+                    Drag.hotSpot.x: 8
+                    Drag.hotSpot.y: 12
+                    Label {
+                        id: dragLabel
+                        anchors.centerIn: parent
+                        text: model.name
+                        color: "white"
+                    }
+                    states: State {
+                        when: rowMouse.drag.active
+                        ParentChange { target: dragProxy; parent: panel.dragLayer }
+                    }
+                }
+            }
+
+            Label {
+                anchors.centerIn: parent
+                visible: deviceModel.count === 0
+                width: parent.width - 16
+                wrapMode: Text.WordWrap
+                horizontalAlignment: Text.AlignHCenter
+                color: Theme.textDim
+                text: filterField.text !== "" ? qsTr("No device matches the filter.")
+                                              : qsTr("No devices. Open a server on the Servers tab.")
+            }
+        }
+
+        Label {
+            visible: panel.commands.length > 0
+            text: qsTr("User commands")
+            font.pixelSize: Theme.fontSmall
+            font.bold: true
+            color: Theme.textDim
+        }
+        Flow {
+            Layout.fillWidth: true
+            spacing: 4
+            Repeater {
+                model: panel.commands
+                delegate: Button {
+                    objectName: "command_" + modelData.id
+                    property string result: panel.commandResults[modelData.id] || ""
+                    text: (result === "ok" ? "✓ " : (result === "failed" ? "✗ " : "")) + modelData.name
+                    font.pixelSize: Theme.fontSmall
+                    highlighted: result === "running"
+                    Material.foreground: result === "failed" ? Theme.error : (result === "ok" ? Theme.ok : Theme.text)
+                    ToolTip.visible: hovered
+                    ToolTip.delay: 500
+                    ToolTip.text: result === "failed" ? qsTr("Refused by the server") : (result === "ok" ? qsTr("Done") : qsTr("Run the command"))
+                    onClicked: {
+                        if (ViewControllerDevice.executeCommand(modelData.id, modelData.serverId))
+                            panel.setCommandResult(modelData.id, "running")
+                        else {
+                            panel.setCommandResult(modelData.id, "failed")
+                            panel.message(qsTr("The command \"%1\" could not be sent: its server is not open.").arg(modelData.name), true)
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,225 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import ChannelType 1.0
+import DeviceTypeView 1.0
+
+// The live grid: 1, 2×2, 3×3 or 4×4 tiles. Which device each tile shows and
+// the layout are kept per realm and restored at start.
+Item {
+    id: grid
+
+    property QtObject settings
+    property int columns: 2
+    readonly property int maxTiles: 16
+    // One entry per tile slot: null or {id, uuid, serverId, name, computer, isPtz}.
+    property var assignments: []
+    property int selectedIndex: 0
+    property int enlargedIndex: -1
+    // Microphone id -> {channelId, serverId} of the sound channels switched on.
+    property var microphones: ({})
+    property bool restored: false
+
+    readonly property var selectedDevice: assignments[selectedIndex] || null
+    readonly property string selectedDeviceId: selectedDevice ? selectedDevice.id : ""
+    readonly property int selectedServerId: selectedDevice ? selectedDevice.serverId : -1
+    readonly property bool selectedIsPtz: selectedDevice ? selectedDevice.isPtz === true : false
+
+    signal message(string text, bool isError)
+
+    function slots() {
+        var list = assignments.slice(0)
+        while (list.length < maxTiles)
+            list.push(null)
+        return list
+    }
+
+    function store() {
+        if (!restored || !settings || !settings.ready)
+            return
+        var saved = []
+        for (var i = 0; i < maxTiles; ++i) {
+            var a = assignments[i]
+            saved.push(a ? { id: a.id, uuid: a.uuid, name: a.name, computer: a.computer, isPtz: a.isPtz } : null)
+        }
+        settings.setValue(settings.keyLiveTiles, JSON.stringify(saved))
+        settings.setValue(settings.keyLiveLayout, columns)
+    }
+
+    function restore() {
+        var list = slots()
+        if (settings && settings.ready) {
+            var n = settings.number(settings.keyLiveLayout)
+            columns = (n >= 1 && n <= 4) ? n : 2
+            var saved = settings.json(settings.keyLiveTiles, [])
+            for (var i = 0; i < maxTiles && i < saved.length; ++i) {
+                var s = saved[i]
+                if (!s || !s.id)
+                    continue
+                var server = ViewControllerConnection.serverByUuid(s.uuid || "")
+                list[i] = { id: String(s.id), uuid: String(s.uuid || ""), serverId: server ? server.id : -1,
+                            name: String(s.name || s.id), computer: String(s.computer || ""), isPtz: s.isPtz === true }
+            }
+        }
+        assignments = list
+        restored = true
+    }
+
+    function setColumns(n) {
+        columns = Math.max(1, Math.min(4, n))
+        if (enlargedIndex >= columns * columns)
+            enlargedIndex = -1
+        if (selectedIndex >= columns * columns)
+            selectedIndex = 0
+        store()
+    }
+
+    function assign(index, device) {
+        var list = slots()
+        var server = ViewControllerConnection.server(device.serverId)
+        var entry = { id: String(device.id), uuid: server ? String(server.uuid) : "", serverId: device.serverId,
+                      name: String(device.name), computer: String(device.computer), isPtz: device.isPtz === true }
+        // One device, one tile: two providers on one device would split its frames.
+        for (var i = 0; i < maxTiles; ++i) {
+            if (i !== index && list[i] && list[i].id === entry.id && list[i].serverId === entry.serverId)
+                list[i] = list[index]
+        }
+        list[index] = entry
+        assignments = list
+        selectedIndex = index
+        store()
+    }
+
+    function clearTile(index) {
+        var list = slots()
+        list[index] = null
+        assignments = list
+        if (enlargedIndex === index)
+            enlargedIndex = -1
+        store()
+    }
+
+    // A double-clicked device: a camera goes to the selected tile when it is
+    // free, else to the first free tile, else replaces the selected one.
+    function showDevice(device) {
+        if (device.type === "microphone") {
+            setMicrophone(device.id, device.serverId, !microphones[device.id], device.name)
+            return
+        }
+        var count = columns * columns
+        for (var i = 0; i < count; ++i) {
+            if (assignments[i] && assignments[i].id === device.id && assignments[i].serverId === device.serverId) {
+                selectedIndex = i
+                return
+            }
+        }
+        var target = selectedIndex < count && !assignments[selectedIndex] ? selectedIndex : -1
+        for (var j = 0; target < 0 && j < count; ++j) {
+            if (!assignments[j])
+                target = j
+        }
+        assign(target < 0 ? selectedIndex : target, device)
+    }
+
+    function enlarge(index) {
+        enlargedIndex = (index === enlargedIndex) ? -1 : index
+    }
+
+    function snapshotSelected() {
+        var tile = tiles.itemAt(selectedIndex)
+        if (!tile || !tile.snapshot())
+            message(qsTr("No picture to save: select a tile that shows video."), true)
+    }
+
+    function microphoneOf(computer, serverId) {
+        var mics = ViewControllerDevice.devices("", DeviceTypeView.ViewMicrophone)
+        for (var i = 0; i < mics.length; ++i) {
+            if (mics[i].computer === computer && mics[i].serverId === serverId)
+                return mics[i]
+        }
+        return null
+    }
+
+    function setMicrophone(micId, serverId, on, name) {
+        var copy = Object.assign({}, microphones)
+        if (on && !copy[micId]) {
+            var id = ViewControllerChannel.open(micId, ChannelType.TypeMicro, ChannelType.TranslationLive, serverId)
+            if (id < 0) {
+                message(qsTr("The microphone \"%1\" could not be switched on.").arg(name || micId), true)
+                return
+            }
+            copy[micId] = { channelId: id, serverId: serverId }
+        } else if (!on && copy[micId]) {
+            ViewControllerChannel.close(copy[micId].channelId, copy[micId].serverId)
+            delete copy[micId]
+        }
+        microphones = copy
+    }
+
+    Connections {
+        target: ViewControllerChannel
+        function onChannelOpened(channelId, ok) {
+            if (ok)
+                return
+            for (var m in grid.microphones) {
+                if (grid.microphones[m].channelId === channelId) {
+                    grid.message(qsTr("Sound of \"%1\" failed: %2").arg(m)
+                                 .arg(ViewControllerChannel.errorString(channelId, grid.microphones[m].serverId)), true)
+                    grid.setMicrophone(m, grid.microphones[m].serverId, false)
+                    return
+                }
+            }
+        }
+    }
+
+    // Rebuilt only when the devices change, not per frame.
+    property int deviceRevision: 0
+    Connections {
+        target: ViewControllerDevice
+        function onUpdated(id) { grid.deviceRevision++ }
+    }
+
+    Repeater {
+        id: tiles
+        model: grid.maxTiles
+        delegate: VideoTile {
+            id: tile
+            objectName: "tile" + index
+            readonly property var entry: grid.assignments[index] || null
+            readonly property int row: Math.floor(index / grid.columns)
+            readonly property int col: index % grid.columns
+            readonly property bool inLayout: index < grid.columns * grid.columns
+            readonly property var microphone: entry && grid.deviceRevision >= 0 ? grid.microphoneOf(entry.computer, entry.serverId) : null
+
+            enlarged: grid.enlargedIndex === index
+            visible: inLayout && (grid.enlargedIndex < 0 || enlarged)
+            x: enlarged ? 0 : col * grid.width / grid.columns
+            y: enlarged ? 0 : row * grid.height / grid.columns
+            width: enlarged ? grid.width : grid.width / grid.columns
+            height: enlarged ? grid.height : grid.height / grid.columns
+            z: enlarged ? 1 : 0
+
+            active: inLayout && entry !== null
+            deviceId: entry ? entry.id : ""
+            serverId: entry ? entry.serverId : -1
+            deviceName: entry ? entry.name : ""
+            computer: entry ? entry.computer : ""
+            isPtz: entry ? entry.isPtz : false
+            selected: grid.selectedIndex === index
+            hasMicrophone: microphone !== null
+            microphoneOn: microphone !== null && grid.microphones[microphone.id] !== undefined
+
+            onSelectRequested: grid.selectedIndex = index
+            onEnlargeRequested: grid.enlarge(index)
+            onRemoveRequested: grid.clearTile(index)
+            onDeviceDropped: {
+                if (device.type === "microphone")
+                    grid.showDevice(device)
+                else
+                    grid.assign(index, device)
+            }
+            onMicrophoneRequested: grid.setMicrophone(microphone.id, microphone.serverId, on, microphone.name)
+            onSnapshotTaken: grid.message(qsTr("Snapshot of \"%1\" saved in %2").arg(deviceName)
+                                          .arg(grid.settings && grid.settings.ready ? grid.settings.text(grid.settings.keySnapshotPath) : ""), false)
+        }
+    }
+}

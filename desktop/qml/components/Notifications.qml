@@ -1,0 +1,49 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+
+// In-window notifications: journal warnings, errors and results, newest at
+// the bottom; each goes after a while or on a click.
+Column {
+    id: area
+    spacing: 6
+
+    readonly property int maxShown: 5
+
+    function show(text, kind) {
+        if (messages.count >= maxShown)
+            messages.remove(0)
+        messages.append({ text: text, kind: kind, shownAt: Date.now() })
+    }
+
+    ListModel { id: messages }
+
+    Repeater {
+        model: messages
+        delegate: Rectangle {
+            objectName: "notification"
+            width: area.width
+            height: label.implicitHeight + 16
+            radius: 4
+            color: model.kind === "error" ? "#5c1f1f" : (model.kind === "warning" ? "#5a4712" : "#1f3b4d")
+            border.color: model.kind === "error" ? Theme.error : (model.kind === "warning" ? Theme.warning : Theme.selection)
+            Label {
+                id: label
+                objectName: "notificationText"
+                anchors.fill: parent
+                anchors.margins: 8
+                text: model.text
+                wrapMode: Text.WordWrap
+                color: Theme.text
+            }
+            MouseArea {
+                anchors.fill: parent
+                onClicked: messages.remove(index)
+            }
+            Timer {
+                interval: model.kind === "error" ? 12000 : 6000
+                running: true
+                onTriggered: messages.remove(index)
+            }
+        }
+    }
+}

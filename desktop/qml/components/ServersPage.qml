@@ -1,0 +1,178 @@
+import QtQuick 2.15
+import QtQuick.Layouts 1.15
+import QtQuick.Controls 2.15
+
+// The media servers: state and error text of each, add, edit, remove (after
+// a confirmation), open and close.
+Rectangle {
+    id: page
+    color: Theme.window
+
+    property var servers: []
+
+    signal message(string text, bool isError)
+
+    function reload() {
+        servers = ViewControllerConnection.servers()
+    }
+
+    function stateText(state) {
+        switch (state) {
+        case "active": return qsTr("open")
+        case "connecting": return qsTr("connecting")
+        case "error": return qsTr("error")
+        case "inactive": return qsTr("closed")
+        default: return qsTr("unknown")
+        }
+    }
+
+    Component.onCompleted: reload()
+
+    Connections {
+        target: ViewControllerConnection
+        function onServerUpdated(id) { page.reload() }
+        function onServerError(id) {
+            var s = ViewControllerConnection.server(id)
+            var text = ViewControllerConnection.errorString(id)
+            page.message(qsTr("Server \"%1\": %2").arg(s ? s.title : id).arg(text !== "" ? text : qsTr("connection failed")), true)
+        }
+    }
+
+    ServerDialog {
+        id: serverDialog
+        objectName: "serverDialog"
+        onAccepted: {
+            if (serverId < 0) {
+                var id = ViewControllerConnection.addServer(address, serverTitle, user, password, port)
+                if (id < 0) {
+                    page.message(qsTr("The server was not added: %1").arg(ViewControllerConnection.errorStringConnection()), true)
+                    return
+                }
+                ViewControllerConnection.openServer(id)
+            } else {
+                ViewControllerConnection.editServer(serverId, address, serverTitle, user, password, port)
+            }
+            page.reload()
+        }
+    }
+
+    Dialog {
+        id: removeDialog
+        objectName: "removeDialog"
+        property int serverId: -1
+        property string serverTitle: ""
+        anchors.centerIn: parent
+        modal: true
+        title: qsTr("Remove server")
+        standardButtons: Dialog.Yes | Dialog.No
+        Label { text: qsTr("Remove the server \"%1\" from the list?").arg(removeDialog.serverTitle) }
+        onAccepted: {
+            ViewControllerConnection.removeServer(serverId)
+            page.reload()
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 8
+        spacing: 6
+
+        RowLayout {
+            Layout.fillWidth: true
+            Label { text: qsTr("Media servers"); font.bold: true; color: Theme.text; Layout.fillWidth: true }
+            Button {
+                objectName: "addServerButton"
+                text: qsTr("Add server…")
+                highlighted: true
+                onClicked: serverDialog.openForAdd()
+            }
+        }
+
+        ListView {
+            objectName: "serverList"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            spacing: 2
+            model: page.servers
+            ScrollBar.vertical: ScrollBar {}
+            delegate: Rectangle {
+                id: serverRow
+                objectName: "server_" + modelData.id
+                width: ListView.view.width
+                height: 48
+                color: Theme.panel
+                readonly property string serverState: modelData.state || ""
+                readonly property string errorText: serverState === "error" || serverState === "connecting" ? ViewControllerConnection.errorString(modelData.id) : ""
+                RowLayout {
+                    anchors.fill: parent
+                    anchors.leftMargin: 8
+                    anchors.rightMargin: 4
+                    spacing: 8
+                    Rectangle { width: 10; height: 10; radius: 5; color: Theme.stateColor(serverRow.serverState) }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 0
+                        RowLayout {
+                            Layout.fillWidth: true
+                            spacing: 8
+                            Label { text: modelData.title; color: Theme.text; font.bold: true; elide: Text.ElideRight }
+                            Label {
+                                // Where and as whom; the stored record never holds the password here.
+                                readonly property var record: ViewControllerConnection.serverData(modelData.id)
+                                Layout.fillWidth: true
+                                text: (record.address || "") + (record.port > 0 ? ":" + record.port : "") + (record.user ? " · " + record.user : "")
+                                color: Theme.textDim
+                                font.pixelSize: Theme.fontSmall
+                                elide: Text.ElideRight
+                            }
+                        }
+                        Label {
+                            objectName: "serverState"
+                            Layout.fillWidth: true
+                            elide: Text.ElideRight
+                            font.pixelSize: Theme.fontSmall
+                            color: serverRow.serverState === "error" ? Theme.error : Theme.textDim
+                            text: page.stateText(serverRow.serverState)
+                                  + (serverRow.errorText !== "" ? " — " + serverRow.errorText : "")
+                        }
+                    }
+                    Button {
+                        objectName: "openServer"
+                        text: modelData.state === "inactive" ? qsTr("Open") : qsTr("Close")
+                        font.pixelSize: Theme.fontSmall
+                        onClicked: {
+                            if (modelData.state === "inactive")
+                                ViewControllerConnection.openServer(modelData.id)
+                            else
+                                ViewControllerConnection.closeServer(modelData.id)
+                            page.reload()
+                        }
+                    }
+                    Button {
+                        objectName: "editServer"
+                        text: qsTr("Edit…")
+                        font.pixelSize: Theme.fontSmall
+                        onClicked: serverDialog.openForEdit(modelData.id, ViewControllerConnection.serverData(modelData.id))
+                    }
+                    Button {
+                        objectName: "removeServer"
+                        text: qsTr("Remove…")
+                        font.pixelSize: Theme.fontSmall
+                        onClicked: {
+                            removeDialog.serverId = modelData.id
+                            removeDialog.serverTitle = modelData.title
+                            removeDialog.open()
+                        }
+                    }
+                }
+            }
+            Label {
+                anchors.centerIn: parent
+                visible: page.servers.length === 0
+                color: Theme.textDim
+                text: qsTr("No server yet. Add one to see its cameras.")
+            }
+        }
+    }
+}

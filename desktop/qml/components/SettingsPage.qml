@@ -1,0 +1,238 @@
+import QtQuick 2.15
+import QtQuick.Layouts 1.15
+import QtQuick.Controls 2.15
+import "Util.js" as Util
+
+// Realms, snapshots, warnings and window behaviour.
+Rectangle {
+    id: page
+    color: Theme.window
+
+    property bool active: false
+    property QtObject settings
+    property bool stayOnTop: false
+    property var realms: []
+    property string currentRealm: ""
+    property var categories: []
+    property var warningCategories: []
+
+    signal stayOnTopRequested(bool on)
+    signal restartRequested()
+    signal message(string text, bool isError)
+
+    function load() {
+        if (!settings || !settings.ready)
+            return
+        realms = ViewControllerConfig.realms()
+        currentRealm = ViewControllerConfig.currentRealm()
+        snapshotPath.text = settings.text(settings.keySnapshotPath)
+        var format = settings.text(settings.keySnapshotFormat)
+        formatBox.currentIndex = Math.max(0, formatBox.model.indexOf(format))
+        qualityBox.value = settings.number(settings.keySnapshotQuality)
+        showInTray.checked = settings.flag(settings.keyShowInTray)
+        hideToTray.checked = settings.flag(settings.keyRecvDataInTray)
+        fullScreenOnMax.checked = settings.flag(settings.keyFullScreenOnMaximize)
+        warningCategories = settings.json(settings.keyWarningCategories, []).map(function(v) { return String(v) })
+        var all = {}
+        var list = []
+        var servers = ViewControllerConnection.servers()
+        for (var i = 0; i < servers.length; ++i) {
+            var cats = ViewControllerJournal.caterogies(servers[i].id)
+            for (var j = 0; j < cats.length; ++j) {
+                if (!all[cats[j].id]) {
+                    all[cats[j].id] = true
+                    list.push(cats[j])
+                }
+            }
+        }
+        categories = list
+    }
+
+    function setWarning(id, on) {
+        var list = warningCategories.filter(function(v) { return v !== id })
+        if (on)
+            list.push(id)
+        warningCategories = list
+        settings.setValue(settings.keyWarningCategories, JSON.stringify(list, null, 4) + "\n")
+    }
+
+    function switchRealm(name) {
+        if (name === currentRealm)
+            return
+        if (ViewControllerConfig.setRealm(name) !== true) {
+            message(qsTr("The realm \"%1\" could not be selected.").arg(name), true)
+            return
+        }
+        settings.setValue("Common.Realm", name)
+        // Favourites and the live layout belong to the realm: reload the interface.
+        restartRequested()
+    }
+
+    onActiveChanged: if (active) load()
+
+    ScrollView {
+        anchors.fill: parent
+        anchors.margins: 8
+        contentWidth: availableWidth
+
+        ColumnLayout {
+            width: parent.width
+            spacing: 10
+
+            GroupBox {
+                title: qsTr("Realm")
+                Layout.fillWidth: true
+                GridLayout {
+                    anchors.fill: parent
+                    columns: 3
+                    Label { text: qsTr("Current realm") }
+                    ComboBox {
+                        objectName: "realmBox"
+                        Layout.fillWidth: true
+                        model: page.realms
+                        currentIndex: page.realms.indexOf(page.currentRealm)
+                        onActivated: page.switchRealm(page.realms[index])
+                    }
+                    Button {
+                        objectName: "realmDialogButton"
+                        text: qsTr("Realm settings…")
+                        onClicked: { ViewControllerConfig.showDialog(); page.load() }
+                    }
+                    Label { text: qsTr("New realm") }
+                    TextField { id: newRealm; objectName: "newRealmField"; Layout.fillWidth: true; selectByMouse: true }
+                    Button {
+                        objectName: "createRealmButton"
+                        text: qsTr("Create")
+                        onClicked: {
+                            if (ViewControllerConfig.createRealm(newRealm.text.trim()) !== true)
+                                page.message(qsTr("The realm \"%1\" was not created: the name is empty or taken.").arg(newRealm.text), true)
+                            else
+                                newRealm.text = ""
+                            page.load()
+                        }
+                    }
+                    Label { text: qsTr("Rename current") }
+                    TextField { id: renameRealm; objectName: "renameRealmField"; Layout.fillWidth: true; selectByMouse: true; placeholderText: page.currentRealm }
+                    Button {
+                        objectName: "renameRealmButton"
+                        text: qsTr("Rename")
+                        onClicked: {
+                            var name = renameRealm.text.trim()
+                            if (ViewControllerConfig.renameCurrentRealm(name) !== true)
+                                page.message(qsTr("The realm was not renamed: the name \"%1\" is empty or taken.").arg(name), true)
+                            else {
+                                page.settings.setValue("Common.Realm", name)
+                                renameRealm.text = ""
+                            }
+                            page.load()
+                        }
+                    }
+                }
+            }
+
+            GroupBox {
+                title: qsTr("Snapshots")
+                Layout.fillWidth: true
+                GridLayout {
+                    anchors.fill: parent
+                    columns: 3
+                    Label { text: qsTr("Folder") }
+                    TextField {
+                        id: snapshotPath
+                        objectName: "snapshotPathField"
+                        Layout.fillWidth: true
+                        selectByMouse: true
+                        onEditingFinished: page.settings.setValue(page.settings.keySnapshotPath, text)
+                    }
+                    Button {
+                        objectName: "snapshotBrowse"
+                        text: qsTr("Browse…")
+                        onClicked: {
+                            var dir = Util.bytesToString(ViewControllerConfig.getDirPath(qsTr("Snapshot folder"), snapshotPath.text))
+                            if (dir !== "") {
+                                snapshotPath.text = dir
+                                page.settings.setValue(page.settings.keySnapshotPath, dir)
+                            }
+                        }
+                    }
+                    Label { text: qsTr("Format") }
+                    ComboBox {
+                        id: formatBox
+                        objectName: "snapshotFormat"
+                        model: ["bmp", "jpg", "png"]
+                        onActivated: page.settings.setValue(page.settings.keySnapshotFormat, model[index])
+                    }
+                    Item { width: 1 }
+                    Label { text: qsTr("Quality") }
+                    SpinBox {
+                        id: qualityBox
+                        objectName: "snapshotQuality"
+                        from: 0
+                        to: 100
+                        editable: true
+                        onValueModified: page.settings.setValue(page.settings.keySnapshotQuality, value)
+                    }
+                    Item { width: 1 }
+                }
+            }
+
+            GroupBox {
+                title: qsTr("Warnings")
+                Layout.fillWidth: true
+                ColumnLayout {
+                    anchors.fill: parent
+                    Label {
+                        text: page.categories.length > 0 ? qsTr("Journal events of these categories raise a notification:")
+                                                         : qsTr("Open a server to choose the warning categories.")
+                        color: Theme.textDim
+                    }
+                    Flow {
+                        Layout.fillWidth: true
+                        spacing: 4
+                        Repeater {
+                            model: page.categories
+                            delegate: CheckBox {
+                                objectName: "warning_" + modelData.id
+                                text: modelData.name
+                                checked: page.warningCategories.indexOf(String(modelData.id)) >= 0
+                                onToggled: page.setWarning(String(modelData.id), checked)
+                            }
+                        }
+                    }
+                }
+            }
+
+            GroupBox {
+                title: qsTr("Window")
+                Layout.fillWidth: true
+                ColumnLayout {
+                    anchors.fill: parent
+                    CheckBox {
+                        id: showInTray
+                        objectName: "showInTray"
+                        text: qsTr("Show an icon in the tray (from the next start)")
+                        onToggled: page.settings.setFlag(page.settings.keyShowInTray, checked)
+                    }
+                    CheckBox {
+                        id: hideToTray
+                        objectName: "hideToTray"
+                        text: qsTr("Closing the window hides it in the tray and keeps receiving")
+                        onToggled: page.settings.setFlag(page.settings.keyRecvDataInTray, checked)
+                    }
+                    CheckBox {
+                        objectName: "stayOnTop"
+                        text: qsTr("Stay on top of other windows")
+                        checked: page.stayOnTop
+                        onToggled: page.stayOnTopRequested(checked)
+                    }
+                    CheckBox {
+                        id: fullScreenOnMax
+                        objectName: "fullScreenOnMaximize"
+                        text: qsTr("Full screen when the window is maximised")
+                        onToggled: page.settings.setFlag(page.settings.keyFullScreenOnMaximize, checked)
+                    }
+                }
+            }
+        }
+    }
+}

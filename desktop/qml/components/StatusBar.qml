@@ -1,0 +1,44 @@
+import QtQuick 2.15
+import QtQuick.Layouts 1.15
+import QtQuick.Controls 2.15
+
+// One line at the bottom: the state of every server.
+Rectangle {
+    id: bar
+    implicitHeight: 22
+    color: Theme.panel
+
+    property var servers: []
+
+    function reload() {
+        servers = ViewControllerConnection.servers()
+    }
+
+    Component.onCompleted: reload()
+
+    Connections {
+        target: ViewControllerConnection
+        function onServerUpdated(id) { bar.reload() }
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 6
+        spacing: 12
+        Repeater {
+            model: bar.servers
+            delegate: RowLayout {
+                spacing: 4
+                Rectangle { width: 8; height: 8; radius: 4; color: Theme.stateColor(modelData.state || "") }
+                Label { text: modelData.title; color: Theme.textDim; font.pixelSize: Theme.fontSmall }
+            }
+        }
+        Item { Layout.fillWidth: true }
+        Label {
+            visible: bar.servers.length === 0
+            text: qsTr("No server registered")
+            color: Theme.textDim
+            font.pixelSize: Theme.fontSmall
+        }
+    }
+}

@@ -1,0 +1,34 @@
+pragma Singleton
+import QtQuick 2.15
+
+// Colours and sizes shared by every document of the client.
+QtObject {
+    readonly property color window: "#121417"
+    readonly property color panel: "#1a1d22"
+    readonly property color panelAlt: "#20242a"
+    readonly property color border: "#2c3139"
+    readonly property color tile: "#0b0c0e"
+    readonly property color text: "#dfe3e8"
+    readonly property color textDim: "#8a939e"
+    readonly property color accent: "#26a69a"
+    readonly property color selection: "#2f6f9f"
+    readonly property color ok: "#43a047"
+    readonly property color warning: "#f9a825"
+    readonly property color error: "#e53935"
+    readonly property color favourite: "#ffc107"
+
+    readonly property int spacing: 4
+    readonly property int rowHeight: 26
+    readonly property int fontSmall: 11
+    readonly property int fontNormal: 12
+
+    // The colour of a server or channel state word.
+    function stateColor(state) {
+        switch (state) {
+        case "active": case "open": return ok
+        case "connecting": return warning
+        case "error": return error
+        default: return textDim
+        }
+    }
+}

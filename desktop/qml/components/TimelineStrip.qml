@@ -1,0 +1,65 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import TimeLineQuickItem 1.0
+
+// One archived source on the timeline: its recording picture, the replay
+// cursor, and a click that asks to play from the clicked time.
+Item {
+    id: strip
+    implicitHeight: 24
+
+    property string recordId: ""
+    property int serverId: -1
+    property string name: ""
+    property bool isCamera: true
+    property real cursorRatio: -1
+    readonly property int labelWidth: 150
+
+    signal seekRequested(real ratio)
+
+    function updatePixmap() {
+        picture.updatePixmap()
+    }
+
+    Label {
+        width: strip.labelWidth - 6
+        anchors.verticalCenter: parent.verticalCenter
+        text: (strip.isCamera ? "● " : "♪ ") + strip.name
+        elide: Text.ElideRight
+        color: Theme.text
+        font.pixelSize: Theme.fontSmall
+    }
+
+    Rectangle {
+        id: track
+        objectName: "track"
+        x: strip.labelWidth
+        width: parent.width - strip.labelWidth
+        height: parent.height
+        color: "#0e1013"
+        border.width: 1
+        border.color: Theme.border
+
+        TimeLineQuickItem {
+            id: picture
+            anchors.fill: parent
+            anchors.margins: 1
+            deviceId: strip.recordId
+            serverId: strip.serverId
+        }
+
+        Rectangle {
+            visible: strip.cursorRatio >= 0 && strip.cursorRatio <= 1
+            x: strip.cursorRatio * track.width - 1
+            width: 2
+            height: parent.height
+            color: "#ffffff"
+        }
+
+        MouseArea {
+            anchors.fill: parent
+            cursorShape: Qt.PointingHandCursor
+            onClicked: strip.seekRequested(Math.max(0, Math.min(1, mouse.x / width)))
+        }
+    }
+}

@@ -1,0 +1,118 @@
+import QtQuick 2.15
+import QtQuick.Layouts 1.15
+import QtQuick.Controls 2.15
+
+// Tabs, live layouts and the window commands.
+Rectangle {
+    id: bar
+    implicitHeight: 36
+    color: Theme.panel
+
+    property int currentTab: 0
+    property int liveColumns: 2
+    property bool fullScreen: false
+    property bool stayOnTop: false
+
+    signal tabRequested(int index)
+    signal layoutRequested(int columns)
+    signal fullScreenRequested()
+    signal stayOnTopRequested(bool on)
+    signal restartRequested()
+    signal logoutRequested()
+    signal exitRequested()
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 6
+        anchors.rightMargin: 4
+        spacing: 2
+
+        Image {
+            source: "../res/logo/icon_265x256.png"
+            sourceSize.width: 24
+            sourceSize.height: 24
+            Layout.preferredWidth: 24
+            Layout.preferredHeight: 24
+        }
+        Label {
+            text: "Vorlan Mirel"
+            font.bold: true
+            color: Theme.text
+            Layout.rightMargin: 8
+        }
+
+        Repeater {
+            model: [qsTr("Live"), qsTr("Archive"), qsTr("Journal"), qsTr("Servers"), qsTr("Settings")]
+            delegate: TabButton {
+                objectName: "tab" + index
+                text: modelData
+                checked: bar.currentTab === index
+                checkable: false
+                implicitHeight: bar.height
+                font.pixelSize: Theme.fontNormal
+                onClicked: bar.tabRequested(index)
+            }
+        }
+
+        Item { Layout.fillWidth: true }
+
+        Repeater {
+            model: [1, 2, 3, 4]
+            delegate: ToolButton {
+                objectName: "layout" + modelData
+                visible: bar.currentTab === 0
+                text: modelData + "×" + modelData
+                checkable: false
+                highlighted: bar.liveColumns === modelData
+                font.pixelSize: Theme.fontSmall
+                ToolTip.visible: hovered
+                ToolTip.delay: 500
+                ToolTip.text: qsTr("%1 camera(s) (Ctrl+%2)").arg(modelData * modelData).arg(modelData)
+                onClicked: bar.layoutRequested(modelData)
+            }
+        }
+
+        ToolSeparator {}
+
+        ToolButton {
+            objectName: "fullScreenButton"
+            text: bar.fullScreen ? "⇱" : "⇲"
+            ToolTip.visible: hovered
+            ToolTip.delay: 500
+            ToolTip.text: bar.fullScreen ? qsTr("Leave full screen (F11)") : qsTr("Full screen (F11)")
+            onClicked: bar.fullScreenRequested()
+        }
+        ToolButton {
+            objectName: "stayOnTopButton"
+            text: "⊤"
+            checkable: true
+            checked: bar.stayOnTop
+            ToolTip.visible: hovered
+            ToolTip.delay: 500
+            ToolTip.text: qsTr("Stay on top of other windows")
+            onToggled: bar.stayOnTopRequested(checked)
+        }
+        ToolButton {
+            objectName: "restartButton"
+            text: "↻"
+            ToolTip.visible: hovered
+            ToolTip.delay: 500
+            ToolTip.text: qsTr("Restart the user interface")
+            onClicked: bar.restartRequested()
+        }
+        ToolButton {
+            objectName: "logoutButton"
+            text: qsTr("Log out")
+            font.pixelSize: Theme.fontSmall
+            onClicked: bar.logoutRequested()
+        }
+        ToolButton {
+            objectName: "exitButton"
+            text: "✕"
+            ToolTip.visible: hovered
+            ToolTip.delay: 500
+            ToolTip.text: qsTr("Exit")
+            onClicked: bar.exitRequested()
+        }
+    }
+}

@@ -1,0 +1,85 @@
+.pragma library
+
+// Helpers shared by the documents: text of settings values, time texts.
+
+// A byte-array setting reaches QML as an ArrayBuffer; text settings as strings.
+function bytesToString(value) {
+    if (value === undefined || value === null)
+        return ""
+    if (typeof value === "string")
+        return value
+    if (value instanceof ArrayBuffer) {
+        var bytes = new Uint8Array(value)
+        var s = ""
+        for (var i = 0; i < bytes.length; ++i)
+            s += String.fromCharCode(bytes[i])
+        try {
+            return decodeURIComponent(escape(s))
+        } catch (e) {
+            return s
+        }
+    }
+    return String(value)
+}
+
+// A JSON text, or the fallback when it does not parse.
+function parseJson(text, fallback) {
+    try {
+        var v = JSON.parse(text)
+        return v === null || v === undefined ? fallback : v
+    } catch (e) {
+        return fallback
+    }
+}
+
+function pad(n, width) {
+    var s = String(Math.abs(Math.floor(n)))
+    while (s.length < (width || 2))
+        s = "0" + s
+    return s
+}
+
+// Local time as ISO 8601 with milliseconds and no zone, as the server reads it.
+function isoLocal(d) {
+    return d.getFullYear() + "-" + pad(d.getMonth() + 1) + "-" + pad(d.getDate())
+            + "T" + pad(d.getHours()) + ":" + pad(d.getMinutes()) + ":" + pad(d.getSeconds())
+            + "." + pad(d.getMilliseconds(), 3)
+}
+
+function dayText(d) {
+    return d.getFullYear() + "-" + pad(d.getMonth() + 1) + "-" + pad(d.getDate())
+}
+
+function timeText(d) {
+    return pad(d.getHours()) + ":" + pad(d.getMinutes()) + ":" + pad(d.getSeconds())
+}
+
+function startOfDay(d) {
+    return new Date(d.getFullYear(), d.getMonth(), d.getDate())
+}
+
+// A date from an ISO text; null when it does not parse.
+function parseIso(text) {
+    if (!text)
+        return null
+    var m = /^(\d{4})-(\d{2})-(\d{2})(?:[T ](\d{2}):(\d{2})(?::(\d{2})(?:\.(\d{1,3}))?)?)?(Z|[+-]\d{2}:?\d{2})?$/.exec(String(text).trim())
+    if (!m)
+        return null
+    if (m[8]) {
+        var d = new Date(String(text).trim())
+        return isNaN(d.getTime()) ? null : d
+    }
+    var ms = m[7] ? parseInt((m[7] + "00").substring(0, 3), 10) : 0
+    return new Date(+m[1], +m[2] - 1, +m[3], +(m[4] || 0), +(m[5] || 0), +(m[6] || 0), ms)
+}
+
+// The speed of the archive player as the operator reads it: "1×", "½×", "-2×", "pause".
+function speedText(percent) {
+    var p = Number(percent)
+    if (p === 0)
+        return "0×"
+    var v = p / 100
+    var a = Math.abs(v)
+    var t = a >= 1 ? String(a) : (a === 0.5 ? "½" : (a === 0.25 ? "¼" : String(a)))
+    return (v < 0 ? "−" : "") + t + "×"
+}

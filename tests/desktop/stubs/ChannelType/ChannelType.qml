@@ -1,0 +1,5 @@
+import QtQuick 2.15
+QtObject {
+    enum ChannelType { TypeCamera, TypeMicro }
+    enum ChannelTranslation { TranslationLive, TranslationArchive }
+}

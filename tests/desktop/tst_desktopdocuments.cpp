@@ -1,0 +1,332 @@
+// Loads every QML document of the desktop resource library with the context
+// properties its window publishes and checks that it loads without an error
+// or warning, and that the main document keeps the root contract the shell
+// relies on. The view controllers and QML types are stand-ins written in QML
+// (stubs/): they follow the controllers' QML interface and record the calls.
+#include "desktop/vorlan_mirel_desktop.h"
+
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTranslator>
+#include <QSystemTrayIcon>
+
+namespace {
+
+QStringList g_messages;
+
+void collectMessages(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (type == QtFatalMsg) {
+        fprintf(stderr, "FATAL: %s\n", qPrintable(text));
+        abort();
+    }
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        g_messages << text;
+}
+
+QString stubsDir()
+{
+    return QStringLiteral(ZYN_SOURCE_ROOT "/tests/desktop/stubs");
+}
+
+} // namespace
+
+class TstDesktopDocuments : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void documentLoads_data();
+    void documentLoads();
+    void rootContract();
+    void closeRequestHidesIntoTrayOrExits_data();
+    void closeRequestHidesIntoTrayOrExits();
+    void exitButtonEmitsExit();
+    void ptzPadSendsMoveAndStop();
+    void presetSendsItsKey();
+    void doubleClickedCameraOpensInTile();
+    void welcomeDialogProperties();
+    void russianTranslation();
+    void favouriteIsListedFirst();
+
+private:
+    QQuickView *load(const QString &document, const QStringList &controllers);
+    QObject *controller(const QString &name) const { return m_controllers.value(name); }
+    QQuickItem *child(const QString &objectName) const;
+    void click(QQuickItem *item);
+    void showParkingInFirstTile();
+
+    QQuickView *m_view = nullptr;
+    QMap<QString, QObject *> m_controllers;
+    // Settings the stand-in store holds before the document loads.
+    QVariantMap m_presets;
+    QtMessageHandler m_previousHandler = nullptr;
+};
+
+void TstDesktopDocuments::initTestCase()
+{
+    Vorlan_mirel_desktop::initResources();
+}
+
+void TstDesktopDocuments::init()
+{
+    g_messages.clear();
+    m_previousHandler = qInstallMessageHandler(collectMessages);
+}
+
+void TstDesktopDocuments::cleanup()
+{
+    qInstallMessageHandler(m_previousHandler);
+    delete m_view;
+    m_view = nullptr;
+    qDeleteAll(m_controllers);
+    m_controllers.clear();
+    m_presets.clear();
+}
+
+QQuickView *TstDesktopDocuments::load(const QString &document, const QStringList &controllers)
+{
+    m_view = new QQuickView;
+    QQmlEngine *engine = m_view->engine();
+    engine->addImportPath(stubsDir());
+    for (const QString &name : controllers) {
+        QQmlComponent component(engine, QUrl::fromLocalFile(stubsDir() + "/controllers/" + name + ".qml"));
+        QObject *object = component.create();
+        if (!object)
+            qFatal("stub %s: %s", qPrintable(name), qPrintable(component.errorString()));
+        m_controllers.insert(name, object);
+        for (auto it = m_presets.cbegin(); name == "Config" && it != m_presets.cend(); ++it)
+            QMetaObject::invokeMethod(object, "registerParam", Q_ARG(QVariant, 0), Q_ARG(QVariant, it.key()),
+                                      Q_ARG(QVariant, it.value()), Q_ARG(QVariant, QString()),
+                                      Q_ARG(QVariant, QString()), Q_ARG(QVariant, true));
+        engine->rootContext()->setContextProperty("ViewController" + name, object);
+    }
+    m_view->setSource(QUrl("qrc:/app/applications/quor/" + document));
+    // The windows give their documents a size, as the shell does.
+    m_view->resize(document == "main.qml" ? QSize(1280, 800) : QSize(620, 500));
+    m_view->show();
+    return m_view;
+}
+
+// Searches the visual tree: items made by a Repeater or a view have no
+// QObject parent that findChild() would follow.
+static QQuickItem *findItem(QQuickItem *item, const QString &objectName)
+{
+    if (item->objectName() == objectName)
+        return item;
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *childItem : children) {
+        if (QQuickItem *found = findItem(childItem, objectName))
+            return found;
+    }
+    return nullptr;
+}
+
+QQuickItem *TstDesktopDocuments::child(const QString &objectName) const
+{
+    return findItem(m_view->contentItem(), objectName);
+}
+
+void TstDesktopDocuments::click(QQuickItem *item)
+{
+    QVERIFY(item);
+    const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, centre);
+}
+
+void TstDesktopDocuments::showParkingInFirstTile()
+{
+    const QVariant parking = QVariantMap{{"id", "cam-2"}, {"serverId", 0}, {"type", "camera"},
+                                         {"name", "Parking"}, {"computer", "node-1"}, {"isPtz", true}};
+    QMetaObject::invokeMethod(child("liveGrid"), "assign", Q_ARG(QVariant, 0), Q_ARG(QVariant, parking));
+}
+
+const QStringList kMainControllers = {"Device", "Playback", "Channel", "Journal",
+                                      "Favorites", "Config", "Session", "Connection"};
+
+void TstDesktopDocuments::documentLoads_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<QStringList>("controllers");
+    QTest::newRow("main") << "main.qml" << kMainControllers;
+    QTest::newRow("login") << "LoginQuor.qml" << QStringList{"Session", "Config"};
+    QTest::newRow("welcome") << "WelcomeDialog.qml" << QStringList{"Config"};
+}
+
+void TstDesktopDocuments::documentLoads()
+{
+    QFETCH(QString, document);
+    QFETCH(QStringList, controllers);
+    QQuickView *view = load(document, controllers);
+    QCOMPARE(view->status(), QQuickView::Ready);
+    QVERIFY(view->rootObject());
+    QCOMPARE(view->rootObject()->objectName(), QStringLiteral("root"));
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+    // Let deferred calls and the first answers of the stand-ins run.
+    QTest::qWait(300);
+    if (document == "main.qml") {
+        // Every tab once, so that each page builds its content.
+        for (int tab = 0; tab < 5; ++tab) {
+            click(child(QString("tab%1").arg(tab)));
+            QTest::qWait(100);
+        }
+        QVERIFY(controller("Config")->property("failures").toStringList().isEmpty());
+        click(child("tab0"));
+    }
+    // A picture to look at; the offscreen platform may give none.
+    const QImage shot = view->grabWindow();
+    if (!shot.isNull())
+        shot.save(QStringLiteral(ZYN_BINARY_ROOT "/desktop-stub-") + QString(QTest::currentDataTag()) + ".png");
+    QVERIFY2(g_messages.isEmpty(), qPrintable(g_messages.join('\n')));
+}
+
+void TstDesktopDocuments::rootContract()
+{
+    QQuickView *view = load("main.qml", kMainControllers);
+    QObject *root = view->rootObject();
+    QVERIFY(root);
+    const QMetaObject *meta = root->metaObject();
+    for (const char *signal : {"restart()", "exit()", "logout()", "maximize()", "minimize()", "overAll(bool)"})
+        QVERIFY2(meta->indexOfSignal(signal) >= 0, signal);
+    for (const char *property : {"initedStatus", "inited", "isShow", "reset", "resetReason", "exit"})
+        QVERIFY2(root->setProperty(property, property == QByteArray("resetReason") ? QVariant("x") : QVariant(true)), property);
+    QCOMPARE(root->property("resetReason").toString(), QStringLiteral("x"));
+}
+
+void TstDesktopDocuments::closeRequestHidesIntoTrayOrExits_data()
+{
+    QTest::addColumn<QString>("showInTray");
+    QTest::addColumn<QString>("recvDataInTray");
+    QTest::addColumn<bool>("exitStays");
+    // The window hides only into a tray that the desktop really has.
+    QTest::newRow("tray, keep receiving") << "true" << "true" << !QSystemTrayIcon::isSystemTrayAvailable();
+    QTest::newRow("tray, do not keep receiving") << "true" << "false" << true;
+    QTest::newRow("no tray") << "false" << "true" << true;
+}
+
+void TstDesktopDocuments::closeRequestHidesIntoTrayOrExits()
+{
+    QFETCH(QString, showInTray);
+    QFETCH(QString, recvDataInTray);
+    QFETCH(bool, exitStays);
+    // The tray exists or not from the start; the documents read the setting then.
+    m_presets = { { "Video.Common.ShowInTray", showInTray }, { "Video.Common.RecvDataInTray", recvDataInTray } };
+    QQuickView *view = load("main.qml", kMainControllers);
+    // What the shell does on a close request: set "exit" and read it back.
+    QObject *root = view->rootObject();
+    root->setProperty("exit", true);
+    QCOMPARE(root->property("exit").toBool(), exitStays);
+    QCOMPARE(view->isVisible(), exitStays);
+}
+
+void TstDesktopDocuments::exitButtonEmitsExit()
+{
+    QQuickView *view = load("main.qml", kMainControllers);
+    QObject *root = view->rootObject();
+    QSignalSpy exitSpy(root, SIGNAL(exit()));
+    // The close request the button makes reaches the window; without the
+    // shell's close handling here, the document falls back to exit().
+    click(child("exitButton"));
+    QTRY_VERIFY(exitSpy.count() == 1 || !view->isVisible());
+}
+
+void TstDesktopDocuments::ptzPadSendsMoveAndStop()
+{
+    QQuickView *view = load("main.qml", kMainControllers);
+    showParkingInFirstTile();
+    QQuickItem *up = child("ptzUp");
+    QTRY_VERIFY(up && up->isVisible());
+    const QPoint centre = up->mapToScene(QPointF(up->width() / 2, up->height() / 2)).toPoint();
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, centre);
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, centre, 200);
+    const QVariantList calls = controller("Device")->property("calls").toList();
+    QCOMPARE(calls.size(), 2);
+    QCOMPARE(calls[0].toMap()["args"].toList()[1].toInt(), 4); // Up
+    QCOMPARE(calls[1].toMap()["args"].toList()[1].toInt(), 5); // UpStop
+}
+
+void TstDesktopDocuments::presetSendsItsKey()
+{
+    load("main.qml", kMainControllers);
+    showParkingInFirstTile();
+    QQuickItem *preset = nullptr;
+    QTRY_VERIFY((preset = child("preset_2")) && preset->isVisible());
+    click(preset);
+    const QVariantList calls = controller("Device")->property("calls").toList();
+    QCOMPARE(calls.size(), 1);
+    const QVariantList args = calls[0].toMap()["args"].toList();
+    QCOMPARE(args[1].toInt(), 12); // Preset
+    QCOMPARE(args[2].toInt(), 2);
+}
+
+void TstDesktopDocuments::doubleClickedCameraOpensInTile()
+{
+    QQuickView *view = load("main.qml", kMainControllers);
+    QQuickItem *row = nullptr;
+    QTRY_VERIFY((row = child("device_cam-1")) != nullptr);
+    const QPoint centre = row->mapToScene(QPointF(40, row->height() / 2)).toPoint();
+    QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, centre);
+    QTRY_COMPARE(child("tile0")->property("status").toString(), QStringLiteral("open"));
+    const QVariantList calls = controller("Channel")->property("calls").toList();
+    QCOMPARE(calls.size(), 1);
+    QCOMPARE(calls[0].toMap()["args"].toList()[0].toString(), QStringLiteral("cam-1"));
+    // The layout and its devices are stored for the realm.
+    const QVariantMap values = controller("Config")->property("values").toMap();
+    QVERIFY(values.value("Video.Quor.Live.Tiles").toString().contains("cam-1"));
+}
+
+void TstDesktopDocuments::welcomeDialogProperties()
+{
+    QQuickView *view = load("WelcomeDialog.qml", {"Config"});
+    QObject *root = view->rootObject();
+    root->setProperty("realm", "Site A");
+    QCOMPARE(root->property("serverTitle").toString(), QStringLiteral("Site A"));
+    QSignalSpy addSpy(root, SIGNAL(addServer()));
+    QSignalSpy rejectSpy(root, SIGNAL(reject()));
+    click(child("rejectButton"));
+    QCOMPARE(rejectSpy.count(), 1);
+    QCOMPARE(root->property("serverPort").toInt(), 8080);
+    QCOMPARE(addSpy.count(), 0);
+}
+
+void TstDesktopDocuments::russianTranslation()
+{
+    QTranslator translator;
+    QVERIFY(translator.load(":/app/applications/quor/res/qm/video_app_ru_RU.qm"));
+    QCoreApplication::installTranslator(&translator);
+    QQuickView *view = load("main.qml", kMainControllers);
+    QCOMPARE(child("tab1")->property("text").toString(), QString::fromUtf8("Архив"));
+    QCOMPARE(child("tileStatus")->property("text").toString(),
+             QString::fromUtf8("Перетащите сюда камеру\nили дважды щёлкните её в списке"));
+    QCoreApplication::removeTranslator(&translator);
+    Q_UNUSED(view);
+}
+
+void TstDesktopDocuments::favouriteIsListedFirst()
+{
+    load("main.qml", kMainControllers);
+    QQuickItem *list = child("deviceList");
+    QTRY_COMPARE(list->property("count").toInt(), 3);
+    QTRY_VERIFY(child("favourite_cam-2") && child("favourite_cam-2")->width() > 0);
+    click(child("favourite_cam-2"));
+    QVariant favourite;
+    QMetaObject::invokeMethod(controller("Favorites"), "isFavorite", Q_RETURN_ARG(QVariant, favourite),
+                              Q_ARG(QVariant, QString("cam-2")));
+    QVERIFY(favourite.toBool());
+    // The first row of the rebuilt list is the favourite, in its own section.
+    QTRY_VERIFY(child("device_cam-2") && child("device_cam-1")
+                && child("device_cam-2")->y() < child("device_cam-1")->y());
+    QQuickItem *section = nullptr;
+    QTRY_VERIFY((section = child("section_★ Favourites")) != nullptr);
+}
+
+QTEST_MAIN(TstDesktopDocuments)
+#include "tst_desktopdocuments.moc"

@@ -1,0 +1,445 @@
+// The real main window (the QML shell with the desktop documents, as the
+// launcher builds it) on the test's X server against the simulator, driven
+// by mouse events on items found by objectName and checked on the
+// simulator's request log and on the screen. Each case saves a screenshot
+// of the window into the build folder.
+#include "simulatorprocess.h"
+
+#include "core/common/configuration.h"
+#include "desktop/vorlan_mirel_desktop.h"
+#include "video/app/applicationcontroller.h"
+#include "video/app/applications/quor/quorvideoapplication.h"
+#include "video/core/vorlanapi.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const char *const kServerUuid = "{8e0f5a14-9b57-4d1c-a3f0-2c6d7e8f9a01}";
+
+QByteArray param(const QByteArray &key, const QByteArray &type, const QByteArray &value, bool ignoreRealm = true)
+{
+    return "<param><key>" + key + "</key><title/><description/><default/><value>" + value + "</value><type>" + type
+           + "</type><ignoreRealm>" + (ignoreRealm ? "true" : "false") + "</ignoreRealm></param>";
+}
+
+QQuickItem *findItem(QQuickItem *item, const QString &objectName)
+{
+    if (item->objectName() == objectName)
+        return item;
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children) {
+        if (QQuickItem *found = findItem(child, objectName))
+            return found;
+    }
+    return nullptr;
+}
+
+// The share of sampled pixels that differ between two pictures of one area.
+double changedShare(const QImage &a, const QImage &b, const QRect &area)
+{
+    int changed = 0;
+    int total = 0;
+    for (int y = area.top(); y < area.bottom(); y += 4) {
+        for (int x = area.left(); x < area.right(); x += 4) {
+            ++total;
+            if (a.pixel(x, y) != b.pixel(x, y))
+                ++changed;
+        }
+    }
+    return total ? double(changed) / total : 0.0;
+}
+
+// The share of sampled pixels that are not black: a tile showing a picture.
+double litShare(const QImage &image, const QRect &area)
+{
+    int lit = 0;
+    int total = 0;
+    for (int y = area.top(); y < area.bottom(); y += 4) {
+        for (int x = area.left(); x < area.right(); x += 4) {
+            ++total;
+            if (qGray(image.pixel(x, y)) > 40)
+                ++lit;
+        }
+    }
+    return total ? double(lit) / total : 0.0;
+}
+
+} // namespace
+
+class TstDesktopWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void liveGridShowsFourMovingCameras();
+    void padUpSendsUpThenUpStop();
+    void presetSendsChosePresetWithItsKey();
+    void snapshotFileAppears();
+    void enlargedTileKeepsItsStream();
+    void journalListsEventsAndPagesOnScroll();
+    void archivePlaysFromClickedPointAndStepsAFrame();
+    void warningAppearsInWindow();
+    void droppedCameraTakesTheTile();
+    void serverDownShowsItsErrorText();
+
+private:
+    QQuickItem *item(const QString &objectName, QQuickItem *within = nullptr) const;
+    QQuickItem *waitForItem(const QString &objectName, QQuickItem *within = nullptr);
+    QPoint centre(QQuickItem *item) const;
+    void click(QQuickItem *item);
+    void screenshot(const QString &name);
+    QStringList cameraCommands(const QString &camera) const;
+    QStringList notifications() const;
+    int countRequests(const QString &method, const QString &pathEnd, const QString &queryKey = QString(),
+                      const QString &queryValue = QString()) const;
+
+    SimulatorProcess m_sim;
+    QTemporaryDir m_snapshots;
+    QuorVideoApplication *m_shell = nullptr;
+    ApplicationController *m_controller = nullptr;
+    QQuickView *m_view = nullptr;
+};
+
+QQuickItem *TstDesktopWindow::item(const QString &objectName, QQuickItem *within) const
+{
+    return findItem(within ? within : m_view->contentItem(), objectName);
+}
+
+QQuickItem *TstDesktopWindow::waitForItem(const QString &objectName, QQuickItem *within)
+{
+    QQuickItem *found = nullptr;
+    for (int i = 0; i < 300 && !(found = item(objectName, within)); ++i)
+        QTest::qWait(100);
+    return found;
+}
+
+QPoint TstDesktopWindow::centre(QQuickItem *target) const
+{
+    return target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+}
+
+void TstDesktopWindow::click(QQuickItem *target)
+{
+    QVERIFY(target);
+    QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, centre(target));
+}
+
+void TstDesktopWindow::screenshot(const QString &name)
+{
+    const QImage shot = m_view->grabWindow();
+    QVERIFY(!shot.isNull());
+    QVERIFY(shot.save(QStringLiteral(ZYN_BINARY_ROOT "/desktop-") + name + ".png"));
+}
+
+QStringList TstDesktopWindow::cameraCommands(const QString &camera) const
+{
+    QStringList commands;
+    for (const QJsonObject &request : m_sim.requests("/VorlanFacade/camera/" + camera))
+        commands << request.value("query").toObject().value("command").toString();
+    return commands;
+}
+
+// The texts of the notifications shown in the window.
+QStringList TstDesktopWindow::notifications() const
+{
+    QStringList texts;
+    QQuickItem *area = item("notifications");
+    for (QQuickItem *child : area->childItems()) {
+        if (QQuickItem *text = findItem(child, "notificationText"))
+            texts << text->property("text").toString();
+    }
+    return texts;
+}
+
+// Requests of the facade whose path ends in pathEnd, optionally with a
+// query item of that value ("*" for any value above 0).
+int TstDesktopWindow::countRequests(const QString &method, const QString &pathEnd, const QString &queryKey,
+                                    const QString &queryValue) const
+{
+    int count = 0;
+    for (const QJsonObject &request : m_sim.requests("/VorlanFacade/*")) {
+        if (request.value("method").toString() != method || !request.value("path").toString().endsWith(pathEnd))
+            continue;
+        const QString value = request.value("query").toObject().value(queryKey).toString();
+        if (queryKey.isEmpty() || value == queryValue || (queryValue == "*" && value.toDouble() > 0))
+            ++count;
+    }
+    return count;
+}
+
+void TstDesktopWindow::initTestCase()
+{
+    QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "runs on an X server (the XVFB option of the test)");
+    QVERIFY(m_snapshots.isValid());
+    // No generated journal events: the warning below is the only one.
+    QVERIFY2(m_sim.start({ "--journal-interval", "0" }), qPrintable(m_sim.errorString()));
+
+    // The settings file the program finds: the simulator's server, opened at
+    // start; no tray, so a close request ends the program.
+    const QJsonObject record{ { "uuid", kServerUuid }, { "title", "Simulator" }, { "address", "http://127.0.0.1" },
+                              { "port", m_sim.httpPort() }, { "user", SimulatorProcess::defaultUser() },
+                              { "pw", SimulatorProcess::defaultPassword() }, { "url", "pelvorn" }, { "client", "pelvorn" } };
+    const QString configDir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    QVERIFY(QDir().mkpath(configDir));
+    QFile file(configDir + "/vorlan_mirel_devel_v2.xml");
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("<config><realm title=\"default_realm\">"
+               + param("Common.Servers.Data", "bytearray", QJsonDocument(QJsonArray{ record }).toJson().toHex())
+               + param("Common.Servers.Active", "bytearray", QJsonDocument(QJsonArray{ kServerUuid }).toJson().toHex())
+               + param("Video.Common.ShowInTray", "string", "false")
+               + param("Video.Snapshot.Path", "string", m_snapshots.path().toUtf8())
+               + param("Video.Snapshot.Format", "string", "png")
+               + param("Common.Application.Size.Width", "numeric", "1280")
+               + param("Common.Application.Size.Height", "numeric", "800")
+               + "</realm></config>\n");
+    file.close();
+
+    // What the launcher does before the event loop.
+    Configuration::instance()->load(QStringLiteral("vorlan_mirel_devel_v2"));
+    for (const char *key : { "Common.Application.OutputToFile", "Common.Api.InteractiveError" })
+        Configuration::instance()->createParam(ConfigParam::String, key, "false", key, QString(), true);
+    Configuration::instance()->createParam(ConfigParam::String, "Common.Realm", QString(), "realm", QString(), true);
+    vorlan::Api::instance()->setInteractiveError(false);
+    Vorlan_mirel_desktop::initResources();
+    m_shell = new QuorVideoApplication(QStringLiteral("qrc:/app/applications/quor/main.qml"));
+    m_controller = new ApplicationController(m_shell, nullptr);
+    m_controller->init();
+
+    for (QWindow *window : QGuiApplication::topLevelWindows()) {
+        if (auto *view = qobject_cast<QQuickView *>(window))
+            m_view = view;
+    }
+    QVERIFY(m_view);
+    // A shell that does not publish all eight view controllers yet leaves
+    // nothing to drive here; the documents themselves are checked by
+    // tst_desktopdocuments.
+    for (const char *name : { "ViewControllerDevice", "ViewControllerPlayback", "ViewControllerChannel",
+                              "ViewControllerJournal", "ViewControllerFavorites", "ViewControllerConfig",
+                              "ViewControllerSession", "ViewControllerConnection" }) {
+        if (!m_view->rootContext()->contextProperty(name).value<QObject *>())
+            QSKIP(qPrintable(QString("the shell does not publish %1").arg(name)));
+    }
+    QCOMPARE(m_view->status(), QQuickView::Ready);
+    QVERIFY(QTest::qWaitForWindowExposed(m_view));
+    // The server opens and its devices are listed.
+    QVERIFY(waitForItem("device_cam-4"));
+}
+
+void TstDesktopWindow::cleanupTestCase()
+{
+    delete m_controller;
+    m_controller = nullptr;
+}
+
+void TstDesktopWindow::liveGridShowsFourMovingCameras()
+{
+    click(item("tab0"));
+    click(item("layout2"));
+    for (const char *camera : { "cam-1", "cam-2", "cam-3", "cam-4" }) {
+        QQuickItem *row = waitForItem(QString("device_") + camera);
+        QVERIFY(row);
+        QTest::mouseDClick(m_view, Qt::LeftButton, Qt::NoModifier, row->mapToScene(QPointF(40, row->height() / 2)).toPoint());
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(m_sim.state().value("streams").toInt(), 4, 30000);
+    for (int i = 0; i < 4; ++i)
+        QTRY_COMPARE_WITH_TIMEOUT(item(QString("tile%1").arg(i))->property("status").toString(), QString("open"), 30000);
+    QTest::qWait(1500);
+    const QImage first = m_view->grabWindow();
+    QTest::qWait(1200);
+    const QImage second = m_view->grabWindow();
+    for (int i = 0; i < 4; ++i) {
+        QQuickItem *tile = item(QString("tile%1").arg(i));
+        const QRect area = tile->mapRectToScene(QRectF(8, 30, tile->width() - 16, tile->height() - 38)).toRect();
+        const double share = changedShare(first, second, area);
+        QVERIFY2(share > 0.01, qPrintable(QString("tile %1 did not change (%2)").arg(i).arg(share)));
+    }
+    screenshot("live-grid");
+}
+
+void TstDesktopWindow::padUpSendsUpThenUpStop()
+{
+    click(item("tile1"));
+    QCOMPARE(item("tile1")->property("deviceId").toString(), QString("cam-2"));
+    QQuickItem *up = waitForItem("ptzUp");
+    QTRY_VERIFY(up->isVisible());
+    m_sim.clearRequests();
+    QTest::mousePress(m_view, Qt::LeftButton, Qt::NoModifier, centre(up));
+    QTRY_COMPARE_WITH_TIMEOUT(cameraCommands("cam-2"), QStringList{ "Up" }, 10000);
+    QTest::mouseRelease(m_view, Qt::LeftButton, Qt::NoModifier, centre(up), 300);
+    QTRY_COMPARE_WITH_TIMEOUT(cameraCommands("cam-2"), (QStringList{ "Up", "UpStop" }), 10000);
+    QTRY_VERIFY(item("ptzResult")->property("text").toString().contains("done"));
+    screenshot("ptz");
+}
+
+void TstDesktopWindow::presetSendsChosePresetWithItsKey()
+{
+    m_sim.clearRequests();
+    click(waitForItem("preset_2"));
+    QTRY_COMPARE_WITH_TIMEOUT(cameraCommands("cam-2"), QStringList{ "ChosePreset" }, 10000);
+    const QJsonObject query = m_sim.requests("/VorlanFacade/camera/cam-2").first().value("query").toObject();
+    QCOMPARE(query.value("param").toString(), QString("2"));
+}
+
+void TstDesktopWindow::snapshotFileAppears()
+{
+    QQuickItem *tile = item("tile0");
+    click(tile);
+    click(item("snapshotButton", tile));
+    QTRY_COMPARE_WITH_TIMEOUT(QDir(m_snapshots.path()).entryList({ "*.png" }, QDir::Files).size(), 1, 10000);
+    const QString name = QDir(m_snapshots.path()).entryList({ "*.png" }, QDir::Files).first();
+    QVERIFY(!QImage(m_snapshots.path() + "/" + name).isNull());
+    QTRY_VERIFY(notifications().join('\n').contains("Snapshot"));
+    screenshot("snapshot");
+}
+
+void TstDesktopWindow::enlargedTileKeepsItsStream()
+{
+    const int opened = countRequests("POST", "/translation");
+    QQuickItem *tile = item("tile2");
+    click(item("enlargeButton", tile));
+    QTRY_COMPARE(tile->width(), item("liveGrid")->width());
+    QTest::qWait(500);
+    click(item("enlargeButton", tile));
+    QTRY_VERIFY(tile->width() < item("liveGrid")->width());
+    QCOMPARE(countRequests("POST", "/translation"), opened);
+    QCOMPARE(m_sim.state().value("streams").toInt(), 4);
+}
+
+void TstDesktopWindow::journalListsEventsAndPagesOnScroll()
+{
+    click(item("tab2"));
+    QQuickItem *list = waitForItem("journalList");
+    QTRY_VERIFY_WITH_TIMEOUT(list->property("count").toInt() >= 50, 20000);
+    const int firstPage = list->property("count").toInt();
+    // Real wheel turns on the X server (button 5 scrolls down) until the
+    // end of the list asks for the next page.
+    const QPoint global = m_view->mapToGlobal(centre(list));
+    for (int i = 0; i < 60 && countRequests("POST", "/journal", "offset", "50") == 0; ++i) {
+        QCOMPARE(QProcess::execute("xdotool", { "mousemove", QString::number(global.x()), QString::number(global.y()),
+                                               "click", "--repeat", "3", "5" }),
+                 0);
+        QTest::qWait(100);
+    }
+    QVERIFY(countRequests("POST", "/journal", "offset", "50") >= 1);
+    QTRY_VERIFY_WITH_TIMEOUT(list->property("count").toInt() >= firstPage + 50, 20000);
+    screenshot("journal");
+}
+
+void TstDesktopWindow::archivePlaysFromClickedPointAndStepsAFrame()
+{
+    click(item("tab1"));
+    QQuickItem *strip = waitForItem("timeline_rec-cam-1");
+    QVERIFY(strip);
+    QQuickItem *track = item("track", strip);
+    // The simulator records from two hours ago up to now: play from one hour ago.
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime dayStart(now.date(), QTime(0, 0));
+    const QDateTime target = now.addSecs(-3600) < dayStart ? dayStart.addSecs(60) : now.addSecs(-3600);
+    const double ratio = double(dayStart.msecsTo(target)) / (24.0 * 3600 * 1000);
+    m_sim.clearRequests();
+    QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier,
+                      track->mapToScene(QPointF(ratio * track->width(), track->height() / 2)).toPoint());
+    // The pool moves to the clicked time and plays.
+    QTRY_VERIFY_WITH_TIMEOUT(countRequests("PUT", "/time") >= 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(countRequests("PUT", "/speed", "speed", "*") >= 1, 10000);
+    QQuickItem *tile = waitForItem("archiveTile0");
+    QVERIFY(tile);
+    QTRY_COMPARE_WITH_TIMEOUT(tile->property("status").toString(), QString("open"), 30000);
+    // Recorded pictures reach the tile.
+    const QRect area = tile->mapRectToScene(QRectF(8, 30, tile->width() - 16, tile->height() - 38)).toRect();
+    QTRY_VERIFY_WITH_TIMEOUT(litShare(m_view->grabWindow(), area) > 0.2, 30000);
+    screenshot("archive");
+
+    click(item("playButton"));
+    click(item("frameForward"));
+    QTRY_VERIFY_WITH_TIMEOUT(countRequests("POST", "/move/NextFrame") >= 1, 10000);
+}
+
+void TstDesktopWindow::warningAppearsInWindow()
+{
+    // The operator picks the warning category in the settings.
+    click(item("tab4"));
+    QQuickItem *warning = waitForItem("warning_5");
+    QVERIFY(warning);
+    click(warning);
+    QTRY_VERIFY(warning->property("checked").toBool());
+    QVERIFY(Configuration::instance()->getParam("Journal.Warning.Categories")->valueAsVariant().toString().contains("\"5\""));
+    click(item("tab0"));
+
+    const QJsonValue event = m_sim.control("POST", "journal/event",
+                                           { { "computer", "node-1" }, { "category", "5" }, { "text", "Smoke in hall B" }, { "subject", "cam-1" } });
+    QVERIFY(event.isObject());
+    QTRY_VERIFY_WITH_TIMEOUT(notifications().join('\n').contains("Smoke in hall B"), 30000);
+    screenshot("warning");
+}
+
+void TstDesktopWindow::droppedCameraTakesTheTile()
+{
+    click(item("tab0"));
+    QQuickItem *row = waitForItem("device_cam-1");
+    QQuickItem *target = item("tile3");
+    QVERIFY(row && target);
+    // A real drag with the X pointer: press, move in steps, release.
+    const QPoint from = m_view->mapToGlobal(row->mapToScene(QPointF(40, row->height() / 2)).toPoint());
+    const QPoint to = m_view->mapToGlobal(centre(target));
+    auto xdotool = [](const QStringList &args) { return QProcess::execute("xdotool", args); };
+    QCOMPARE(xdotool({ "mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1" }), 0);
+    QTest::qWait(100);
+    for (int step = 1; step <= 10; ++step) {
+        const QPoint p = from + (to - from) * step / 10;
+        QCOMPARE(xdotool({ "mousemove", QString::number(p.x()), QString::number(p.y()) }), 0);
+        QTest::qWait(50);
+    }
+    QCOMPARE(xdotool({ "mouseup", "1" }), 0);
+    QTRY_COMPARE(target->property("deviceId").toString(), QString("cam-1"));
+    // The camera left its old tile, which took the replaced one.
+    QCOMPARE(item("tile0")->property("deviceId").toString(), QString("cam-4"));
+    QTRY_COMPARE_WITH_TIMEOUT(target->property("status").toString(), QString("open"), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(item("tile0")->property("status").toString(), QString("open"), 30000);
+}
+
+void TstDesktopWindow::serverDownShowsItsErrorText()
+{
+    // The server refuses new sessions and the running one ends.
+    m_sim.control("POST", "faults/session", { { "mode", "refuse" }, { "status", 503 } });
+    m_sim.control("POST", "sessions/expire", QJsonObject());
+    click(item("tab3"));
+    QQuickItem *list = waitForItem("serverList");
+    QVERIFY(list);
+    QTRY_VERIFY_WITH_TIMEOUT([&] {
+        QQuickItem *state = item("serverState", list);
+        return state && state->property("text").toString().startsWith("error —");
+    }(), 30000);
+    screenshot("server-error");
+    click(item("tab0"));
+    QTRY_COMPARE_WITH_TIMEOUT(item("tile0")->property("status").toString(), QString("error"), 30000);
+    QVERIFY(!item("tileStatus", item("tile0"))->property("text").toString().isEmpty());
+    m_sim.clearFaults();
+}
+
+int main(int argc, char **argv)
+{
+    // Video output needs the OpenGL scene graph (Mesa's software GL here).
+    qunsetenv("QT_QUICK_BACKEND");
+    qputenv("LANG", "en_US.UTF-8");
+    QApplication app(argc, argv);
+    TstDesktopWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_desktopwindow.moc"

@@ -9,7 +9,7 @@
 #   scripts/demo.sh [build-dir [client arguments...]]
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$src/build}
+build=${1:-$src/build-demo}
 if [ $# -gt 0 ]; then shift; fi
 "$src/scripts/install-deps.sh"
 cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZYN_BUILD_TESTS=OFF

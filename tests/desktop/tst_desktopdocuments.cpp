@@ -56,6 +56,8 @@ private slots:
     void welcomeDialogProperties();
     void russianTranslation();
     void favouriteIsListedFirst();
+    void rulerMarksFollowTheLocalClock_data();
+    void rulerMarksFollowTheLocalClock();
 
 private:
     QQuickView *load(const QString &document, const QStringList &controllers);
@@ -330,3 +332,45 @@ void TstDesktopDocuments::favouriteIsListedFirst()
 
 QTEST_MAIN(TstDesktopDocuments)
 #include "tst_desktopdocuments.moc"
+
+void TstDesktopDocuments::rulerMarksFollowTheLocalClock_data()
+{
+    QTest::addColumn<QTime>("start");
+    QTest::addColumn<int>("stepMinutes");
+    QTest::addColumn<QTime>("firstMark");
+
+    QTest::newRow("midnight, two hours") << QTime(0, 0) << 120 << QTime(0, 0);
+    QTest::newRow("ten past, one hour") << QTime(0, 10) << 60 << QTime(1, 0);
+    QTest::newRow("quarter past one, half hours") << QTime(1, 15) << 30 << QTime(1, 30);
+    QTest::newRow("three minutes past, five minutes") << QTime(9, 3) << 5 << QTime(9, 5);
+}
+
+// The test programs run in a zone with a half-hour offset, where marks
+// counted from the epoch would read 01:30, 03:30, ...
+void TstDesktopDocuments::rulerMarksFollowTheLocalClock()
+{
+    QFETCH(QTime, start);
+    QFETCH(int, stepMinutes);
+    QFETCH(QTime, firstMark);
+
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQml 2.15\n"
+                      "import \"qrc:/app/applications/quor/components/Util.js\" as Util\n"
+                      "QtObject { function mark(ms, step, i) {"
+                      " return Util.rulerMark(new Date(ms), step, i).getTime() } }",
+                      QUrl(QStringLiteral("qrc:/rulertest.qml")));
+    QScopedPointer<QObject> helper(component.create());
+    QVERIFY2(helper, qPrintable(component.errorString()));
+
+    const QDateTime startTime(QDate(2026, 12, 17), start);
+    const qint64 stepMs = qint64(stepMinutes) * 60000;
+    for (int index = 0; index < 3; ++index) {
+        QVariant mark;
+        QVERIFY(QMetaObject::invokeMethod(helper.data(), "mark", Q_RETURN_ARG(QVariant, mark),
+                                          Q_ARG(QVariant, double(startTime.toMSecsSinceEpoch())),
+                                          Q_ARG(QVariant, double(stepMs)), Q_ARG(QVariant, index)));
+        const QDateTime expected = QDateTime(startTime.date(), firstMark).addMSecs(index * stepMs);
+        QCOMPARE(QDateTime::fromMSecsSinceEpoch(qint64(mark.toDouble())), expected);
+    }
+}

@@ -346,6 +346,9 @@ void TstDesktopWindow::archivePlaysFromClickedPointAndStepsAFrame()
     QQuickItem *strip = waitForItem("timeline_rec-cam-1");
     QVERIFY(strip);
     QQuickItem *track = item("track", strip);
+    // The recording strip is painted before the operator picks a point on it.
+    const QRect trackArea = track->mapRectToScene(QRectF(0, 0, track->width(), track->height())).toRect();
+    QTRY_VERIFY_WITH_TIMEOUT(litShare(m_view->grabWindow(), trackArea) > 0.01, 30000);
     // The simulator records from two hours ago up to now: play from one hour ago.
     const QDateTime now = QDateTime::currentDateTime();
     const QDateTime dayStart(now.date(), QTime(0, 0));

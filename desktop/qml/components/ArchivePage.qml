@@ -400,7 +400,7 @@ Rectangle {
                             Repeater {
                                 model: Math.floor(page.spanMs / (ruler.stepMinutes * 60000)) + 1
                                 delegate: Label {
-                                    readonly property date t: new Date(Math.ceil(page.windowStart.getTime() / (ruler.stepMinutes * 60000)) * ruler.stepMinutes * 60000 + index * ruler.stepMinutes * 60000)
+                                    readonly property date t: Util.rulerMark(page.windowStart, ruler.stepMinutes * 60000, index)
                                     x: 150 + (t.getTime() - page.windowStart.getTime()) / page.spanMs * (ruler.width - 150) - width / 2
                                     visible: x + width / 2 <= ruler.width
                                     text: Util.pad(t.getHours()) + ":" + Util.pad(t.getMinutes())

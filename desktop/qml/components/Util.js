@@ -54,6 +54,15 @@ function timeText(d) {
     return pad(d.getHours()) + ":" + pad(d.getMinutes()) + ":" + pad(d.getSeconds())
 }
 
+// The index-th mark of a time ruler starting at `start`, on whole steps of
+// the local clock: steps counted from the epoch would fall at half past the
+// hour in zones whose offset is not a whole number of hours.
+function rulerMark(start, stepMs, index) {
+    var offset = -start.getTimezoneOffset() * 60000
+    var first = Math.ceil((start.getTime() + offset) / stepMs) * stepMs - offset
+    return new Date(first + index * stepMs)
+}
+
 function startOfDay(d) {
     return new Date(d.getFullYear(), d.getMonth(), d.getDate())
 }

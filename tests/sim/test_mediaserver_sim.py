@@ -567,7 +567,15 @@ class SimulatorTest(unittest.TestCase):
 
 class LifetimeTest(unittest.TestCase):
     def test_ends_when_stdin_closes(self):
-        sim = Simulator("--journal-interval", "0")
+        self.ends_when_stdin_closes(Simulator("--journal-interval", "0"))
+
+    def test_ends_while_its_clips_are_made(self):
+        # A cache of its own: ffmpeg is still making the clips when stdin closes.
+        with tempfile.TemporaryDirectory() as cache:
+            self.ends_when_stdin_closes(Simulator("--journal-interval", "0", "--cache-dir", cache))
+            self.assertEqual([n for n in os.listdir(cache) if n.startswith(".clip-")], [])
+
+    def ends_when_stdin_closes(self, sim):
         try:
             sim.proc.stdin.close()
             self.assertEqual(sim.proc.wait(5), 0)

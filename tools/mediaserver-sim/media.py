@@ -114,6 +114,7 @@ class Media(Extra):
         self.port = self.server.sockets[0].getsockname()[1]
 
     async def stop(self):
+        await self.clips.stop()
         for conn in list(self.connections.values()):
             self.close_connection(conn)
         if self.server:

@@ -56,6 +56,16 @@ class ClipCache:
         self.dir = cache_dir or default_cache_dir()
         self.seconds = max(1, int(seconds))
         self._clips = {}
+        self._making = set()
+        self._stopping = False
+
+    async def stop(self):
+        """Ends every clip still being made. Clip tasks are never cancelled: a
+        cancelled subprocess start can leave the event loop waiting for good."""
+        self._stopping = True
+        for proc in list(self._making):
+            proc.kill()
+        await asyncio.gather(*self._clips.values(), return_exceptions=True)
 
     def path(self, width, height, fps):
         name = "clip-v%d-%dx%d-%dfps-%ds.h264" % (CLIP_VERSION, width, height, fps, self.seconds)
@@ -98,7 +108,13 @@ class ClipCache:
                  "-f", "h264", tmp]
         proc = await asyncio.create_subprocess_exec(*args, stdout=asyncio.subprocess.DEVNULL,
                                                     stderr=asyncio.subprocess.PIPE)
-        _, err = await proc.communicate()
+        self._making.add(proc)
+        if self._stopping:
+            proc.kill()
+        try:
+            _, err = await proc.communicate()
+        finally:
+            self._making.discard(proc)
         if proc.returncode != 0:
             os.unlink(tmp)
             raise RuntimeError("ffmpeg failed: " + err.decode("utf-8", "replace"))

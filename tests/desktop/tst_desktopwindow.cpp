@@ -347,7 +347,8 @@ void TstDesktopWindow::archivePlaysFromClickedPointAndStepsAFrame()
     QVERIFY(strip);
     QQuickItem *track = item("track", strip);
     // The recording strip is painted before the operator picks a point on it.
-    const QRect trackArea = track->mapRectToScene(QRectF(0, 0, track->width(), track->height())).toRect();
+    // Inside the border, which is light itself.
+    const QRect trackArea = track->mapRectToScene(QRectF(3, 3, track->width() - 6, track->height() - 6)).toRect();
     QTRY_VERIFY_WITH_TIMEOUT(litShare(m_view->grabWindow(), trackArea) > 0.01, 30000);
     // The simulator records from two hours ago up to now: play from one hour ago.
     const QDateTime now = QDateTime::currentDateTime();

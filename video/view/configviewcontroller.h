@@ -13,8 +13,9 @@ class ZYNVIDEO_EXPORT ConfigViewController : public QObject
 {
     Q_OBJECT
 public:
-    // The same numbers as the store's ConfigParam::Type.
-    enum ViewParamType {
+    // The same numbers as the store's ConfigParam::Type; a fixed underlying type,
+    // so an unknown number from QML is refused rather than undefined.
+    enum ViewParamType : int {
         String = 0,
         Numeric = 1,
         ByteArray = 2

@@ -15,7 +15,7 @@ class ZYNVIDEO_EXPORT DeviceTypeViewController : public QObject
     Q_OBJECT
 public:
     // The same numbers as DeviceType; QML combines them as bits.
-    enum View {
+    enum View : int {
         ViewCamera = 1,
         ViewMicrophone = 2,
         ViewUserCommand = 4,
@@ -24,7 +24,7 @@ public:
     Q_ENUM(View)
 
     // Each direction is sent as the PtzDirectionsType one higher.
-    enum PtzDirection {
+    enum PtzDirection : int {
         Left = 0,
         LeftStop = 1,
         Right = 2,

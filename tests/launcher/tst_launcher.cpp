@@ -168,8 +168,23 @@ private:
     QByteArray m_stderr;
 };
 
+#if defined(__SANITIZE_THREAD__)
+#define ZYN_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ZYN_THREAD_SANITIZER 1
+#endif
+#endif
+
 void TestLauncher::init()
 {
+#ifdef ZYN_THREAD_SANITIZER
+    // Under the thread checker only the log handler's threads are of
+    // interest; the whole program with its window is far too slow there and
+    // runs in the other builds.
+    if (QLatin1String(QTest::currentTestFunction()) != QLatin1String("logLinesNeverInterleave"))
+        QSKIP("runs the program; checked in the builds without the thread sanitizer");
+#endif
     m_root.reset(new QTemporaryDir());
     QVERIFY(m_root->isValid());
     for (const char *dir : { "config", "tmp", "work", "run" })

@@ -303,6 +303,10 @@ QNetworkReply *Api::sendPost(QUrl &url, const SendData &sendData)
         request.setHeader(QNetworkRequest::ContentTypeHeader, QLatin1String(formContentType));
         body = Encoder::encode(sendData.data);
     } else {
+        // Qt sends a POST without a type as a form, with a warning each time;
+        // naming the same type keeps the bytes on the wire and drops the warning.
+        // A "Content-Type" among the raw headers still replaces it.
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QLatin1String(formContentType));
         addQueryItems(url, sendData);
         if (sendData.postSendType == Both)
             body = sendData.body.toByteArray();

@@ -320,7 +320,7 @@ void TestCoreApi::bodies_data()
     QTest::addColumn<QVariant>("data");
     QTest::addColumn<QVariant>("body");
     QTest::addColumn<QString>("target");
-    QTest::addColumn<QString>("contentType"); // null: none set by the client
+    QTest::addColumn<QString>("contentType"); // null: none on the wire
     QTest::addColumn<QByteArray>("sentBody");
 
     const QString form = QStringLiteral("application/x-www-form-urlencoded");
@@ -332,9 +332,9 @@ void TestCoreApi::bodies_data()
     QTest::newRow("post encoded nothing") << "POST" << int(core::Api::Encoded) << QVariant() << QVariant()
                                           << "/root/f" << form << QByteArray();
     QTest::newRow("post as params") << "POST" << int(core::Api::AsParams) << QVariant(QVariantMap{{"a", 1}})
-                                    << QVariant("ignored") << "/root/f?a=1" << QString() << QByteArray();
+                                    << QVariant("ignored") << "/root/f?a=1" << form << QByteArray();
     QTest::newRow("post both") << "POST" << int(core::Api::Both) << QVariant(QVariantMap{{"a", 1}})
-                               << QVariant(QByteArray("{\"k\":[1]}")) << "/root/f?a=1" << QString()
+                               << QVariant(QByteArray("{\"k\":[1]}")) << "/root/f?a=1" << form
                                << QByteArray("{\"k\":[1]}");
     QTest::newRow("put encoded") << "PUT" << int(core::Api::Encoded) << map << QVariant() << "/root/f" << form
                                  << QByteArray("a=x%20y&b[]=1&b[]=2");
@@ -357,6 +357,8 @@ void TestCoreApi::bodies()
 
     const core::Api::PostSendType type = core::Api::PostSendType(sendType);
     QSignalSpy spy(m_api, &core::Api::finished);
+    capturedMessages.clear();
+    previousHandler = qInstallMessageHandler(captureMessage);
     int id = -1;
     if (method == QLatin1String("POST"))
         id = m_api->post(QStringLiteral("/f"), data, type, QVariantMap(), body);
@@ -364,20 +366,17 @@ void TestCoreApi::bodies()
         id = m_api->put(QStringLiteral("/f"), data, type);
     else
         id = m_api->del(QStringLiteral("/f"));
-    QVERIFY(run(id, spy));
+    const bool finished = run(id, spy);
+    qInstallMessageHandler(previousHandler);
+    QVERIFY(finished);
     const RecordedRequest sent = lastRequest();
     QCOMPARE(sent.method, method);
     QCOMPARE(sent.target, target);
     QCOMPARE(sent.body, sentBody);
-    if (contentType.isNull()) {
-        // Qt itself names a default type for a request with an upload
-        // device; what matters is that the client set none of its own.
-        const QString sentType = sent.header("Content-Type");
-        QVERIFY2(sentType.isNull() || sentType == QLatin1String("application/x-www-form-urlencoded"),
-                 qPrintable(sentType));
-    } else {
-        QCOMPARE(sent.header("Content-Type"), contentType);
-    }
+    QCOMPARE(sent.header("Content-Type"), contentType);
+    // The client names every type itself: Qt has nothing to warn about.
+    for (const QString &message : qAsConst(capturedMessages))
+        QVERIFY2(!message.contains(QLatin1String("content-type missing")), qPrintable(message));
 }
 
 void TestCoreApi::multipart_data()

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -26,6 +27,11 @@
 #include <QtTest>
 
 namespace {
+
+// Generous bounds: the window tests must pass on a loaded two-core machine.
+// Each wait ends as soon as the state it waits for is reached.
+constexpr int kWaitMs = 30000;
+constexpr int kLongWaitMs = 60000;
 
 const char *const kServerUuid = "{8e0f5a14-9b57-4d1c-a3f0-2c6d7e8f9a01}";
 
@@ -123,7 +129,9 @@ QQuickItem *TstDesktopWindow::item(const QString &objectName, QQuickItem *within
 QQuickItem *TstDesktopWindow::waitForItem(const QString &objectName, QQuickItem *within)
 {
     QQuickItem *found = nullptr;
-    for (int i = 0; i < 300 && !(found = item(objectName, within)); ++i)
+    QElapsedTimer clock;
+    clock.start();
+    while (!(found = item(objectName, within)) && clock.elapsed() < kWaitMs)
         QTest::qWait(100);
     return found;
 }
@@ -255,19 +263,25 @@ void TstDesktopWindow::liveGridShowsFourMovingCameras()
         QVERIFY(row);
         QTest::mouseDClick(m_view, Qt::LeftButton, Qt::NoModifier, row->mapToScene(QPointF(40, row->height() / 2)).toPoint());
     }
-    QTRY_COMPARE_WITH_TIMEOUT(m_sim.state().value("streams").toInt(), 4, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_sim.state().value("streams").toInt(), 4, kWaitMs);
     for (int i = 0; i < 4; ++i)
-        QTRY_COMPARE_WITH_TIMEOUT(item(QString("tile%1").arg(i))->property("status").toString(), QString("open"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(item(QString("tile%1").arg(i))->property("status").toString(), QString("open"), kWaitMs);
+    // Every tile's picture moves: each differs from how it looked a moment
+    // ago (on a loaded machine frames come late, so wait for it).
     QTest::qWait(1500);
     const QImage first = m_view->grabWindow();
-    QTest::qWait(1200);
-    const QImage second = m_view->grabWindow();
-    for (int i = 0; i < 4; ++i) {
-        QQuickItem *tile = item(QString("tile%1").arg(i));
-        const QRect area = tile->mapRectToScene(QRectF(8, 30, tile->width() - 16, tile->height() - 38)).toRect();
-        const double share = changedShare(first, second, area);
-        QVERIFY2(share > 0.01, qPrintable(QString("tile %1 did not change (%2)").arg(i).arg(share)));
-    }
+    auto unchangedTiles = [&] {
+        const QImage now = m_view->grabWindow();
+        QStringList unchanged;
+        for (int i = 0; i < 4; ++i) {
+            QQuickItem *tile = item(QString("tile%1").arg(i));
+            const QRect area = tile->mapRectToScene(QRectF(8, 30, tile->width() - 16, tile->height() - 38)).toRect();
+            if (changedShare(first, now, area) <= 0.01)
+                unchanged << QString::number(i);
+        }
+        return unchanged;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(unchangedTiles(), QStringList(), kWaitMs);
     screenshot("live-grid");
 }
 
@@ -276,13 +290,13 @@ void TstDesktopWindow::padUpSendsUpThenUpStop()
     click(item("tile1"));
     QCOMPARE(item("tile1")->property("deviceId").toString(), QString("cam-2"));
     QQuickItem *up = waitForItem("ptzUp");
-    QTRY_VERIFY(up->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(up->isVisible(), kWaitMs);
     m_sim.clearRequests();
     QTest::mousePress(m_view, Qt::LeftButton, Qt::NoModifier, centre(up));
-    QTRY_COMPARE_WITH_TIMEOUT(cameraCommands("cam-2"), QStringList{ "Up" }, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(cameraCommands("cam-2"), QStringList{ "Up" }, kWaitMs);
     QTest::mouseRelease(m_view, Qt::LeftButton, Qt::NoModifier, centre(up), 300);
-    QTRY_COMPARE_WITH_TIMEOUT(cameraCommands("cam-2"), (QStringList{ "Up", "UpStop" }), 10000);
-    QTRY_VERIFY(item("ptzResult")->property("text").toString().contains("done"));
+    QTRY_COMPARE_WITH_TIMEOUT(cameraCommands("cam-2"), (QStringList{ "Up", "UpStop" }), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(item("ptzResult")->property("text").toString().contains("done"), kWaitMs);
     screenshot("ptz");
 }
 
@@ -290,7 +304,7 @@ void TstDesktopWindow::presetSendsChosePresetWithItsKey()
 {
     m_sim.clearRequests();
     click(waitForItem("preset_2"));
-    QTRY_COMPARE_WITH_TIMEOUT(cameraCommands("cam-2"), QStringList{ "ChosePreset" }, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(cameraCommands("cam-2"), QStringList{ "ChosePreset" }, kWaitMs);
     const QJsonObject query = m_sim.requests("/VorlanFacade/camera/cam-2").first().value("query").toObject();
     QCOMPARE(query.value("param").toString(), QString("2"));
 }
@@ -300,10 +314,10 @@ void TstDesktopWindow::snapshotFileAppears()
     QQuickItem *tile = item("tile0");
     click(tile);
     click(item("snapshotButton", tile));
-    QTRY_COMPARE_WITH_TIMEOUT(QDir(m_snapshots.path()).entryList({ "*.png" }, QDir::Files).size(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(QDir(m_snapshots.path()).entryList({ "*.png" }, QDir::Files).size(), 1, kWaitMs);
     const QString name = QDir(m_snapshots.path()).entryList({ "*.png" }, QDir::Files).first();
     QVERIFY(!QImage(m_snapshots.path() + "/" + name).isNull());
-    QTRY_VERIFY(notifications().join('\n').contains("Snapshot"));
+    QTRY_VERIFY_WITH_TIMEOUT(notifications().join('\n').contains("Snapshot"), kWaitMs);
     screenshot("snapshot");
 }
 
@@ -312,10 +326,10 @@ void TstDesktopWindow::enlargedTileKeepsItsStream()
     const int opened = countRequests("POST", "/translation");
     QQuickItem *tile = item("tile2");
     click(item("enlargeButton", tile));
-    QTRY_COMPARE(tile->width(), item("liveGrid")->width());
+    QTRY_COMPARE_WITH_TIMEOUT(tile->width(), item("liveGrid")->width(), kWaitMs);
     QTest::qWait(500);
     click(item("enlargeButton", tile));
-    QTRY_VERIFY(tile->width() < item("liveGrid")->width());
+    QTRY_VERIFY_WITH_TIMEOUT(tile->width() < item("liveGrid")->width(), kWaitMs);
     QCOMPARE(countRequests("POST", "/translation"), opened);
     QCOMPARE(m_sim.state().value("streams").toInt(), 4);
 }
@@ -324,19 +338,23 @@ void TstDesktopWindow::journalListsEventsAndPagesOnScroll()
 {
     click(item("tab2"));
     QQuickItem *list = waitForItem("journalList");
-    QTRY_VERIFY_WITH_TIMEOUT(list->property("count").toInt() >= 50, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(list->property("count").toInt() >= 50, kWaitMs);
     const int firstPage = list->property("count").toInt();
     // Real wheel turns on the X server (button 5 scrolls down) until the
-    // end of the list asks for the next page.
+    // list stands at its end, which asks for the next page. On a loaded
+    // machine the turns take effect late: wait on the list, not on a count.
     const QPoint global = m_view->mapToGlobal(centre(list));
-    for (int i = 0; i < 60 && countRequests("POST", "/journal", "offset", "50") == 0; ++i) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!list->property("atYEnd").toBool() && clock.elapsed() < kLongWaitMs) {
         QCOMPARE(QProcess::execute("xdotool", { "mousemove", QString::number(global.x()), QString::number(global.y()),
                                                "click", "--repeat", "3", "5" }),
                  0);
-        QTest::qWait(100);
+        QTest::qWait(200);
     }
-    QVERIFY(countRequests("POST", "/journal", "offset", "50") >= 1);
-    QTRY_VERIFY_WITH_TIMEOUT(list->property("count").toInt() >= firstPage + 50, 20000);
+    QVERIFY(list->property("atYEnd").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(countRequests("POST", "/journal", "offset", "50") >= 1, kLongWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(list->property("count").toInt() >= firstPage + 50, kLongWaitMs);
     screenshot("journal");
 }
 
@@ -349,7 +367,7 @@ void TstDesktopWindow::archivePlaysFromClickedPointAndStepsAFrame()
     // The recording strip is painted before the operator picks a point on it.
     // Inside the border, which is light itself.
     const QRect trackArea = track->mapRectToScene(QRectF(3, 3, track->width() - 6, track->height() - 6)).toRect();
-    QTRY_VERIFY_WITH_TIMEOUT(litShare(m_view->grabWindow(), trackArea) > 0.01, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(litShare(m_view->grabWindow(), trackArea) > 0.01, kWaitMs);
     // The simulator records from two hours ago up to now: play from one hour ago.
     const QDateTime now = QDateTime::currentDateTime();
     const QDateTime dayStart(now.date(), QTime(0, 0));
@@ -359,19 +377,19 @@ void TstDesktopWindow::archivePlaysFromClickedPointAndStepsAFrame()
     QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier,
                       track->mapToScene(QPointF(ratio * track->width(), track->height() / 2)).toPoint());
     // The pool moves to the clicked time and plays.
-    QTRY_VERIFY_WITH_TIMEOUT(countRequests("PUT", "/time") >= 1, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(countRequests("PUT", "/speed", "speed", "*") >= 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(countRequests("PUT", "/time") >= 1, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(countRequests("PUT", "/speed", "speed", "*") >= 1, kWaitMs);
     QQuickItem *tile = waitForItem("archiveTile0");
     QVERIFY(tile);
-    QTRY_COMPARE_WITH_TIMEOUT(tile->property("status").toString(), QString("open"), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(tile->property("status").toString(), QString("open"), kWaitMs);
     // Recorded pictures reach the tile.
     const QRect area = tile->mapRectToScene(QRectF(8, 30, tile->width() - 16, tile->height() - 38)).toRect();
-    QTRY_VERIFY_WITH_TIMEOUT(litShare(m_view->grabWindow(), area) > 0.2, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(litShare(m_view->grabWindow(), area) > 0.2, kWaitMs);
     screenshot("archive");
 
     click(item("playButton"));
     click(item("frameForward"));
-    QTRY_VERIFY_WITH_TIMEOUT(countRequests("POST", "/move/NextFrame") >= 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(countRequests("POST", "/move/NextFrame") >= 1, kWaitMs);
 }
 
 void TstDesktopWindow::warningAppearsInWindow()
@@ -381,14 +399,14 @@ void TstDesktopWindow::warningAppearsInWindow()
     QQuickItem *warning = waitForItem("warning_5");
     QVERIFY(warning);
     click(warning);
-    QTRY_VERIFY(warning->property("checked").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(warning->property("checked").toBool(), kWaitMs);
     QVERIFY(Configuration::instance()->getParam("Journal.Warning.Categories")->valueAsVariant().toString().contains("\"5\""));
     click(item("tab0"));
 
     const QJsonValue event = m_sim.control("POST", "journal/event",
                                            { { "computer", "node-1" }, { "category", "5" }, { "text", "Smoke in hall B" }, { "subject", "cam-1" } });
     QVERIFY(event.isObject());
-    QTRY_VERIFY_WITH_TIMEOUT(notifications().join('\n').contains("Smoke in hall B"), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(notifications().join('\n').contains("Smoke in hall B"), kWaitMs);
     screenshot("warning");
 }
 
@@ -410,11 +428,11 @@ void TstDesktopWindow::droppedCameraTakesTheTile()
         QTest::qWait(50);
     }
     QCOMPARE(xdotool({ "mouseup", "1" }), 0);
-    QTRY_COMPARE(target->property("deviceId").toString(), QString("cam-1"));
+    QTRY_COMPARE_WITH_TIMEOUT(target->property("deviceId").toString(), QString("cam-1"), kWaitMs);
     // The camera left its old tile, which took the replaced one.
     QCOMPARE(item("tile0")->property("deviceId").toString(), QString("cam-4"));
-    QTRY_COMPARE_WITH_TIMEOUT(target->property("status").toString(), QString("open"), 30000);
-    QTRY_COMPARE_WITH_TIMEOUT(item("tile0")->property("status").toString(), QString("open"), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(target->property("status").toString(), QString("open"), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(item("tile0")->property("status").toString(), QString("open"), kWaitMs);
 }
 
 void TstDesktopWindow::serverDownShowsItsErrorText()
@@ -431,7 +449,7 @@ void TstDesktopWindow::serverDownShowsItsErrorText()
     }(), 30000);
     screenshot("server-error");
     click(item("tab0"));
-    QTRY_COMPARE_WITH_TIMEOUT(item("tile0")->property("status").toString(), QString("error"), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(item("tile0")->property("status").toString(), QString("error"), kWaitMs);
     QVERIFY(!item("tileStatus", item("tile0"))->property("text").toString().isEmpty());
     m_sim.clearFaults();
 }

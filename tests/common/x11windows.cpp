@@ -245,4 +245,19 @@ QImage grabScreen(const QRect &wanted)
     return image;
 }
 
+bool showsSomething(const QRect &area)
+{
+    const QImage shown = grabScreen(area);
+    if (shown.isNull() || shown.size() != area.size())
+        return false;
+    int dark = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            if (qGray(shown.pixel(x, y)) < 8)
+                ++dark;
+        }
+    }
+    return dark * 4 < area.width() * area.height();
+}
+
 } // namespace X11Windows

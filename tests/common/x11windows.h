@@ -48,6 +48,9 @@ quint32 selectionOwner(const char *selection);
 // What the screen shows in an area (the whole screen by default), as the
 // operator sees it.
 QImage grabScreen(const QRect &area = QRect());
+// Whether the screen shows something in the area rather than the black of
+// the empty screen: most of it lit (text may be dark).
+bool showsSomething(const QRect &area);
 
 } // namespace X11Windows
 

@@ -86,23 +86,6 @@ bool trayIconShown(QSystemTrayIcon *icon)
     return icon && !icon->geometry().isEmpty() && tray.contains(icon->geometry());
 }
 
-// Whether the screen shows something in the area, rather than the black of
-// the empty screen: most of it lit (text may be dark).
-bool shownOnScreen(const QRect &area)
-{
-    const QImage shown = X11Windows::grabScreen(area);
-    if (shown.size() != area.size())
-        return false;
-    int dark = 0;
-    for (int y = 0; y < shown.height(); ++y) {
-        for (int x = 0; x < shown.width(); ++x) {
-            if (qGray(shown.pixel(x, y)) < 8)
-                ++dark;
-        }
-    }
-    return dark * 4 < area.width() * area.height();
-}
-
 void saveScreen(const QString &name)
 {
     const QImage shot = X11Windows::grabScreen();
@@ -404,7 +387,7 @@ void TestQuorShell::trayMenuStaysOnScreen()
     QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::primaryScreen()->geometry().contains(menu->geometry()), kWaitMs);
     // Next to the icon that was clicked, and readable.
     QVERIFY(menu->geometry().adjusted(-40, -40, 40, 40).intersects(icon));
-    QTRY_VERIFY_WITH_TIMEOUT(shownOnScreen(menu->geometry()), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(X11Windows::showsSomething(menu->geometry()), kWaitMs);
     saveScreen("tray-menu");
 
     // "Exit" can be clicked.

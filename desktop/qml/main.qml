@@ -128,7 +128,6 @@ AppRoot {
             onFullScreenRequested: root.setFullScreen(!root.fullScreen)
             onStayOnTopRequested: root.setStayOnTop(on)
             onRestartRequested: root.restart()
-            onLogoutRequested: root.logout()
             onExitRequested: root.requestExit()
         }
 

@@ -18,7 +18,6 @@ Rectangle {
     signal fullScreenRequested()
     signal stayOnTopRequested(bool on)
     signal restartRequested()
-    signal logoutRequested()
     signal exitRequested()
 
     RowLayout {
@@ -99,12 +98,6 @@ Rectangle {
             ToolTip.delay: 500
             ToolTip.text: qsTr("Restart the user interface")
             onClicked: bar.restartRequested()
-        }
-        ToolButton {
-            objectName: "logoutButton"
-            text: qsTr("Log out")
-            font.pixelSize: Theme.fontSmall
-            onClicked: bar.logoutRequested()
         }
         ToolButton {
             objectName: "exitButton"

@@ -158,8 +158,15 @@ bool requestClose(quint32 window)
     event.type = c.atom("WM_PROTOCOLS");
     event.data.data32[0] = c.atom("WM_DELETE_WINDOW");
     event.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(c.get(), 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&event));
-    return xcb_flush(c.get()) > 0;
+    // Checked, so the server has handled the request before the connection
+    // closes: a request still unread when a busy server sees the client
+    // leave can be dropped with it.
+    xcb_generic_error_t *error = xcb_request_check(
+        c.get(), xcb_send_event_checked(c.get(), 0, window, XCB_EVENT_MASK_NO_EVENT,
+                                        reinterpret_cast<const char *>(&event)));
+    const bool sent = !error;
+    std::free(error);
+    return sent;
 }
 
 bool closeUntilFinished(QProcess *process, quint32 window, int timeoutMs)

@@ -24,6 +24,7 @@
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -93,10 +94,12 @@ class TstDesktopWindow : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void cleanup();
     void liveGridShowsFourMovingCameras();
     void padUpSendsUpThenUpStop();
     void presetSendsChosePresetWithItsKey();
     void snapshotFileAppears();
+    void snapshotReportsWhereItWentOrWhyNot_data();
     void snapshotReportsWhereItWentOrWhyNot();
     void enlargedTileKeepsItsStream();
     void journalListsEventsAndPagesOnScroll();
@@ -266,6 +269,12 @@ void TstDesktopWindow::cleanupTestCase()
     m_controller = nullptr;
 }
 
+// A case that failed half-way leaves no canned answers behind.
+void TstDesktopWindow::cleanup()
+{
+    m_sim.control("DELETE", "faults/path", QJsonObject());
+}
+
 void TstDesktopWindow::liveGridShowsFourMovingCameras()
 {
     click(item("tab0"));
@@ -333,40 +342,52 @@ void TstDesktopWindow::snapshotFileAppears()
     screenshot("snapshot");
 }
 
+void TstDesktopWindow::snapshotReportsWhereItWentOrWhyNot_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("saved");
+    // The settings file of this test gives the key an empty default, as the
+    // demo's does: an empty setting once wrote to the root folder.
+    QTest::newRow("empty folder setting") << "" << true;
+    // A folder that takes no files, whoever runs the test.
+    QTest::newRow("folder that takes no files") << "/proc" << false;
+}
+
 // The message names the file really written, or tells why none was; an
 // unusable folder setting never sends the file elsewhere than the pictures
 // folder.
 void TstDesktopWindow::snapshotReportsWhereItWentOrWhyNot()
 {
+    QFETCH(QString, folder);
+    QFETCH(bool, saved);
     ConfigParamPtr path = Configuration::instance()->getParam("Video.Snapshot.Path");
-    QQuickItem *tile = item("tile0");
-    QTRY_COMPARE_WITH_TIMEOUT(tile->property("status").toString(), QString("open"), kWaitMs);
-
-    // A folder that takes no files, whoever runs the test.
-    path->setValueAsVariant(QStringLiteral("/proc"));
-    click(item("snapshotButton", tile));
-    QTRY_VERIFY_WITH_TIMEOUT(notifications().join('\n').contains("not saved: \"/proc/"), kWaitMs);
-    QVERIFY(!notifications().join('\n').contains("saved as /proc"));
-    screenshot("snapshot-failed");
-
-    // The settings file of this test gives the key an empty default, as the
-    // demo's does: an empty setting once wrote to the root folder.
-    const QStringList rootFiles = QDir::root().entryList(QDir::Files);
     const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     QVERIFY(QDir().mkpath(pictures));
-    path->setValueAsVariant(QString());
+    const QStringList rootFiles = QDir::root().entryList(QDir::Files);
+    auto restore = qScopeGuard([&] {
+        path->setValueAsVariant(m_snapshots.path());
+        for (const QString &name : QDir::root().entryList(QDir::Files)) {
+            if (!rootFiles.contains(name))
+                QFile::remove(QDir::root().filePath(name));
+        }
+        for (const QString &name : QDir(pictures).entryList(QDir::Files))
+            QFile::remove(QDir(pictures).filePath(name));
+    });
+    QQuickItem *tile = item("tile0");
+    QTRY_COMPARE_WITH_TIMEOUT(tile->property("status").toString(), QString("open"), kWaitMs);
+    path->setValueAsVariant(folder);
     click(item("snapshotButton", tile));
+    if (!saved) {
+        QTRY_VERIFY_WITH_TIMEOUT(notifications().join('\n').contains("not saved: \"/proc/"), kWaitMs);
+        QVERIFY(!notifications().join('\n').contains("saved as /proc"));
+        screenshot("snapshot-failed");
+        return;
+    }
     const QString wanted = "saved as " + pictures + "/";
     QTRY_VERIFY_WITH_TIMEOUT(notifications().join('\n').contains(wanted), kWaitMs);
-    path->setValueAsVariant(m_snapshots.path());
-    for (const QString &name : QDir::root().entryList(QDir::Files)) {
-        if (!rootFiles.contains(name))
-            QFile::remove(QDir::root().filePath(name));
-    }
-    const QStringList saved = QDir(pictures).entryList({ "*.png" }, QDir::Files);
-    QCOMPARE(saved.size(), 1);
-    QVERIFY(notifications().join('\n').contains(wanted + saved.first()));
-    QVERIFY(QFile::remove(QDir(pictures).filePath(saved.first())));
+    const QStringList files = QDir(pictures).entryList({ "*.png" }, QDir::Files);
+    QCOMPARE(files.size(), 1);
+    QVERIFY(notifications().join('\n').contains(wanted + files.first()));
 }
 
 void TstDesktopWindow::enlargedTileKeepsItsStream()
@@ -448,7 +469,6 @@ void TstDesktopWindow::journalSlowPageIsNotTheLast()
     QCOMPARE(item("journalList")->property("count").toInt(), 50);
     QVERIFY(page->property("moreAvailable").toBool());
     QCOMPARE(item("journalState")->property("text").toString(), QString());
-    m_sim.control("DELETE", "faults/path", QJsonObject());
     search->setProperty("text", "");
 }
 

@@ -3,6 +3,8 @@
 // or warning, and that the main document keeps the root contract the shell
 // relies on. The view controllers and QML types are stand-ins written in QML
 // (stubs/): they follow the controllers' QML interface and record the calls.
+#include "quickitems.h"
+
 #include "desktop/vorlan_mirel_desktop.h"
 
 #include <QQmlComponent>
@@ -28,25 +30,6 @@ void collectMessages(QtMsgType type, const QMessageLogContext &, const QString &
     }
     if (type != QtDebugMsg && type != QtInfoMsg)
         g_messages << text;
-}
-
-// Every text item below an item whose text holds `marker`.
-void collectTexts(QQuickItem *item, const QString &marker, QList<QQuickItem *> &found)
-{
-    if ((item->inherits("QQuickText") || item->inherits("QQuickTextEdit"))
-        && item->property("text").toString().contains(marker))
-        found << item;
-    const QList<QQuickItem *> children = item->childItems();
-    for (QQuickItem *child : children)
-        collectTexts(child, marker, found);
-}
-
-QString describe(QQuickItem *item)
-{
-    QString path;
-    for (QQuickItem *i = item; i; i = i->parentItem())
-        path.prepend(QString("/%1(%2)").arg(QString::fromLatin1(i->metaObject()->className()), i->objectName()));
-    return path;
 }
 
 QString stubsDir()
@@ -143,20 +126,6 @@ QQuickView *TstDesktopDocuments::load(const QString &document, const QStringList
     m_view->resize(document == "main.qml" ? QSize(1280, 800) : QSize(620, 500));
     m_view->show();
     return m_view;
-}
-
-// Searches the visual tree: items made by a Repeater or a view have no
-// QObject parent that findChild() would follow.
-static QQuickItem *findItem(QQuickItem *item, const QString &objectName)
-{
-    if (item->objectName() == objectName)
-        return item;
-    const QList<QQuickItem *> children = item->childItems();
-    for (QQuickItem *childItem : children) {
-        if (QQuickItem *found = findItem(childItem, objectName))
-            return found;
-    }
-    return nullptr;
 }
 
 QQuickItem *TstDesktopDocuments::child(const QString &objectName) const
@@ -287,7 +256,7 @@ void TstDesktopDocuments::presetSendsItsKey()
     load("main.qml", kMainControllers);
     showParkingInFirstTile();
     QQuickItem *preset = nullptr;
-    QTRY_VERIFY((preset = child("preset_2")) && preset->isVisible());
+    QTRY_VERIFY((preset = child("preset_2")) && preset->isVisible() && preset->width() > 0);
     click(preset);
     const QVariantList calls = controller("Device")->property("calls").toList();
     QCOMPARE(calls.size(), 1);
@@ -402,25 +371,23 @@ void TstDesktopDocuments::serverTextIsPlain()
             if (tab == 4)
                 click(child("realmBox"));
             QTest::qWait(200);
-            QList<QQuickItem *> texts;
-            collectTexts(view->contentItem(), marker, texts);
+            const QList<QQuickItem *> texts = textItems(view->contentItem(), marker);
             QVERIFY2(!texts.isEmpty(), qPrintable(QString("tab %1 shows no server text").arg(tab)));
-            for (QQuickItem *text : qAsConst(texts)) {
-                QVERIFY2(text->property("textFormat").toInt() == Qt::PlainText, qPrintable(describe(text)));
+            for (QQuickItem *text : texts) {
+                QVERIFY2(text->property("textFormat").toInt() == Qt::PlainText, qPrintable(itemPath(text)));
                 // A line break of a name reads as a blank, except where a
                 // text is wrapped on purpose.
                 if (text->objectName() != "notificationText" && text->objectName() != "tileStatus")
-                    QVERIFY2(!text->property("text").toString().contains('\n'), qPrintable(describe(text)));
+                    QVERIFY2(!text->property("text").toString().contains('\n'), qPrintable(itemPath(text)));
             }
             QTest::keyClick(view, Qt::Key_Escape);
         }
     } else {
         view->rootObject()->setProperty("realm", m_decoration);
         QTest::qWait(200);
-        QList<QQuickItem *> texts;
-        collectTexts(view->contentItem(), marker, texts);
-        for (QQuickItem *text : qAsConst(texts))
-            QVERIFY2(text->property("textFormat").toInt() == Qt::PlainText, qPrintable(describe(text)));
+        const QList<QQuickItem *> texts = textItems(view->contentItem(), marker);
+        for (QQuickItem *text : texts)
+            QVERIFY2(text->property("textFormat").toInt() == Qt::PlainText, qPrintable(itemPath(text)));
     }
     const QImage shot = view->grabWindow();
     if (!shot.isNull())

@@ -171,6 +171,16 @@ class SimulatorTest(unittest.TestCase):
         self.assertEqual(self.sim.open_session()[0], 200)
         self.sim.control("POST", "faults/keepalive", {"mode": "status", "status": 500})
         self.assertEqual(self.sim.request("PUT", "session/KeepAlive", headers=self.headers)[0], 500)
+        # A refusal may carry a reason phrase of the server's own wording.
+        self.sim.control("POST", "faults/session", {"mode": "refuse", "status": 503, "count": 1,
+                                                    "reason": "Busy <b>now</b>\nsoon"})
+        conn = http.client.HTTPConnection("127.0.0.1", self.sim.http_port, timeout=10)
+        try:
+            conn.request("POST", "/VorlanFacade/session?user=admin&pw=admin-pass&url=pelvorn&client=pelvorn")
+            reply = conn.getresponse()
+            self.assertEqual((reply.status, reply.reason), (503, "Busy <b>now</b> soon"))
+        finally:
+            conn.close()
 
     # ---- devices ---------------------------------------------------------
 

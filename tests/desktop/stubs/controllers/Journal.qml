@@ -4,6 +4,9 @@ import QtQuick 2.15
 // `answerAtOnce` false it waits for answerHistory(). poll() plays a polling
 // answer: new events and no history. Calls are recorded.
 QtObject {
+    // Every text a server could send, decorated by the test that asks for it
+    // (the context property StubDecoration); plain otherwise.
+    function n(text) { return (typeof StubDecoration === "string" ? StubDecoration : "") + text }
     signal pulledAppend()
     signal journalEvents(var ids)
     signal notifyApplication()
@@ -26,9 +29,9 @@ QtObject {
     function answerHistory() {
         var page = []
         for (var i = 0; failWith === "" && i < pageEvents; ++i) {
-            var n = answered * pageEvents + i
-            page.push({ id: "", time: "17.12.26 10:00:00", text: "Motion " + n, type: "Alarm",
-                        isoDate: "2026-12-17T10:00:00.000", deviceId: i % 2 ? "cam-9" : "cam-1" })
+            var number = answered * pageEvents + i
+            page.push({ id: "", time: "17.12.26 10:00:00", text: n("Motion " + number), type: n("Alarm"),
+                        isoDate: "2026-12-17T10:00:00.000", deviceId: n(i % 2 ? "cam-9" : "cam-1") })
         }
         ++answered
         history = page
@@ -49,6 +52,6 @@ QtObject {
     function historyEvents() { var h = history; history = []; return h }
     function newEvents() { var f = fresh; fresh = []; return f }
     function newNotifications() { return [] }
-    function caterogies(serverId) { return [{ id: "1", name: "Info" }, { id: "10", name: "Alarm" }, { id: "2", name: "Motion" }, { id: "5", name: "Warning" }] }
+    function caterogies(serverId) { return [{ id: "1", name: n("Info") }, { id: "10", name: n("Alarm") }, { id: "2", name: n("Motion") }, { id: "5", name: n("Warning") }] }
     function reset() {}
 }

@@ -599,6 +599,25 @@ class SimulatorTest(unittest.TestCase):
         with self.assertRaises(socket.timeout):
             self.sim.request("GET", "usercommands", headers=self.headers, timeout=0.5)
 
+    def test_path_fault_on_one_kind_of_body(self):
+        # A searching journal query fails; a plain one on the same path does not.
+        self.sim.control("POST", "faults/path", {"path": "/VorlanFacade/[^/]+/journal", "regex": True,
+                                                 "bodyContains": "SearchString", "status": 500,
+                                                 "error": "search is down"})
+        try:
+            plain = {"Direction": "1", "EventSubjectTypes": None, "SortColumn": "0", "Types": None}
+            self.assertEqual(len(self.journal(0, plain)["Results"]), 50)
+            now = datetime.now()
+            query = "from=%s&limit=50&offset=0&orderby=Date&to=%s" % (iso(now - timedelta(days=2)), iso(now))
+            status, data = self.sim.request("POST", "node-1/journal", query,
+                                            dict(self.headers, **{"Content-Type": "application/json"}),
+                                            json.dumps(dict(plain, SearchString="door")).encode())
+            self.assertEqual((status, json.loads(data)), (500, {"error": "search is down"}))
+            rules = self.sim.control("GET", "faults")["paths"]
+            self.assertEqual(rules[0]["bodyContains"], "SearchString")
+        finally:
+            self.sim.control("DELETE", "faults/path")
+
 
 class LifetimeTest(unittest.TestCase):
     def test_ends_when_stdin_closes(self):

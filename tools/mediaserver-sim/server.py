@@ -119,7 +119,7 @@ class Simulator:
         return reply
 
     async def answer(self, request, path, body):
-        rule = self.faults.path_rule(request.method, path)
+        rule = self.faults.path_rule(request.method, path, body)
         if rule:
             reply = await self.apply_rule(rule, request)
             if reply is not None:

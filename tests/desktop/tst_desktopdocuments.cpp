@@ -65,6 +65,7 @@ private slots:
     void serverTextIsPlain();
     void journalFailureIsShownAndRetried();
     void journalWaitsForItsOwnPage();
+    void journalSearchStartsFromTheNewest();
     void journalNewEventsComeNewestFirst_data();
     void journalNewEventsComeNewestFirst();
     void journalNamesSubjectsAndOrdersCategories();
@@ -540,6 +541,27 @@ void TstDesktopDocuments::journalWaitsForItsOwnPage()
     QMetaObject::invokeMethod(journal, "answerHistory");
     QVERIFY(!page->property("moreAvailable").toBool());
     QCOMPARE(child("journalState")->property("text").toString(), QStringLiteral("60 events, no more."));
+}
+
+// Every search of the operator asks for the first page: the same query asked
+// again would otherwise give the page after the one shown.
+void TstDesktopDocuments::journalSearchStartsFromTheNewest()
+{
+    load("main.qml", kMainControllers);
+    QObject *journal = controller("Journal");
+    click(child("tab2"));
+    QTRY_COMPARE(journalRows("text").size(), 1);
+    child("journalFrom")->setProperty("text", "2026-12-01 00:00");
+    child("journalTo")->setProperty("text", "2026-12-02 00:00");
+    for (int search = 0; search < 2; ++search) {
+        click(child("journalSearchButton"));
+        QTRY_COMPARE(journalRows("text").size(), 1);
+    }
+    QStringList names;
+    for (const QVariant &call : journal->property("calls").toList())
+        names << call.toMap().value("name").toString();
+    QCOMPARE(names, (QStringList{ "restartHistory", "pull", "restartHistory", "pullFilters", "restartHistory",
+                                  "pullFilters" }));
 }
 
 void TstDesktopDocuments::journalNewEventsComeNewestFirst_data()

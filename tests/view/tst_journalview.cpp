@@ -66,6 +66,7 @@ private slots:
     void failedHistoryTellsWhy();
     void pullAgainAsksForTheSamePage();
     void unsentHistoryTellsWhy();
+    void newSearchStartsFromTheFirstPage();
 
 private:
     // Waits for as many further answers.
@@ -452,6 +453,26 @@ void TestJournalView::pullAgainAsksForTheSamePage()
         offsets << QUrlQuery(request.value("rawQuery").toString()).queryItemValue("offset");
     QCOMPARE(offsets, (QStringList{"0", "50", "50"}));
     QCOMPARE(m_view->historyEvents().size(), 100);
+}
+
+// The same query asked again is its next page; after restartHistory() (a
+// new search of the operator) it is its first page again.
+void TestJournalView::newSearchStartsFromTheFirstPage()
+{
+    QSignalSpy outcomes(m_view, &JournalViewController::historyAnswered);
+    const QString from = QDateTime::currentDateTime().addDays(-3).toString(Qt::ISODate);
+    const QString to = QDateTime::currentDateTime().toString(Qt::ISODate);
+    m_view->pullFilters(m_id, QStringLiteral("node-1"), from, to);
+    QTRY_COMPARE_WITH_TIMEOUT(outcomes.count(), 1, 15000);
+    m_view->pullFilters(m_id, QStringLiteral("node-1"), from, to);
+    QTRY_COMPARE_WITH_TIMEOUT(outcomes.count(), 2, 15000);
+    m_view->restartHistory(m_id);
+    m_view->pullFilters(m_id, QStringLiteral("node-1"), from, to);
+    QTRY_COMPARE_WITH_TIMEOUT(outcomes.count(), 3, 15000);
+    QStringList offsets;
+    for (const QJsonObject &request : m_sim->requests(journalOfNode1))
+        offsets << QUrlQuery(request.value("rawQuery").toString()).queryItemValue("offset");
+    QCOMPARE(offsets, (QStringList{"0", "50", "0"}));
 }
 
 // A history request that cannot go out says so at once, so a page never

@@ -103,6 +103,13 @@ void JournalController::pull(const QString &computerId, const QDateTime &from, c
     current.pull(serverId());
 }
 
+void JournalController::restartHistory()
+{
+    // A blank query equals no real one; an answer still on its way to the
+    // forgotten query finds no request of its id.
+    history() = ComputerRequest(AppendRequest);
+}
+
 void JournalController::continuePull()
 {
     ComputerRequest &current = history();

@@ -35,6 +35,9 @@ public:
     void pull(const QString &computerId, const QDateTime &from, const QDateTime &to,
               const QString &searchString = QString(), const QVariantList &categories = QVariantList());
     void continuePull();
+    // Forgets the history query's page, so that the next pull starts from the
+    // first page even when it asks the same as the last one.
+    void restartHistory();
     // Sends the current history query again at the page it is on, as after a
     // failed answer; false when there is none to send (never pulled, or the
     // server was closed since) or the server is not active.

@@ -97,6 +97,13 @@ void JournalViewController::pullFilters(int serverId, QString computerId, QStrin
     m_serverId = serverId;
 }
 
+void JournalViewController::restartHistory(int serverId)
+{
+    const MediaServerPtr server = VideoApplication::instance()->server(serverId);
+    if (server)
+        server->journalController()->restartHistory();
+}
+
 void JournalViewController::pullDown()
 {
     Journal::JournalController *journal = m_serverId == -1 ? nullptr : usableJournal(m_serverId);

@@ -47,6 +47,10 @@ public slots:
     // false when no request went out (no history query left, or its server
     // is not open).
     bool pullAgain();
+    // A new search of the operator: the next pull or pullFilters of that
+    // server starts from the first page, even when it asks the same as the
+    // last one (which would otherwise give the next page).
+    void restartHistory(int serverId);
     QVariantList historyEvents();
     QVariantList newEvents();
     QVariantList newNotifications();

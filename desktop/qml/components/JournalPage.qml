@@ -136,6 +136,8 @@ Rectangle {
         var filters = selectedCategories()
         filtered = filters.length > 0 || searchField.text !== "" || to !== null || fromField.text !== defaultFrom
         loading = true
+        // Searching again starts again from the newest events.
+        ViewControllerJournal.restartHistory(c.serverId)
         if (filtered) {
             ViewControllerJournal.pullFilters(c.serverId, c.id, from ? Util.isoLocal(from) : "",
                                               to ? Util.isoLocal(to) : "", searchField.text, filters)

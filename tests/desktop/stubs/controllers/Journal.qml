@@ -48,6 +48,7 @@ QtObject {
     function pullFilters(serverId, computerId, from, to, contains, filters) { record("pullFilters", [serverId, computerId]); asked() }
     function pullDown() { record("pullDown", []); asked() }
     function pullAgain() { record("pullAgain", []); asked(); return true }
+    function restartHistory(serverId) { record("restartHistory", [serverId]) }
     function pullNotification(serverId) {}
     function historyEvents() { var h = history; history = []; return h }
     function newEvents() { var f = fresh; fresh = []; return f }

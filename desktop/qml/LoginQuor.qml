@@ -36,12 +36,11 @@ Rectangle {
                 sourceSize.width: 20
                 sourceSize.height: 20
             }
-            Label { text: qsTr("Sign in"); font.pixelSize: 14; font.bold: true; color: Theme.text }
-            Label {
+            PlainLabel { text: qsTr("Sign in"); font.pixelSize: 14; font.bold: true; color: Theme.text }
+            PlainLabel {
                 Layout.fillWidth: true
                 visible: root.signingIn
                 text: qsTr("Signing in as %1…").arg(login.text)
-                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 color: Theme.textDim
                 font.pixelSize: Theme.fontSmall
@@ -68,7 +67,7 @@ Rectangle {
                 echoMode: TextInput.Password
                 onAccepted: signIn.clicked()
             }
-            Button {
+            PlainButton {
                 id: signIn
                 objectName: "signInButton"
                 text: qsTr("Sign in")
@@ -93,7 +92,7 @@ Rectangle {
                 placeholderText: qsTr("New server title")
                 selectByMouse: true
             }
-            Button {
+            PlainButton {
                 objectName: "addServerButton"
                 text: qsTr("Add server…")
                 enabled: serverTitle.text.trim() !== ""

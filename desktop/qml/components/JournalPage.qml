@@ -15,8 +15,11 @@ Rectangle {
     property var computers: []
     property var categories: []
     property var checkedCategories: ({})
+    // Waiting for the answer to a page request; only that answer ends it.
     property bool loading: false
     property bool moreAvailable: true
+    // Why the last page request failed; empty while none failed.
+    property string failure: ""
     property bool filtered: false
     property string defaultFrom: ""
     readonly property int pageSize: 50
@@ -36,7 +39,7 @@ Rectangle {
         var rows = []
         var index = -1
         for (var i = 0; i < list.length; ++i) {
-            rows.push({ id: String(list[i].id), serverId: list[i].serverId, text: list[i].name + " (" + list[i].id + ")" })
+            rows.push({ id: String(list[i].id), serverId: list[i].serverId, text: Util.oneLine(list[i].name + " (" + list[i].id + ")") })
             if (rows[i].id === keep)
                 index = i
         }
@@ -45,8 +48,53 @@ Rectangle {
         reloadCategories()
     }
 
+    // Numbered categories in the order of their numbers, then the others by
+    // name: "10" after "9", not after "1".
     function reloadCategories() {
-        categories = currentComputer ? ViewControllerJournal.caterogies(currentComputer.serverId) : []
+        var list = currentComputer ? ViewControllerJournal.caterogies(currentComputer.serverId) : []
+        var number = function (c) { return /^\s*\d+\s*$/.test(c.id) ? parseInt(c.id, 10) : NaN }
+        categories = list.slice(0).sort(function (a, b) {
+            var x = number(a), y = number(b)
+            if (!isNaN(x) && !isNaN(y) && x !== y)
+                return x - y
+            if (isNaN(x) !== isNaN(y))
+                return isNaN(x) ? 1 : -1
+            return String(a.name).localeCompare(String(b.name))
+        })
+    }
+
+    // Device names by "server/id", looked up once per device.
+    property var subjectNames: ({})
+    // The subject of an event by the name the device list gives it; its id
+    // where the client knows no such device.
+    function subjectText(deviceId) {
+        var c = currentComputer
+        var id = String(deviceId)
+        if (!c)
+            return Util.oneLine(id)
+        var key = c.serverId + "/" + id
+        if (subjectNames[key] === undefined) {
+            var device = ViewControllerDevice.device(id, c.serverId)
+            subjectNames[key] = device && device.name ? String(device.name) : ""
+        }
+        return Util.oneLine(subjectNames[key] !== "" ? subjectNames[key] : id)
+    }
+
+    function eventRow(event, fresh) {
+        return { time: Util.oneLine(event.time), type: Util.oneLine(event.type), text: Util.oneLine(event.text),
+                 deviceId: Util.oneLine(event.deviceId), subject: subjectText(event.deviceId), fresh: fresh }
+    }
+
+    // New events go on top, newest first, whatever order they were sorted in.
+    function insertFresh(events) {
+        var rows = []
+        for (var i = 0; i < events.length; ++i) {
+            var at = Util.parseIso(events[i].isoDate)
+            rows.push({ event: events[i], time: at ? at.getTime() : -Infinity, index: i })
+        }
+        rows.sort(function (a, b) { return a.time !== b.time ? (b.time > a.time ? 1 : -1) : a.index - b.index })
+        for (var j = 0; j < rows.length; ++j)
+            eventModel.insert(j, eventRow(rows[j].event, true))
     }
 
     function resetDates() {
@@ -71,13 +119,10 @@ Rectangle {
     function search() {
         eventModel.clear()
         moreAvailable = true
+        failure = ""
         var c = currentComputer
         if (!c)
             return
-        if (!ViewControllerConnection.isServerActive(c.serverId)) {
-            page.message(qsTr("The journal cannot be read: the computer's server is not open."), true)
-            return
-        }
         var from = Util.parseIso(fromField.text.replace(" ", "T"))
         var to = Util.parseIso(toField.text.replace(" ", "T"))
         if (fromField.text !== "" && !from) {
@@ -91,6 +136,8 @@ Rectangle {
         var filters = selectedCategories()
         filtered = filters.length > 0 || searchField.text !== "" || to !== null || fromField.text !== defaultFrom
         loading = true
+        // Searching again starts again from the newest events.
+        ViewControllerJournal.restartHistory(c.serverId)
         if (filtered) {
             ViewControllerJournal.pullFilters(c.serverId, c.id, from ? Util.isoLocal(from) : "",
                                               to ? Util.isoLocal(to) : "", searchField.text, filters)
@@ -101,10 +148,24 @@ Rectangle {
     }
 
     function nextPage() {
-        if (loading || !moreAvailable || eventModel.count === 0)
+        if (loading || failure !== "" || !moreAvailable || eventModel.count === 0)
             return
         loading = true
         ViewControllerJournal.pullDown()
+    }
+
+    // The page that failed once more; from the first page when that query
+    // never went out or is gone (its server was closed meanwhile). A failed
+    // page is also tried again when its server's state changes.
+    function retry() {
+        if (loading)
+            return
+        failure = ""
+        loading = true
+        if (!ViewControllerJournal.pullAgain()) {
+            loading = false
+            search()
+        }
     }
 
     onActiveChanged: {
@@ -120,28 +181,39 @@ Rectangle {
 
     Connections {
         target: ViewControllerJournal
+        // Any answer, a polling one too: it sorts events in, but says
+        // nothing about the page asked for.
         function onPulledAppend() {
             var history = ViewControllerJournal.historyEvents()
             for (var i = 0; i < history.length; ++i)
-                eventModel.append({ time: history[i].time, type: history[i].type, text: history[i].text,
-                                    deviceId: history[i].deviceId, fresh: false })
-            if (page.loading) {
-                page.loading = false
-                if (history.length < page.pageSize)
-                    page.moreAvailable = false
-            }
+                eventModel.append(page.eventRow(history[i], false))
             var fresh = ViewControllerJournal.newEvents()
-            if (page.filtered)
+            if (!page.filtered)
+                page.insertFresh(fresh)
+        }
+        function onHistoryAnswered(ok, count, errorString) {
+            if (!page.loading)
                 return
-            for (var j = fresh.length - 1; j >= 0; --j)
-                eventModel.insert(0, { time: fresh[j].time, type: fresh[j].type, text: fresh[j].text,
-                                       deviceId: fresh[j].deviceId, fresh: true })
+            page.loading = false
+            if (!ok) {
+                page.failure = errorString !== "" ? errorString : qsTr("The server gave no reason.")
+                return
+            }
+            if (count < page.pageSize)
+                page.moreAvailable = false
+        }
+        function onUpdated(id) {
+            if (page.failure !== "" && page.currentComputer && page.currentComputer.serverId === id)
+                page.retry()
         }
     }
 
     Connections {
         target: ViewControllerDevice
-        function onUpdated(id) { page.reloadComputers() }
+        function onUpdated(id) {
+            page.subjectNames = ({})
+            page.reloadComputers()
+        }
     }
 
     ColumnLayout {
@@ -152,7 +224,7 @@ Rectangle {
         RowLayout {
             Layout.fillWidth: true
             spacing: 6
-            ComboBox {
+            PlainComboBox {
                 id: computerBox
                 objectName: "journalComputer"
                 Layout.preferredWidth: 220
@@ -161,7 +233,7 @@ Rectangle {
                 displayText: currentIndex >= 0 ? currentText : qsTr("No computer")
                 onActivated: { page.reloadCategories(); page.search() }
             }
-            Label { text: qsTr("From"); color: Theme.textDim }
+            PlainLabel { text: qsTr("From"); color: Theme.textDim }
             TextField {
                 id: fromField
                 objectName: "journalFrom"
@@ -170,7 +242,7 @@ Rectangle {
                 selectByMouse: true
                 onAccepted: page.search()
             }
-            Label { text: qsTr("To"); color: Theme.textDim }
+            PlainLabel { text: qsTr("To"); color: Theme.textDim }
             TextField {
                 id: toField
                 objectName: "journalTo"
@@ -187,13 +259,13 @@ Rectangle {
                 selectByMouse: true
                 onAccepted: page.search()
             }
-            Button {
+            PlainButton {
                 objectName: "journalSearchButton"
                 text: qsTr("Search")
                 highlighted: true
                 onClicked: page.search()
             }
-            Button {
+            PlainButton {
                 objectName: "journalResetButton"
                 text: qsTr("Last month")
                 onClicked: {
@@ -209,12 +281,12 @@ Rectangle {
             Layout.fillWidth: true
             spacing: 4
             visible: page.categories.length > 0
-            Label { text: qsTr("Categories:"); color: Theme.textDim; height: 26; verticalAlignment: Text.AlignVCenter }
+            PlainLabel { text: qsTr("Categories:"); color: Theme.textDim; height: 26; verticalAlignment: Text.AlignVCenter }
             Repeater {
                 model: page.categories
-                delegate: CheckBox {
+                delegate: PlainCheckBox {
                     objectName: "journalCategory_" + modelData.id
-                    text: modelData.name
+                    text: Util.oneLine(modelData.name)
                     font.pixelSize: Theme.fontSmall
                     checked: page.checkedCategories[modelData.id] === true
                     onToggled: {
@@ -222,6 +294,38 @@ Rectangle {
                         copy[modelData.id] = checked
                         page.checkedCategories = copy
                     }
+                }
+            }
+        }
+
+        // A failed page is no empty page: the operator must not take it for a
+        // quiet period. Above the list, so that it shows wherever the list
+        // stands.
+        Rectangle {
+            objectName: "journalFailureBar"
+            Layout.fillWidth: true
+            visible: page.failure !== ""
+            implicitHeight: visible ? failureRow.implicitHeight + 8 : 0
+            color: "#5c1f1f"
+            border.color: Theme.error
+            RowLayout {
+                id: failureRow
+                anchors.fill: parent
+                anchors.margins: 4
+                anchors.leftMargin: 8
+                spacing: 8
+                PlainLabel {
+                    objectName: "journalFailure"
+                    Layout.fillWidth: true
+                    color: Theme.text
+                    elide: Text.ElideRight
+                    text: qsTr("The journal could not be read: %1").arg(Util.oneLine(page.failure))
+                }
+                PlainButton {
+                    objectName: "journalRetry"
+                    text: qsTr("Try again")
+                    enabled: !page.loading
+                    onClicked: page.retry()
                 }
             }
         }
@@ -248,17 +352,19 @@ Rectangle {
                         anchors.fill: parent
                         anchors.leftMargin: 6
                         spacing: 8
-                        Label { text: model.time; color: Theme.textDim; font.family: "DejaVu Sans Mono"; font.pixelSize: Theme.fontSmall; Layout.preferredWidth: 120 }
-                        Label { text: model.type; color: Theme.accent; font.pixelSize: Theme.fontSmall; Layout.preferredWidth: 110; elide: Text.ElideRight }
-                        Label { text: model.deviceId; color: Theme.textDim; font.pixelSize: Theme.fontSmall; Layout.preferredWidth: 90; elide: Text.ElideRight }
-                        Label { text: model.text; color: Theme.text; font.pixelSize: Theme.fontSmall; Layout.fillWidth: true; elide: Text.ElideRight }
+                        PlainLabel { text: model.time; color: Theme.textDim; font.family: "DejaVu Sans Mono"; font.pixelSize: Theme.fontSmall; Layout.preferredWidth: 120 }
+                        PlainLabel { text: model.type; color: Theme.accent; font.pixelSize: Theme.fontSmall; Layout.preferredWidth: 110; elide: Text.ElideRight }
+                        PlainLabel { text: model.subject; color: Theme.textDim; font.pixelSize: Theme.fontSmall; Layout.preferredWidth: 140; elide: Text.ElideRight }
+                        PlainLabel { text: model.text; color: Theme.text; font.pixelSize: Theme.fontSmall; Layout.fillWidth: true; elide: Text.ElideRight }
                     }
                 }
                 footer: Item {
                     width: ListView.view.width
                     height: 28
-                    Label {
+                    PlainLabel {
+                        objectName: "journalState"
                         anchors.centerIn: parent
+                        visible: page.failure === ""
                         color: Theme.textDim
                         font.pixelSize: Theme.fontSmall
                         text: page.loading ? qsTr("Loading…")

@@ -4,6 +4,7 @@ import QtQuick.Controls 2.15
 import QtMultimedia 5.15
 import ChannelType 1.0
 import FrameProvider 1.0
+import "Util.js" as Util
 
 // One video tile: opens the channel of its device while it is active and
 // shows the frames through its own FrameProvider. Enlarging the tile only
@@ -40,7 +41,9 @@ Rectangle {
     signal removeRequested()
     signal deviceDropped(var device)
     signal microphoneRequested(bool on)
-    signal snapshotTaken()
+    // The outcome of a snapshot, as the operator reads it: the file written,
+    // or why none was.
+    signal snapshotTaken(bool ok, string text)
 
     function openChannel() {
         if (wanted === "")
@@ -83,8 +86,8 @@ Rectangle {
     function snapshot() {
         if (status !== "open")
             return false
+        // The provider reports its outcome before it returns.
         provider.snapshot()
-        snapshotTaken()
         return true
     }
 
@@ -147,6 +150,14 @@ Rectangle {
 
     FrameProvider {
         id: provider
+        objectName: "frameProvider"
+        onSnapshotSaved: {
+            var name = Util.oneLine(tile.deviceName)
+            if (ok)
+                tile.snapshotTaken(true, qsTr("Snapshot of \"%1\" saved as %2").arg(name).arg(Util.oneLine(fileName)))
+            else
+                tile.snapshotTaken(false, qsTr("Snapshot of \"%1\" not saved: %2").arg(name).arg(Util.oneLine(errorString)))
+        }
     }
 
     VideoOutput {
@@ -192,7 +203,7 @@ Rectangle {
             implicitWidth: 32
             implicitHeight: 32
         }
-        Label {
+        PlainLabel {
             objectName: "tileStatus"
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
@@ -227,10 +238,10 @@ Rectangle {
                 radius: 4
                 color: Theme.stateColor(tile.status === "waiting" ? "connecting" : tile.status)
             }
-            Label {
+            PlainLabel {
                 Layout.fillWidth: true
                 Layout.leftMargin: 6
-                text: tile.deviceName
+                text: Util.oneLine(tile.deviceName)
                 elide: Text.ElideRight
                 color: Theme.text
                 font.pixelSize: Theme.fontSmall

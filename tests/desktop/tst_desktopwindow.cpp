@@ -4,6 +4,7 @@
 // simulator's request log and on the screen. Each case saves a screenshot
 // of the window into the build folder.
 #include "simulatorprocess.h"
+#include "windowfixture.h"
 
 #include "core/common/configuration.h"
 #include "desktop/vorlan_mirel_desktop.h"
@@ -26,6 +27,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using WindowFixture::param;
+
 namespace {
 
 // Generous bounds: the window tests must pass on a loaded two-core machine.
@@ -34,12 +37,6 @@ constexpr int kWaitMs = 30000;
 constexpr int kLongWaitMs = 60000;
 
 const char *const kServerUuid = "{8e0f5a14-9b57-4d1c-a3f0-2c6d7e8f9a01}";
-
-QByteArray param(const QByteArray &key, const QByteArray &type, const QByteArray &value, bool ignoreRealm = true)
-{
-    return "<param><key>" + key + "</key><title/><description/><default/><value>" + value + "</value><type>" + type
-           + "</type><ignoreRealm>" + (ignoreRealm ? "true" : "false") + "</ignoreRealm></param>";
-}
 
 QQuickItem *findItem(QQuickItem *item, const QString &objectName)
 {
@@ -217,16 +214,7 @@ void TstDesktopWindow::initTestCase()
                + "</realm></config>\n");
     file.close();
 
-    // What the launcher does before the event loop.
-    Configuration::instance()->load(QStringLiteral("vorlan_mirel_devel_v2"));
-    for (const char *key : { "Common.Application.OutputToFile", "Common.Api.InteractiveError" })
-        Configuration::instance()->createParam(ConfigParam::String, key, "false", key, QString(), true);
-    Configuration::instance()->createParam(ConfigParam::String, "Common.Realm", QString(), "realm", QString(), true);
-    vorlan::Api::instance()->setInteractiveError(false);
-    Vorlan_mirel_desktop::initResources();
-    m_shell = new QuorVideoApplication(QStringLiteral("qrc:/app/applications/quor/main.qml"));
-    m_controller = new ApplicationController(m_shell, nullptr);
-    m_controller->init();
+    WindowFixture::startProgram(&m_shell, &m_controller);
 
     for (QWindow *window : QGuiApplication::topLevelWindows()) {
         if (auto *view = qobject_cast<QQuickView *>(window))

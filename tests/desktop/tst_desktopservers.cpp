@@ -460,13 +460,23 @@ void TstDesktopServers::removedServerDisconnects()
 {
     QVERIFY(m_south.state().value("streams").toInt() > 0);
     click(item("tab3"));
-    QQuickItem *row = waitForItem(QString("server_%1").arg(m_southId));
-    QVERIFY(row);
-    click(item("removeServer", -1, row));
+    // The button once the page is shown; pressed again should a reload of
+    // the list have taken the press away.
+    const QString rowName = QString("server_%1").arg(m_southId);
     QQuickItem *yes = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((yes = shown("Yes")) != nullptr && yes->isVisible(), kWaitMs);
+    QElapsedTimer clock;
+    clock.start();
+    while (!yes && clock.elapsed() < kLongWaitMs) {
+        QQuickItem *row = item(rowName);
+        QQuickItem *remove = row ? item("removeServer", -1, row) : nullptr;
+        if (remove && remove->isVisible() && remove->width() > 0)
+            click(remove);
+        for (int wait = 0; wait < 50 && !(yes = shown("Yes")); ++wait)
+            QTest::qWait(100);
+    }
+    QVERIFY(yes);
     // Let the dialog finish opening before it is answered.
-    QTRY_VERIFY_WITH_TIMEOUT(yes->opacity() >= 1.0, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(yes->opacity() >= 1.0 && yes->isVisible(), kWaitMs);
     click(yes);
 
     // Its streams end, its session is no longer renewed (the simulator lets

@@ -65,10 +65,17 @@ Rectangle {
         property int serverId: -1
         property string serverTitle: ""
         anchors.centerIn: parent
+        // A width of its own: one taken from the buttons and the text would
+        // depend on itself.
+        width: Math.min(page.width - 32, 460)
         modal: true
         title: qsTr("Remove server")
         standardButtons: Dialog.Yes | Dialog.No
-        PlainLabel { text: qsTr("Remove the server \"%1\" from the list?").arg(removeDialog.serverTitle) }
+        PlainLabel {
+            width: parent.width
+            wrapMode: Text.Wrap
+            text: qsTr("Remove the server \"%1\" from the list?").arg(Util.oneLine(removeDialog.serverTitle))
+        }
         onAccepted: {
             // The registry leaves a removed server's session running, and
             // nothing would ever close it: close it first, its streams and

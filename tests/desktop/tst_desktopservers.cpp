@@ -240,6 +240,8 @@ int TstDesktopServers::cameraCommands(SimulatorProcess &sim, const QString &came
 void TstDesktopServers::initTestCase()
 {
     QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "runs on an X server (the XVFB option of the test)");
+    // In front of the test log's own handler, which the test run installs.
+    g_previousHandler = qInstallMessageHandler(keepWarnings);
     QVERIFY(m_southInventory.open());
     m_southInventory.write(kSouthInventory);
     m_southInventory.flush();
@@ -286,6 +288,7 @@ void TstDesktopServers::initTestCase()
 
 void TstDesktopServers::cleanupTestCase()
 {
+    qInstallMessageHandler(g_previousHandler);
     delete m_controller;
     m_controller = nullptr;
 }
@@ -452,6 +455,7 @@ void TstDesktopServers::closedTileLogsNoFailure()
         return false;
     }(), kWaitMs);
     const QString log = g_warnings.join('\n');
+    QVERIFY2(log.contains("SOCKET DISCONNECTED"), qPrintable(log));
     QVERIFY2(!log.contains("API request failed"), qPrintable(log));
     m_north.clearFaults();
 }
@@ -533,7 +537,6 @@ int main(int argc, char **argv)
     // Video output needs the OpenGL scene graph (Mesa's software GL here).
     qunsetenv("QT_QUICK_BACKEND");
     qputenv("LANG", "en_US.UTF-8");
-    g_previousHandler = qInstallMessageHandler(keepWarnings);
     QApplication app(argc, argv);
     TstDesktopServers test;
     return QTest::qExec(&test, argc, argv);

@@ -24,6 +24,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
 #include <QPointer>
 #include <QQmlContext>
 #include <QQuickItem>
@@ -55,14 +56,30 @@ const char kSouthInventory[] = R"({
                    {"id": "cmd-2", "computer": "node-1", "name": "Lights on"}]
 })";
 
+// Warnings come from the worker threads too.
+QMutex g_warningsGuard;
 QStringList g_warnings;
 QtMessageHandler g_previousHandler = nullptr;
 
 void keepWarnings(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
-    if (type == QtWarningMsg || type == QtCriticalMsg)
+    if (type == QtWarningMsg || type == QtCriticalMsg) {
+        QMutexLocker locker(&g_warningsGuard);
         g_warnings << text;
+    }
     g_previousHandler(type, context, text);
+}
+
+QString warnings()
+{
+    QMutexLocker locker(&g_warningsGuard);
+    return g_warnings.join('\n');
+}
+
+void forgetWarnings()
+{
+    QMutexLocker locker(&g_warningsGuard);
+    forgetWarnings();
 }
 
 QJsonObject record(const char *uuid, const QString &title, int port)
@@ -434,7 +451,7 @@ void TstDesktopServers::closedTileLogsNoFailure()
     m_north.control("POST", "faults/path", {{"path", "/VorlanFacade/translation/"}, {"prefix", true},
                                             {"method", "DELETE"}, {"delayMs", 300}});
     m_north.clearRequests();
-    g_warnings.clear();
+    forgetWarnings();
     QSignalSpy answers(vorlan::Api::instance(), &core::Api::finished);
     QQuickItem *tile = item("tile0");
     QCOMPARE(tile->property("serverId").toInt(), m_northId);
@@ -454,7 +471,7 @@ void TstDesktopServers::closedTileLogsNoFailure()
         }
         return false;
     }(), kWaitMs);
-    const QString log = g_warnings.join('\n');
+    const QString log = warnings();
     QVERIFY2(log.contains("SOCKET DISCONNECTED"), qPrintable(log));
     QVERIFY2(!log.contains("API request failed"), qPrintable(log));
     m_north.clearFaults();

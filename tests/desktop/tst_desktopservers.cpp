@@ -79,7 +79,7 @@ QString warnings()
 void forgetWarnings()
 {
     QMutexLocker locker(&g_warningsGuard);
-    forgetWarnings();
+    g_warnings.clear();
 }
 
 QJsonObject record(const char *uuid, const QString &title, int port)
@@ -402,12 +402,16 @@ void TstDesktopServers::presetRefusedWhileAnotherOperatorHolds()
     screenshot("servers-preset-refused");
     m_south.control("POST", "telemetry", {{"camera", "cam-2"}});
 
-    // The server drops the session and the client comes back: the refusal
-    // belongs to the lost session and leaves the panel.
+    // The server drops the session and refuses new ones for a while: the
+    // refusal belonged to the lost session and leaves the panel at once; it
+    // does not come back with the server.
     QSignalSpy lost(VideoApplication::instance(), &VideoApplication::serverError);
+    m_south.control("POST", "faults/session", {{"mode", "refuse"}, {"status", 503}});
     m_south.control("POST", "sessions/expire", QJsonObject());
     QTRY_VERIFY_WITH_TIMEOUT(lost.contains(QVariantList{m_southId}), kLongWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(result->property("text").toString(), QString(), kWaitMs);
+    QVERIFY(VideoApplication::instance()->server(m_southId)->state() != MediaServer::Active);
+    m_south.clearFaults();
     QTRY_COMPARE_WITH_TIMEOUT(VideoApplication::instance()->server(m_southId)->state(), MediaServer::Active,
                               kLongWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(item("tile2")->property("status").toString(), QString("open"), kLongWaitMs);

@@ -112,6 +112,7 @@ class TstDesktopServers : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void cleanup();
     void bothServersListedUnderTheirNames();
     void favouriteBelongsToItsServer();
     void tilesAndCameraControlOnTheirOwnServer();
@@ -308,6 +309,17 @@ void TstDesktopServers::cleanupTestCase()
     qInstallMessageHandler(g_previousHandler);
     delete m_controller;
     m_controller = nullptr;
+}
+
+// A case that failed half-way leaves no fault or held camera to the next.
+void TstDesktopServers::cleanup()
+{
+    for (SimulatorProcess *sim : {&m_north, &m_south}) {
+        if (sim->isRunning()) {
+            sim->clearFaults();
+            sim->control("POST", "telemetry", {{"camera", "cam-2"}});
+        }
+    }
 }
 
 void TstDesktopServers::bothServersListedUnderTheirNames()

@@ -3,9 +3,12 @@
 // or warning, and that the main document keeps the root contract the shell
 // relies on. The view controllers and QML types are stand-ins written in QML
 // (stubs/): they follow the controllers' QML interface and record the calls.
+#include "quickitems.h"
+
 #include "desktop/vorlan_mirel_desktop.h"
 
 #include <QQmlComponent>
+#include <QTcpServer>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -58,6 +61,16 @@ private slots:
     void favouriteIsListedFirst();
     void rulerMarksFollowTheLocalClock_data();
     void rulerMarksFollowTheLocalClock();
+    void serverTextIsPlain_data();
+    void serverTextIsPlain();
+    void journalFailureIsShownAndRetried();
+    void journalWaitsForItsOwnPage();
+    void journalSearchStartsFromTheNewest();
+    void journalNewEventsComeNewestFirst_data();
+    void journalNewEventsComeNewestFirst();
+    void journalNamesSubjectsAndOrdersCategories();
+    void snapshotReportsItsOutcome_data();
+    void snapshotReportsItsOutcome();
 
 private:
     QQuickView *load(const QString &document, const QStringList &controllers);
@@ -65,11 +78,17 @@ private:
     QQuickItem *child(const QString &objectName) const;
     void click(QQuickItem *item);
     void showParkingInFirstTile();
+    QQuickItem *openJournal();
+    // The rows of the journal list: each row's value of `role`.
+    QStringList journalRows(const QString &role) const;
+    QStringList notificationTexts() const;
 
     QQuickView *m_view = nullptr;
     QMap<QString, QObject *> m_controllers;
     // Settings the stand-in store holds before the document loads.
     QVariantMap m_presets;
+    // Put before every text the stand-ins give as a server's.
+    QString m_decoration;
     QtMessageHandler m_previousHandler = nullptr;
 };
 
@@ -92,6 +111,7 @@ void TstDesktopDocuments::cleanup()
     qDeleteAll(m_controllers);
     m_controllers.clear();
     m_presets.clear();
+    m_decoration.clear();
 }
 
 QQuickView *TstDesktopDocuments::load(const QString &document, const QStringList &controllers)
@@ -99,6 +119,8 @@ QQuickView *TstDesktopDocuments::load(const QString &document, const QStringList
     m_view = new QQuickView;
     QQmlEngine *engine = m_view->engine();
     engine->addImportPath(stubsDir());
+    if (!m_decoration.isEmpty())
+        engine->rootContext()->setContextProperty("StubDecoration", m_decoration);
     for (const QString &name : controllers) {
         QQmlComponent component(engine, QUrl::fromLocalFile(stubsDir() + "/controllers/" + name + ".qml"));
         QObject *object = component.create();
@@ -116,20 +138,6 @@ QQuickView *TstDesktopDocuments::load(const QString &document, const QStringList
     m_view->resize(document == "main.qml" ? QSize(1280, 800) : QSize(620, 500));
     m_view->show();
     return m_view;
-}
-
-// Searches the visual tree: items made by a Repeater or a view have no
-// QObject parent that findChild() would follow.
-static QQuickItem *findItem(QQuickItem *item, const QString &objectName)
-{
-    if (item->objectName() == objectName)
-        return item;
-    const QList<QQuickItem *> children = item->childItems();
-    for (QQuickItem *childItem : children) {
-        if (QQuickItem *found = findItem(childItem, objectName))
-            return found;
-    }
-    return nullptr;
 }
 
 QQuickItem *TstDesktopDocuments::child(const QString &objectName) const
@@ -153,6 +161,31 @@ void TstDesktopDocuments::showParkingInFirstTile()
 
 const QStringList kMainControllers = {"Device", "Playback", "Channel", "Journal",
                                       "Favorites", "Config", "Session", "Connection"};
+
+QQuickItem *TstDesktopDocuments::openJournal()
+{
+    load("main.qml", kMainControllers);
+    click(child("tab2"));
+    QQuickItem *page = child("journalPage");
+    if (!QTest::qWaitFor([&] { return page->isVisible(); }, 5000))
+        return nullptr;
+    return page;
+}
+
+QStringList TstDesktopDocuments::journalRows(const QString &role) const
+{
+    return modelRows(child("journalList")->property("model").value<QObject *>(), role);
+}
+
+QStringList TstDesktopDocuments::notificationTexts() const
+{
+    QStringList texts;
+    for (QQuickItem *item : child("notifications")->childItems()) {
+        if (QQuickItem *text = findItem(item, "notificationText"))
+            texts << text->property("text").toString();
+    }
+    return texts;
+}
 
 void TstDesktopDocuments::documentLoads_data()
 {
@@ -260,7 +293,7 @@ void TstDesktopDocuments::presetSendsItsKey()
     load("main.qml", kMainControllers);
     showParkingInFirstTile();
     QQuickItem *preset = nullptr;
-    QTRY_VERIFY((preset = child("preset_2")) && preset->isVisible());
+    QTRY_VERIFY((preset = child("preset_2")) && preset->isVisible() && preset->width() > 0);
     click(preset);
     const QVariantList calls = controller("Device")->property("calls").toList();
     QCOMPARE(calls.size(), 1);
@@ -331,6 +364,76 @@ void TstDesktopDocuments::favouriteIsListedFirst()
     QTRY_VERIFY((section = child("section_★ Favourites")) != nullptr);
 }
 
+void TstDesktopDocuments::serverTextIsPlain_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<QStringList>("controllers");
+    QTest::newRow("main") << "main.qml" << kMainControllers;
+    QTest::newRow("login") << "LoginQuor.qml" << QStringList{"Session", "Config"};
+    QTest::newRow("welcome") << "WelcomeDialog.qml" << QStringList{"Config"};
+}
+
+// A hostile or broken server's names, events and error texts hold markup:
+// pictures that would be fetched (or crash the program when a control's own
+// label lays them out), styled text, links and line breaks. Every one of
+// them is shown as it is, on one line, and nothing is fetched.
+void TstDesktopDocuments::serverTextIsPlain()
+{
+    QFETCH(QString, document);
+    QFETCH(QStringList, controllers);
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost));
+    int connections = 0;
+    connect(&probe, &QTcpServer::newConnection, this, [&] {
+        while (QTcpSocket *socket = probe.nextPendingConnection()) {
+            ++connections;
+            socket->close();
+        }
+    });
+    const QString remote = QString("http://127.0.0.1:%1/").arg(probe.serverPort());
+    const QString marker = QStringLiteral("<b>markup</b>");
+    m_decoration = QString("<img src=\"file:///tmp/nonexistent.png\"><img src=\"%1bomb.png\" width=16000 height=16000>"
+                           "%2<font size=7 color=red>big</font><a href=\"%1link\">link</a>\nnext line ")
+                       .arg(remote, marker);
+    QQuickView *view = load(document, controllers);
+    QCOMPARE(view->status(), QQuickView::Ready);
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+    QTest::qWait(300);
+    if (document == "main.qml") {
+        showParkingInFirstTile();
+        for (int tab = 0; tab < 5; ++tab) {
+            click(child(QString("tab%1").arg(tab)));
+            QTest::qWait(200);
+            if (tab == 2)
+                click(child("journalComputer")); // its list of computers
+            if (tab == 4)
+                click(child("realmBox"));
+            QTest::qWait(200);
+            const QList<QQuickItem *> texts = textItems(view->contentItem(), marker);
+            QVERIFY2(!texts.isEmpty(), qPrintable(QString("tab %1 shows no server text").arg(tab)));
+            for (QQuickItem *text : texts) {
+                QVERIFY2(text->property("textFormat").toInt() == Qt::PlainText, qPrintable(itemPath(text)));
+                // A line break of a name reads as a blank, except where a
+                // text is wrapped on purpose.
+                if (text->objectName() != "notificationText" && text->objectName() != "tileStatus")
+                    QVERIFY2(!text->property("text").toString().contains('\n'), qPrintable(itemPath(text)));
+            }
+            QTest::keyClick(view, Qt::Key_Escape);
+        }
+    } else {
+        view->rootObject()->setProperty("realm", m_decoration);
+        QTest::qWait(200);
+        const QList<QQuickItem *> texts = textItems(view->contentItem(), marker);
+        for (QQuickItem *text : texts)
+            QVERIFY2(text->property("textFormat").toInt() == Qt::PlainText, qPrintable(itemPath(text)));
+    }
+    const QImage shot = view->grabWindow();
+    if (!shot.isNull())
+        shot.save(QStringLiteral(ZYN_BINARY_ROOT "/desktop-stub-plain-") + QString(QTest::currentDataTag()) + ".png");
+    QTest::qWait(500);
+    QCOMPARE(connections, 0);
+}
+
 QTEST_MAIN(TstDesktopDocuments)
 #include "tst_desktopdocuments.moc"
 
@@ -374,4 +477,169 @@ void TstDesktopDocuments::rulerMarksFollowTheLocalClock()
         const QDateTime expected = QDateTime(startTime.date(), firstMark).addMSecs(index * stepMs);
         QCOMPARE(QDateTime::fromMSecsSinceEpoch(qint64(mark.toDouble())), expected);
     }
+}
+
+// A failed page shows its error text, never "No events.", and is asked for
+// again by the retry button and when its server's state changes.
+void TstDesktopDocuments::journalFailureIsShownAndRetried()
+{
+    load("main.qml", kMainControllers);
+    QObject *journal = controller("Journal");
+    journal->setProperty("failWith", "journal store <b>offline</b>");
+    click(child("tab2"));
+    QQuickItem *failure = nullptr;
+    QTRY_VERIFY((failure = child("journalFailure")) && failure->isVisible());
+    QVERIFY(failure->property("text").toString().contains("journal store <b>offline</b>"));
+    QVERIFY(!child("journalState")->isVisible());
+    QVERIFY(child("journalRetry")->isVisible());
+
+    journal->setProperty("failWith", "");
+    click(child("journalRetry"));
+    QTRY_COMPARE(journalRows("text"), QStringList{ "Motion 1" });
+    QVERIFY(!failure->isVisible());
+    QCOMPARE(journal->property("calls").toList().last().toMap().value("name").toString(), QStringLiteral("pullAgain"));
+
+    // The next state change of the computer's server tries again.
+    journal->setProperty("failWith", "server restarting");
+    click(child("journalSearchButton"));
+    QTRY_VERIFY(failure->isVisible());
+    QVERIFY(failure->property("text").toString().contains("server restarting"));
+    journal->setProperty("failWith", "");
+    QMetaObject::invokeMethod(journal, "updated", Q_ARG(int, 1));
+    QTest::qWait(100);
+    QVERIFY(failure->isVisible());
+    QMetaObject::invokeMethod(journal, "updated", Q_ARG(int, 0));
+    QTRY_COMPARE(journalRows("text"), QStringList{ "Motion 3" });
+    QVERIFY(!failure->isVisible());
+}
+
+// Polling answers come while a page is asked for: only that page's answer
+// ends the wait and tells whether more pages exist.
+void TstDesktopDocuments::journalWaitsForItsOwnPage()
+{
+    load("main.qml", kMainControllers);
+    QObject *journal = controller("Journal");
+    journal->setProperty("answerAtOnce", false);
+    journal->setProperty("pageEvents", 50);
+    click(child("tab2"));
+    QQuickItem *page = child("journalPage");
+    QTRY_VERIFY(page->property("loading").toBool());
+    QMetaObject::invokeMethod(journal, "poll", Q_ARG(QVariant, QVariantList()));
+    QVERIFY(page->property("loading").toBool());
+    QMetaObject::invokeMethod(journal, "answerHistory");
+    QCOMPARE(journalRows("text").size(), 50);
+    QVERIFY(!page->property("loading").toBool());
+    QVERIFY(page->property("moreAvailable").toBool());
+    QCOMPARE(child("journalState")->property("text").toString(), QString());
+
+    // The next page: a short one is the last.
+    QMetaObject::invokeMethod(page, "nextPage");
+    QVERIFY(page->property("loading").toBool());
+    QMetaObject::invokeMethod(journal, "poll", Q_ARG(QVariant, QVariantList()));
+    QVERIFY(page->property("loading").toBool());
+    QVERIFY(page->property("moreAvailable").toBool());
+    journal->setProperty("pageEvents", 10);
+    QMetaObject::invokeMethod(journal, "answerHistory");
+    QVERIFY(!page->property("moreAvailable").toBool());
+    QCOMPARE(child("journalState")->property("text").toString(), QStringLiteral("60 events, no more."));
+}
+
+// Every search of the operator asks for the first page: the same query asked
+// again would otherwise give the page after the one shown.
+void TstDesktopDocuments::journalSearchStartsFromTheNewest()
+{
+    load("main.qml", kMainControllers);
+    QObject *journal = controller("Journal");
+    click(child("tab2"));
+    QTRY_COMPARE(journalRows("text").size(), 1);
+    child("journalFrom")->setProperty("text", "2026-12-01 00:00");
+    child("journalTo")->setProperty("text", "2026-12-02 00:00");
+    for (int search = 0; search < 2; ++search) {
+        click(child("journalSearchButton"));
+        QTRY_COMPARE(journalRows("text").size(), 1);
+    }
+    QStringList names;
+    for (const QVariant &call : journal->property("calls").toList())
+        names << call.toMap().value("name").toString();
+    QCOMPARE(names, (QStringList{ "restartHistory", "pull", "restartHistory", "pullFilters", "restartHistory",
+                                  "pullFilters" }));
+}
+
+void TstDesktopDocuments::journalNewEventsComeNewestFirst_data()
+{
+    QTest::addColumn<QStringList>("seconds");
+    QTest::addColumn<QStringList>("shown");
+    // The view hands one answer's events oldest first; of two answers taken
+    // at once, the later one comes first.
+    QTest::newRow("one answer") << QStringList{ "01", "02", "03" } << QStringList{ "03", "02", "01" };
+    QTest::newRow("two answers at once") << QStringList{ "05", "06", "03", "04" }
+                                         << QStringList{ "06", "05", "04", "03" };
+}
+
+void TstDesktopDocuments::journalNewEventsComeNewestFirst()
+{
+    QFETCH(QStringList, seconds);
+    QFETCH(QStringList, shown);
+    QVERIFY(openJournal());
+    QTRY_COMPARE(journalRows("text").size(), 1);
+    QVariantList fresh;
+    for (const QString &second : seconds)
+        fresh << QVariantMap{ { "id", "" }, { "time", "17.12.26 10:00:" + second }, { "text", second },
+                              { "type", "Info" }, { "isoDate", "2026-12-17T10:00:" + second + ".000" },
+                              { "deviceId", "cam-1" } };
+    QMetaObject::invokeMethod(controller("Journal"), "poll", Q_ARG(QVariant, fresh));
+    QCOMPARE(journalRows("text"), shown + QStringList{ "Motion 0" });
+    // A later answer goes above them.
+    const QVariant later = QVariantList{ QVariantMap{ { "text", "later" }, { "deviceId", "cam-1" },
+                                                      { "isoDate", "2026-12-17T10:00:09.000" } } };
+    QMetaObject::invokeMethod(controller("Journal"), "poll", Q_ARG(QVariant, later));
+    QCOMPARE(journalRows("text").first(), QStringLiteral("later"));
+}
+
+// Subjects read by their names where the client knows the device; the
+// categories in the order of their numbers.
+void TstDesktopDocuments::journalNamesSubjectsAndOrdersCategories()
+{
+    load("main.qml", kMainControllers);
+    controller("Journal")->setProperty("pageEvents", 2);
+    click(child("tab2"));
+    QTRY_COMPARE(journalRows("subject"), (QStringList{ "Entrance", "cam-9" }));
+    QCOMPARE(journalRows("deviceId"), (QStringList{ "cam-1", "cam-9" }));
+    QTRY_VERIFY(child("journalCategory_10"));
+    QList<QQuickItem *> boxes;
+    for (const char *id : { "1", "2", "5", "10" })
+        boxes << child(QString("journalCategory_") + id);
+    for (int i = 1; i < boxes.size(); ++i)
+        QVERIFY2(boxes[i - 1]->mapToScene(QPointF()).x() < boxes[i]->mapToScene(QPointF()).x(),
+                 qPrintable(boxes[i]->objectName()));
+}
+
+void TstDesktopDocuments::snapshotReportsItsOutcome_data()
+{
+    QTest::addColumn<QString>("failWith");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("saved") << "" << "Snapshot of \"Parking\" saved as /snapshots/2026-12-17_10-00-00-000.png";
+    QTest::newRow("not saved") << "\"/proc/x.png\" could not be written: <b>Permission</b> denied"
+                               << "Snapshot of \"Parking\" not saved: \"/proc/x.png\" could not be written: <b>Permission</b> denied";
+}
+
+// The message names the file really written, or says that none was.
+void TstDesktopDocuments::snapshotReportsItsOutcome()
+{
+    QFETCH(QString, failWith);
+    QFETCH(QString, message);
+    load("main.qml", kMainControllers);
+    showParkingInFirstTile();
+    QQuickItem *tile = child("tile0");
+    QTRY_COMPARE(tile->property("status").toString(), QStringLiteral("open"));
+    // The tile's stand-in provider.
+    QObject *provider = nullptr;
+    for (QObject *object : tile->findChildren<QObject *>()) {
+        if (object->metaObject()->indexOfProperty("failWith") >= 0)
+            provider = object;
+    }
+    QVERIFY(provider);
+    provider->setProperty("failWith", failWith);
+    click(findItem(tile, "snapshotButton"));
+    QTRY_COMPARE(notificationTexts(), QStringList{ message });
 }

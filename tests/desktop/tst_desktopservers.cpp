@@ -10,9 +10,6 @@
 #include "windowfixture.h"
 
 #include "core/common/configuration.h"
-#include "desktop/vorlan_mirel_desktop.h"
-#include "video/app/applicationcontroller.h"
-#include "video/app/applications/quor/quorvideoapplication.h"
 #include "video/core/mediaserver.h"
 #include "video/core/videoapplication.h"
 #include "video/core/vorlanapi.h"
@@ -31,8 +28,6 @@
 #include <QQuickView>
 #include <QTemporaryFile>
 #include <QtTest>
-
-using WindowFixture::param;
 
 namespace {
 
@@ -80,13 +75,6 @@ void forgetWarnings()
 {
     QMutexLocker locker(&g_warningsGuard);
     g_warnings.clear();
-}
-
-QJsonObject record(const char *uuid, const QString &title, int port)
-{
-    return QJsonObject{{"uuid", uuid}, {"title", title}, {"address", "http://127.0.0.1"}, {"port", port},
-                       {"user", SimulatorProcess::defaultUser()}, {"pw", SimulatorProcess::defaultPassword()},
-                       {"url", "pelvorn"}, {"client", "pelvorn"}};
 }
 
 void findItems(QQuickItem *item, const QString &objectName, QList<QQuickItem *> *found)
@@ -143,8 +131,8 @@ private:
     SimulatorProcess m_north;
     SimulatorProcess m_south;
     QTemporaryFile m_southInventory;
-    QuorVideoApplication *m_shell = nullptr;
-    ApplicationController *m_controller = nullptr;
+    WindowFixture m_window;
+    // The window in use: a realm switch makes a new one.
     QPointer<QQuickView> m_view;
     int m_northId = -1;
     int m_southId = -1;
@@ -257,7 +245,6 @@ int TstDesktopServers::cameraCommands(SimulatorProcess &sim, const QString &came
 
 void TstDesktopServers::initTestCase()
 {
-    QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "runs on an X server (the XVFB option of the test)");
     // In front of the test log's own handler, which the test run installs.
     g_previousHandler = qInstallMessageHandler(keepWarnings);
     QVERIFY(m_southInventory.open());
@@ -270,32 +257,15 @@ void TstDesktopServers::initTestCase()
     // Both servers open at start. The favourites were stored before they
     // named their server: the bare "cam-4" is the north server's camera.
     // A second realm with a layout of its own, to switch to.
-    const QJsonArray records{record(kNorthUuid, "North site", m_north.httpPort()),
-                             record(kSouthUuid, "South site", m_south.httpPort())};
-    const QString configDir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    QVERIFY(QDir().mkpath(configDir));
-    QFile file(configDir + "/vorlan_mirel_devel_v2.xml");
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("<config><realm title=\"default_realm\">"
-               + param("Common.Servers.Data", "bytearray", QJsonDocument(records).toJson().toHex())
-               + param("Common.Servers.Active", "bytearray",
-                       QJsonDocument(QJsonArray{kNorthUuid, kSouthUuid}).toJson().toHex())
-               + param("Video.Core.DeviceController.Favorits", "bytearray",
-                       QJsonDocument(QJsonArray{"cam-4"}).toJson().toHex(), false)
-               + param("Video.Common.ShowInTray", "string", "false")
-               + param("Common.Application.Size.Width", "numeric", "1280")
-               + param("Common.Application.Size.Height", "numeric", "800")
-               + "</realm><realm title=\"night\">"
-               + param("Video.Quor.Live.Layout", "numeric", "3", false)
-               + "</realm></config>\n");
-    file.close();
-
-    WindowFixture::startProgram(&m_shell, &m_controller);
-
-    m_view = findView();
-    QVERIFY(m_view);
-    QCOMPARE(m_view->status(), QQuickView::Ready);
-    QVERIFY(QTest::qWaitForWindowExposed(m_view));
+    const QByteArray favourites = WindowFixture::param("Video.Core.DeviceController.Favorits", "bytearray",
+                                                       QJsonDocument(QJsonArray{"cam-4"}).toJson().toHex(), false);
+    const QByteArray night = "<realm title=\"night\">"
+                             + WindowFixture::param("Video.Quor.Live.Layout", "numeric", "3", false) + "</realm>";
+    QVERIFY2(m_window.start({WindowFixture::serverRecord(kNorthUuid, "North site", m_north),
+                             WindowFixture::serverRecord(kSouthUuid, "South site", m_south)},
+                            favourites, night),
+             qPrintable(m_window.errorString()));
+    m_view = m_window.view();
     m_northId = serverId(kNorthUuid);
     m_southId = serverId(kSouthUuid);
     QVERIFY(m_northId >= 0 && m_southId >= 0 && m_northId != m_southId);
@@ -307,8 +277,6 @@ void TstDesktopServers::initTestCase()
 void TstDesktopServers::cleanupTestCase()
 {
     qInstallMessageHandler(g_previousHandler);
-    delete m_controller;
-    m_controller = nullptr;
 }
 
 // A case that failed half-way leaves no fault or held camera to the next.

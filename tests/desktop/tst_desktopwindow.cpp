@@ -3,31 +3,23 @@
 // by mouse events on items found by objectName and checked on the
 // simulator's request log and on the screen. Each case saves a screenshot
 // of the window into the build folder.
+#include "quickitems.h"
 #include "simulatorprocess.h"
 #include "windowfixture.h"
 
 #include "core/common/configuration.h"
-#include "desktop/vorlan_mirel_desktop.h"
-#include "video/app/applicationcontroller.h"
-#include "video/app/applications/quor/quorvideoapplication.h"
-#include "video/core/vorlanapi.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QDir>
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
-
-using WindowFixture::param;
 
 namespace {
 
@@ -37,18 +29,6 @@ constexpr int kWaitMs = 30000;
 constexpr int kLongWaitMs = 60000;
 
 const char *const kServerUuid = "{8e0f5a14-9b57-4d1c-a3f0-2c6d7e8f9a01}";
-
-QQuickItem *findItem(QQuickItem *item, const QString &objectName)
-{
-    if (item->objectName() == objectName)
-        return item;
-    const QList<QQuickItem *> children = item->childItems();
-    for (QQuickItem *child : children) {
-        if (QQuickItem *found = findItem(child, objectName))
-            return found;
-    }
-    return nullptr;
-}
 
 // The share of sampled pixels that differ between two pictures of one area.
 double changedShare(const QImage &a, const QImage &b, const QRect &area)
@@ -89,67 +69,46 @@ class TstDesktopWindow : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void cleanup();
     void liveGridShowsFourMovingCameras();
     void padUpSendsUpThenUpStop();
     void presetSendsChosePresetWithItsKey();
     void snapshotFileAppears();
+    void snapshotReportsWhereItWentOrWhyNot_data();
+    void snapshotReportsWhereItWentOrWhyNot();
     void enlargedTileKeepsItsStream();
     void journalListsEventsAndPagesOnScroll();
+    void journalFailureIsShownAndRetried();
+    void journalSlowPageIsNotTheLast();
+    void journalNewEventsComeNewestFirstByName();
     void archivePlaysFromClickedPointAndStepsAFrame();
     void warningAppearsInWindow();
     void droppedCameraTakesTheTile();
     void serverDownShowsItsErrorText();
 
 private:
-    QQuickItem *item(const QString &objectName, QQuickItem *within = nullptr) const;
-    QQuickItem *waitForItem(const QString &objectName, QQuickItem *within = nullptr);
-    QPoint centre(QQuickItem *item) const;
-    void click(QQuickItem *item);
-    void screenshot(const QString &name);
+    QQuickItem *item(const QString &objectName, QQuickItem *within = nullptr) const
+    {
+        return m_window.item(objectName, within);
+    }
+    QQuickItem *waitForItem(const QString &objectName, QQuickItem *within = nullptr) const
+    {
+        return m_window.waitForItem(objectName, within);
+    }
+    QPoint centre(QQuickItem *target) const { return m_window.centre(target); }
+    void click(QQuickItem *target) { QVERIFY(target); m_window.click(target); }
+    void screenshot(const QString &name) { QVERIFY(m_window.screenshot(name)); }
     QStringList cameraCommands(const QString &camera) const;
     QStringList notifications() const;
+    QStringList journalRows(const QString &role) const;
     int countRequests(const QString &method, const QString &pathEnd, const QString &queryKey = QString(),
                       const QString &queryValue = QString()) const;
 
     SimulatorProcess m_sim;
     QTemporaryDir m_snapshots;
-    QuorVideoApplication *m_shell = nullptr;
-    ApplicationController *m_controller = nullptr;
+    WindowFixture m_window;
     QQuickView *m_view = nullptr;
 };
-
-QQuickItem *TstDesktopWindow::item(const QString &objectName, QQuickItem *within) const
-{
-    return findItem(within ? within : m_view->contentItem(), objectName);
-}
-
-QQuickItem *TstDesktopWindow::waitForItem(const QString &objectName, QQuickItem *within)
-{
-    QQuickItem *found = nullptr;
-    QElapsedTimer clock;
-    clock.start();
-    while (!(found = item(objectName, within)) && clock.elapsed() < kWaitMs)
-        QTest::qWait(100);
-    return found;
-}
-
-QPoint TstDesktopWindow::centre(QQuickItem *target) const
-{
-    return target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
-}
-
-void TstDesktopWindow::click(QQuickItem *target)
-{
-    QVERIFY(target);
-    QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, centre(target));
-}
-
-void TstDesktopWindow::screenshot(const QString &name)
-{
-    const QImage shot = m_view->grabWindow();
-    QVERIFY(!shot.isNull());
-    QVERIFY(shot.save(QStringLiteral(ZYN_BINARY_ROOT "/desktop-") + name + ".png"));
-}
 
 QStringList TstDesktopWindow::cameraCommands(const QString &camera) const
 {
@@ -171,6 +130,12 @@ QStringList TstDesktopWindow::notifications() const
     return texts;
 }
 
+// The rows of the journal list: each row's value of `role`.
+QStringList TstDesktopWindow::journalRows(const QString &role) const
+{
+    return modelRows(item("journalList")->property("model").value<QObject *>(), role);
+}
+
 // Requests of the facade whose path ends in pathEnd, optionally with a
 // query item of that value ("*" for any value above 0).
 int TstDesktopWindow::countRequests(const QString &method, const QString &pathEnd, const QString &queryKey,
@@ -189,57 +154,28 @@ int TstDesktopWindow::countRequests(const QString &method, const QString &pathEn
 
 void TstDesktopWindow::initTestCase()
 {
-    QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "runs on an X server (the XVFB option of the test)");
     QVERIFY(m_snapshots.isValid());
     // No generated journal events: the warning below is the only one.
     QVERIFY2(m_sim.start({ "--journal-interval", "0" }), qPrintable(m_sim.errorString()));
 
-    // The settings file the program finds: the simulator's server, opened at
-    // start; no tray, so a close request ends the program.
-    const QJsonObject record{ { "uuid", kServerUuid }, { "title", "Simulator" }, { "address", "http://127.0.0.1" },
-                              { "port", m_sim.httpPort() }, { "user", SimulatorProcess::defaultUser() },
-                              { "pw", SimulatorProcess::defaultPassword() }, { "url", "pelvorn" }, { "client", "pelvorn" } };
-    const QString configDir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    QVERIFY(QDir().mkpath(configDir));
-    QFile file(configDir + "/vorlan_mirel_devel_v2.xml");
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("<config><realm title=\"default_realm\">"
-               + param("Common.Servers.Data", "bytearray", QJsonDocument(QJsonArray{ record }).toJson().toHex())
-               + param("Common.Servers.Active", "bytearray", QJsonDocument(QJsonArray{ kServerUuid }).toJson().toHex())
-               + param("Video.Common.ShowInTray", "string", "false")
-               + param("Video.Snapshot.Path", "string", m_snapshots.path().toUtf8())
-               + param("Video.Snapshot.Format", "string", "png")
-               + param("Common.Application.Size.Width", "numeric", "1280")
-               + param("Common.Application.Size.Height", "numeric", "800")
-               + "</realm></config>\n");
-    file.close();
-
-    WindowFixture::startProgram(&m_shell, &m_controller);
-
-    for (QWindow *window : QGuiApplication::topLevelWindows()) {
-        if (auto *view = qobject_cast<QQuickView *>(window))
-            m_view = view;
-    }
-    QVERIFY(m_view);
-    // A shell that does not publish all eight view controllers yet leaves
-    // nothing to drive here; the documents themselves are checked by
-    // tst_desktopdocuments.
-    for (const char *name : { "ViewControllerDevice", "ViewControllerPlayback", "ViewControllerChannel",
-                              "ViewControllerJournal", "ViewControllerFavorites", "ViewControllerConfig",
-                              "ViewControllerSession", "ViewControllerConnection" }) {
-        if (!m_view->rootContext()->contextProperty(name).value<QObject *>())
-            QSKIP(qPrintable(QString("the shell does not publish %1").arg(name)));
-    }
-    QCOMPARE(m_view->status(), QQuickView::Ready);
-    QVERIFY(QTest::qWaitForWindowExposed(m_view));
+    // The simulator's server, opened at start; snapshots into a folder of the test.
+    QVERIFY2(m_window.start({ WindowFixture::serverRecord(kServerUuid, "Simulator", m_sim) },
+                            WindowFixture::param("Video.Snapshot.Path", "string", m_snapshots.path().toUtf8())
+                                + WindowFixture::param("Video.Snapshot.Format", "string", "png")),
+             qPrintable(m_window.errorString()));
+    m_view = m_window.view();
     // The server opens and its devices are listed.
     QVERIFY(waitForItem("device_cam-4"));
 }
 
 void TstDesktopWindow::cleanupTestCase()
 {
-    delete m_controller;
-    m_controller = nullptr;
+}
+
+// A case that failed half-way leaves no canned answers behind.
+void TstDesktopWindow::cleanup()
+{
+    m_sim.control("DELETE", "faults/path", QJsonObject());
 }
 
 void TstDesktopWindow::liveGridShowsFourMovingCameras()
@@ -291,7 +227,10 @@ void TstDesktopWindow::padUpSendsUpThenUpStop()
 void TstDesktopWindow::presetSendsChosePresetWithItsKey()
 {
     m_sim.clearRequests();
-    click(waitForItem("preset_2"));
+    QQuickItem *preset = waitForItem("preset_2");
+    QVERIFY(preset);
+    QTRY_VERIFY_WITH_TIMEOUT(preset->isVisible() && preset->width() > 0, kWaitMs);
+    click(preset);
     QTRY_COMPARE_WITH_TIMEOUT(cameraCommands("cam-2"), QStringList{ "ChosePreset" }, kWaitMs);
     const QJsonObject query = m_sim.requests("/VorlanFacade/camera/cam-2").first().value("query").toObject();
     QCOMPARE(query.value("param").toString(), QString("2"));
@@ -307,6 +246,54 @@ void TstDesktopWindow::snapshotFileAppears()
     QVERIFY(!QImage(m_snapshots.path() + "/" + name).isNull());
     QTRY_VERIFY_WITH_TIMEOUT(notifications().join('\n').contains("Snapshot"), kWaitMs);
     screenshot("snapshot");
+}
+
+void TstDesktopWindow::snapshotReportsWhereItWentOrWhyNot_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("saved");
+    // The settings file of this test gives the key an empty default, as the
+    // demo's does: an empty setting once wrote to the root folder.
+    QTest::newRow("empty folder setting") << "" << true;
+    // A folder that takes no files, whoever runs the test.
+    QTest::newRow("folder that takes no files") << "/proc" << false;
+}
+
+// The message names the file really written, or tells why none was; an
+// unusable folder setting never sends the file elsewhere than the pictures
+// folder.
+void TstDesktopWindow::snapshotReportsWhereItWentOrWhyNot()
+{
+    QFETCH(QString, folder);
+    QFETCH(bool, saved);
+    ConfigParamPtr path = Configuration::instance()->getParam("Video.Snapshot.Path");
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    QVERIFY(QDir().mkpath(pictures));
+    const QStringList rootFiles = QDir::root().entryList(QDir::Files);
+    auto restore = qScopeGuard([&] {
+        path->setValueAsVariant(m_snapshots.path());
+        for (const QString &name : QDir::root().entryList(QDir::Files)) {
+            if (!rootFiles.contains(name))
+                QFile::remove(QDir::root().filePath(name));
+        }
+        for (const QString &name : QDir(pictures).entryList(QDir::Files))
+            QFile::remove(QDir(pictures).filePath(name));
+    });
+    QQuickItem *tile = item("tile0");
+    QTRY_COMPARE_WITH_TIMEOUT(tile->property("status").toString(), QString("open"), kWaitMs);
+    path->setValueAsVariant(folder);
+    click(item("snapshotButton", tile));
+    if (!saved) {
+        QTRY_VERIFY_WITH_TIMEOUT(notifications().join('\n').contains("not saved: \"/proc/"), kWaitMs);
+        QVERIFY(!notifications().join('\n').contains("saved as /proc"));
+        screenshot("snapshot-failed");
+        return;
+    }
+    const QString wanted = "saved as " + pictures + "/";
+    QTRY_VERIFY_WITH_TIMEOUT(notifications().join('\n').contains(wanted), kWaitMs);
+    const QStringList files = QDir(pictures).entryList({ "*.png" }, QDir::Files);
+    QCOMPARE(files.size(), 1);
+    QVERIFY(notifications().join('\n').contains(wanted + files.first()));
 }
 
 void TstDesktopWindow::enlargedTileKeepsItsStream()
@@ -328,6 +315,9 @@ void TstDesktopWindow::journalListsEventsAndPagesOnScroll()
     QQuickItem *list = waitForItem("journalList");
     QTRY_VERIFY_WITH_TIMEOUT(list->property("count").toInt() >= 50, kWaitMs);
     const int firstPage = list->property("count").toInt();
+    // The rows are laid out a frame after they came: until then the list
+    // still stands at the end of its empty self.
+    QTRY_VERIFY_WITH_TIMEOUT(!list->property("atYEnd").toBool(), kWaitMs);
     // Real wheel turns on the X server (button 5 scrolls down) until the
     // list stands at its end, which asks for the next page. On a loaded
     // machine the turns take effect late: wait on the list, not on a count.
@@ -344,6 +334,72 @@ void TstDesktopWindow::journalListsEventsAndPagesOnScroll()
     QTRY_VERIFY_WITH_TIMEOUT(countRequests("POST", "/journal", "offset", "50") >= 1, kLongWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(list->property("count").toInt() >= firstPage + 50, kLongWaitMs);
     screenshot("journal");
+}
+
+// A failing journal shows its error text and a retry button, never "No
+// events."; the retry brings the events.
+void TstDesktopWindow::journalFailureIsShownAndRetried()
+{
+    click(item("tab2"));
+    m_sim.control("POST", "faults/path", { { "path", "/VorlanFacade/[^/]+/journal" }, { "regex", true },
+                                           { "status", 500 }, { "error", "journal store offline" } });
+    click(waitForItem("journalSearchButton"));
+    QQuickItem *failure = waitForItem("journalFailure");
+    QVERIFY(failure);
+    QTRY_VERIFY_WITH_TIMEOUT(failure->isVisible(), kWaitMs);
+    QVERIFY(failure->property("text").toString().contains("journal store offline"));
+    QVERIFY(!item("journalState")->isVisible());
+    screenshot("journal-failure");
+
+    m_sim.control("DELETE", "faults/path", QJsonObject());
+    click(item("journalRetry"));
+    QTRY_VERIFY_WITH_TIMEOUT(item("journalList")->property("count").toInt() >= 50, kWaitMs);
+    QVERIFY(!failure->isVisible());
+}
+
+// A page answer that comes late, after polling answers, is still no last
+// page: the computer has more than 50 events.
+void TstDesktopWindow::journalSlowPageIsNotTheLast()
+{
+    click(item("tab2"));
+    // Only the searching query is slow; polling answers come meanwhile.
+    m_sim.control("POST", "faults/path", { { "path", "/VorlanFacade/[^/]+/journal" }, { "regex", true },
+                                           { "bodyContains", "SearchString" }, { "delayMs", 8000 } });
+    m_sim.clearRequests();
+    QQuickItem *search = waitForItem("journalSearch");
+    search->setProperty("text", "entrance");
+    click(item("journalSearchButton"));
+    QQuickItem *page = item("journalPage");
+    QTRY_VERIFY_WITH_TIMEOUT(countRequests("POST", "/journal") >= 2, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!page->property("loading").toBool(), kLongWaitMs);
+    QCOMPARE(item("journalList")->property("count").toInt(), 50);
+    QVERIFY(page->property("moreAvailable").toBool());
+    QCOMPARE(item("journalState")->property("text").toString(), QString());
+    search->setProperty("text", "");
+}
+
+// New events of one polling answer go on top newest first; subjects read by
+// the names the device list gives them, categories in number order.
+void TstDesktopWindow::journalNewEventsComeNewestFirstByName()
+{
+    click(item("tab2"));
+    click(waitForItem("journalResetButton"));
+    QTRY_VERIFY_WITH_TIMEOUT(item("journalList")->property("count").toInt() >= 50, kWaitMs);
+    QVERIFY(item("journalComputer")->property("displayText").toString().contains("node-1"));
+    const QDateTime base = QDateTime::currentDateTime().addMSecs(500);
+    const QStringList texts{ "First of three", "Second of three", "Third of three" };
+    for (int i = 0; i < texts.size(); ++i)
+        m_sim.control("POST", "journal/event", { { "computer", "node-1" }, { "category", "1" }, { "subject", "cam-1" },
+                                                 { "text", texts[i] },
+                                                 { "time", base.addMSecs(10 * i).toString(Qt::ISODateWithMs) } });
+    QTRY_VERIFY_WITH_TIMEOUT(journalRows("text").mid(0, 3).contains("First of three"), kLongWaitMs);
+    QCOMPARE(journalRows("text").mid(0, 3), (QStringList{ "Third of three", "Second of three", "First of three" }));
+    QCOMPARE(journalRows("subject").mid(0, 3), (QStringList{ "Entrance", "Entrance", "Entrance" }));
+    QQuickItem *two = item("journalCategory_2");
+    QQuickItem *ten = item("journalCategory_10");
+    QVERIFY(two && ten);
+    QVERIFY(ten->mapToScene(QPointF()).x() > two->mapToScene(QPointF()).x());
+    screenshot("journal-new-events");
 }
 
 void TstDesktopWindow::archivePlaysFromClickedPointAndStepsAFrame()

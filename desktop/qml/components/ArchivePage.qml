@@ -313,8 +313,7 @@ Rectangle {
                         onSelectRequested: page.selectedTile = index
                         onRemoveRequested: page.toggleShown(modelData)
                         onEnlargeRequested: {}
-                        onSnapshotTaken: page.message(qsTr("Snapshot of \"%1\" saved in %2").arg(deviceName)
-                                                      .arg(page.settings && page.settings.ready ? page.settings.text(page.settings.keySnapshotPath) : ""), false)
+                        onSnapshotTaken: page.message(text, !ok)
                     }
                 }
                 PlainLabel {

@@ -190,6 +190,8 @@ Rectangle {
                 PlainLabel {
                     anchors.verticalCenter: parent.verticalCenter
                     x: 4
+                    width: parent.width - 8
+                    elide: Text.ElideRight
                     text: parent.section
                     font.pixelSize: Theme.fontSmall
                     font.bold: true
@@ -208,7 +210,8 @@ Rectangle {
                 RowLayout {
                     anchors.fill: parent
                     anchors.leftMargin: 6
-                    anchors.rightMargin: 2
+                    // Room for the favourite star on the right.
+                    anchors.rightMargin: 28
                     spacing: 4
                     PlainLabel {
                         text: model.type === "microphone" ? "♪" : (model.isPtz ? "◉" : "●")
@@ -308,6 +311,7 @@ Rectangle {
                 model: panel.commands
                 delegate: PlainButton {
                     objectName: "command_" + modelData.id
+                    width: Math.min(implicitWidth, Math.max(0, panel.width - 8))
                     readonly property int serverId: modelData.serverId
                     property string result: panel.commandResults[panel.resultKey(modelData.serverId, modelData.id)] || ""
                     text: (result === "ok" ? "✓ " : (result === "failed" ? "✗ " : ""))

@@ -248,8 +248,7 @@ Item {
                     grid.assign(index, device)
             }
             onMicrophoneRequested: grid.setMicrophone(microphone.id, microphone.serverId, on, microphone.name)
-            onSnapshotTaken: grid.message(qsTr("Snapshot of \"%1\" saved in %2").arg(deviceName)
-                                          .arg(grid.settings && grid.settings.ready ? grid.settings.text(grid.settings.keySnapshotPath) : ""), false)
+            onSnapshotTaken: grid.message(text, !ok)
         }
     }
 }

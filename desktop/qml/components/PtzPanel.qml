@@ -146,6 +146,7 @@ Rectangle {
                 model: panel.device && panel.device.presets ? panel.device.presets : []
                 delegate: PlainButton {
                     objectName: "preset_" + modelData.key
+                    width: Math.min(implicitWidth, Math.max(0, panel.width - 12))
                     text: Util.oneLine(modelData.value)
                     font.pixelSize: Theme.fontSmall
                     onClicked: panel.send(DeviceTypeView.Preset, modelData.key)
@@ -161,6 +162,7 @@ Rectangle {
                 model: panel.device && panel.device.traces ? panel.device.traces : []
                 delegate: PlainButton {
                     objectName: "trace_" + modelData.key
+                    width: Math.min(implicitWidth, Math.max(0, panel.width - 12))
                     text: "↺ " + Util.oneLine(modelData.value)
                     font.pixelSize: Theme.fontSmall
                     onClicked: panel.send(DeviceTypeView.Trace, modelData.key)

@@ -157,10 +157,6 @@
 <context>
     <name>JournalPage</name>
     <message>
-        <source>The journal cannot be read: the computer's server is not open.</source>
-        <translation>Журнал не прочитать: сервер компьютера не открыт.</translation>
-    </message>
-    <message>
         <source>The start date "%1" is not a date (yyyy-MM-dd hh:mm).</source>
         <translation>Начало «%1» — не дата (гггг-ММ-дд чч:мм).</translation>
     </message>
@@ -216,6 +212,18 @@
         <source>%1 events, no more.</source>
         <translation>Событий: %1, больше нет.</translation>
     </message>
+    <message>
+        <source>The server gave no reason.</source>
+        <translation>Сервер не сообщил причину.</translation>
+    </message>
+    <message>
+        <source>The journal could not be read: %1</source>
+        <translation>Журнал не прочитан: %1</translation>
+    </message>
+    <message>
+        <source>Try again</source>
+        <translation>Повторить</translation>
+    </message>
 </context>
 <context>
     <name>LiveGrid</name>
@@ -230,10 +238,6 @@
     <message>
         <source>Sound of "%1" failed: %2</source>
         <translation>Звук «%1» прервался: %2</translation>
-    </message>
-    <message>
-        <source>Snapshot of "%1" saved in %2</source>
-        <translation>Снимок «%1» сохранён в %2</translation>
     </message>
 </context>
 <context>
@@ -684,6 +688,14 @@ or double-click one in the list</source>
     <message>
         <source>Remove from the tile</source>
         <translation>Убрать из окна</translation>
+    </message>
+    <message>
+        <source>Snapshot of "%1" saved as %2</source>
+        <translation>Снимок «%1» сохранён как %2</translation>
+    </message>
+    <message>
+        <source>Snapshot of "%1" not saved: %2</source>
+        <translation>Снимок «%1» не сохранён: %2</translation>
     </message>
 </context>
 <context>

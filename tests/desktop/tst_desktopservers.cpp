@@ -127,6 +127,9 @@ private:
     QQuickView *findView() const;
     int serverId(const char *uuid) const;
     int cameraCommands(SimulatorProcess &sim, const QString &camera, const QString &command);
+    // The command buttons as the operator sees them, and what each server
+    // was asked to run, for failure messages.
+    QString commandButtons();
 
     SimulatorProcess m_north;
     SimulatorProcess m_south;
@@ -241,6 +244,20 @@ int TstDesktopServers::cameraCommands(SimulatorProcess &sim, const QString &came
             ++count;
     }
     return count;
+}
+
+QString TstDesktopServers::commandButtons()
+{
+    QStringList lines;
+    for (QQuickItem *button : items("command_cmd-1")) {
+        lines << QString("server %1: \"%2\" (%3)")
+                         .arg(button->property("serverId").toInt())
+                         .arg(button->property("text").toString(), button->property("result").toString());
+    }
+    lines << QString("north ran it %1 times, south %2 times")
+                     .arg(m_north.requests("/VorlanFacade/usercommands/cmd-1").size())
+                     .arg(m_south.requests("/VorlanFacade/usercommands/cmd-1").size());
+    return lines.join('\n');
 }
 
 void TstDesktopServers::initTestCase()
@@ -411,13 +428,13 @@ void TstDesktopServers::commandResultsBelongToTheirServer()
     QTRY_COMPARE_WITH_TIMEOUT(north("result"), QString("ok"), kWaitMs);
     QCOMPARE(m_north.requests("/VorlanFacade/usercommands/cmd-1").size(), 1);
     // The other server's button shows nothing before it is pressed.
-    QCOMPARE(south("result"), QString());
+    QVERIFY2(south("result").isEmpty(), qPrintable(commandButtons()));
     QCOMPARE(south("text"), QString("South site · Open gate"));
 
     click(item("command_cmd-1", m_southId));
     QTRY_COMPARE_WITH_TIMEOUT(south("result"), QString("failed"), kWaitMs);
     QCOMPARE(m_south.requests("/VorlanFacade/usercommands/cmd-1").size(), 1);
-    QCOMPARE(north("result"), QString("ok"));
+    QVERIFY2(north("result") == "ok", qPrintable(commandButtons()));
     QVERIFY(north("text").startsWith("✓"));
     QVERIFY(south("text").startsWith("✗"));
     // The refusal names the command and its server, not the command's id.

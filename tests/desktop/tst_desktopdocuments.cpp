@@ -360,6 +360,7 @@ void TstDesktopDocuments::presetSendsItsKey()
     const QVariantList args = calls[0].toMap()["args"].toList();
     QCOMPARE(args[1].toInt(), 12); // Preset
     QCOMPARE(args[2].toInt(), 2);
+    QCOMPARE(args[3].toInt(), 0); // to the camera of the tile's server
 }
 
 void TstDesktopDocuments::doubleClickedCameraOpensInTile()
@@ -414,7 +415,7 @@ void TstDesktopDocuments::favouriteIsListedFirst()
     click(child("favourite_cam-2"));
     QVariant favourite;
     QMetaObject::invokeMethod(controller("Favorites"), "isFavorite", Q_RETURN_ARG(QVariant, favourite),
-                              Q_ARG(QVariant, QString("cam-2")));
+                              Q_ARG(QVariant, QString("cam-2")), Q_ARG(QVariant, 0));
     QVERIFY(favourite.toBool());
     // The first row of the rebuilt list is the favourite, in its own section.
     QTRY_VERIFY(child("device_cam-2") && child("device_cam-1")

@@ -102,8 +102,12 @@
         <translation>Прочие устройства</translation>
     </message>
     <message>
-        <source>The command "%1" was refused by the server.</source>
-        <translation>Сервер отклонил команду «%1».</translation>
+        <source>The command "%1" was refused by the server "%2".</source>
+        <translation>Сервер «%2» отклонил команду «%1».</translation>
+    </message>
+    <message>
+        <source>Server %1</source>
+        <translation>Сервер %1</translation>
     </message>
     <message>
         <source>Find a device (Ctrl+F)</source>
@@ -320,6 +324,10 @@
     <message>
         <source>%1: refused by the camera</source>
         <translation>%1: камера отказала</translation>
+    </message>
+    <message>
+        <source>%1 refused: another operator holds this camera</source>
+        <translation>%1: отклонено, камерой управляет другой оператор</translation>
     </message>
     <message>
         <source>Telemetry held</source>

@@ -392,7 +392,15 @@ void TstDesktopWindow::journalNewEventsComeNewestFirstByName()
         m_sim.control("POST", "journal/event", { { "computer", "node-1" }, { "category", "1" }, { "subject", "cam-1" },
                                                  { "text", texts[i] },
                                                  { "time", base.addMSecs(10 * i).toString(Qt::ISODateWithMs) } });
-    QTRY_VERIFY_WITH_TIMEOUT(journalRows("text").mid(0, 3).contains("First of three"), kLongWaitMs);
+    // The three may come in one polling answer or in two: wait for all.
+    auto top = [&] {
+        QStringList three = journalRows("text").mid(0, 3);
+        three.sort();
+        return three;
+    };
+    QStringList sorted = texts;
+    sorted.sort();
+    QTRY_COMPARE_WITH_TIMEOUT(top(), sorted, kLongWaitMs);
     QCOMPARE(journalRows("text").mid(0, 3), (QStringList{ "Third of three", "Second of three", "First of three" }));
     QCOMPARE(journalRows("subject").mid(0, 3), (QStringList{ "Entrance", "Entrance", "Entrance" }));
     QQuickItem *two = item("journalCategory_2");

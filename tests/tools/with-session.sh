@@ -68,10 +68,29 @@ fi
 
 if [ "${ZYN_XVFB:-0}" = 1 ]; then
     # -displayfd picks a free display and reports its number once it listens.
-    Xvfb -displayfd 7 -screen 0 1920x1040x24 -nolisten tcp -noreset \
-        7>"$root/xvfb.display" >"$root/xvfb.log" 2>&1 &
-    pids+=("$!")
-    await_file "$root/xvfb.display" Xvfb "$root/xvfb.log"
+    # Servers started at the same moment can pick the same number, and the
+    # later one then gives up: start another.
+    for attempt in 1 2 3 4 5; do
+        : >"$root/xvfb.display"
+        Xvfb -displayfd 7 -screen 0 1920x1040x24 -nolisten tcp -noreset \
+            7>"$root/xvfb.display" >"$root/xvfb.log" 2>&1 &
+        xvfb=$!
+        for _ in $(seq 1 100); do
+            [ -s "$root/xvfb.display" ] && break
+            kill -0 "$xvfb" 2>/dev/null || break
+            sleep 0.1
+        done
+        [ -s "$root/xvfb.display" ] && break
+        kill "$xvfb" 2>/dev/null
+        wait "$xvfb" 2>/dev/null
+        sleep "0.$((RANDOM % 9 + 1))"
+    done
+    if [ ! -s "$root/xvfb.display" ]; then
+        echo "Xvfb did not start:" >&2
+        cat "$root/xvfb.log" >&2
+        exit 1
+    fi
+    pids+=("$xvfb")
     export DISPLAY=":$(head -n1 "$root/xvfb.display")" QT_QPA_PLATFORM=xcb
 
     if [ "${ZYN_WM:-0}" = 1 ]; then

@@ -143,7 +143,6 @@ AppRoot {
             onFullScreenRequested: root.setFullScreen(!root.fullScreen)
             onStayOnTopRequested: root.setStayOnTop(on)
             onRestartRequested: root.reloadWindow()
-            onLogoutRequested: root.logout()
             onExitRequested: root.requestExit()
         }
 

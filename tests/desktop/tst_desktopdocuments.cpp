@@ -53,6 +53,9 @@ private slots:
     void closeRequestHidesIntoTrayOrExits_data();
     void closeRequestHidesIntoTrayOrExits();
     void exitButtonEmitsExit();
+    void noLogOutControl();
+    void serverDialogKeys_data();
+    void serverDialogKeys();
     void ptzPadSendsMoveAndStop();
     void presetSendsItsKey();
     void doubleClickedCameraOpensInTile();
@@ -271,6 +274,63 @@ void TstDesktopDocuments::exitButtonEmitsExit()
     // shell's close handling here, the document falls back to exit().
     click(child("exitButton"));
     QTRY_VERIFY(exitSpy.count() == 1 || !view->isVisible());
+}
+
+// The shell answers the root's logout() with nothing, so no control of the
+// window offers it.
+void TstDesktopDocuments::noLogOutControl()
+{
+    QQuickView *view = load("main.qml", kMainControllers);
+    QVERIFY(view->rootObject()->metaObject()->indexOfSignal("logout()") >= 0);
+    QList<QQuickItem *> items = { view->contentItem() };
+    while (!items.isEmpty()) {
+        QQuickItem *item = items.takeFirst();
+        const QString text = item->property("text").toString();
+        QVERIFY2(text.compare("Log out", Qt::CaseInsensitive) != 0, qPrintable(item->objectName()));
+        items << item->childItems();
+    }
+}
+
+void TstDesktopDocuments::serverDialogKeys_data()
+{
+    QTest::addColumn<QString>("opener");
+    QTest::addColumn<QByteArray>("focusedField");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("add, Return") << "addServerButton" << QByteArray("address") << int(Qt::Key_Return) << true;
+    QTest::newRow("add, Enter") << "addServerButton" << QByteArray("address") << int(Qt::Key_Enter) << true;
+    QTest::newRow("add, Escape") << "addServerButton" << QByteArray("address") << int(Qt::Key_Escape) << false;
+    QTest::newRow("edit, Return") << "editServer" << QByteArray("serverTitle") << int(Qt::Key_Return) << true;
+    QTest::newRow("edit, Escape") << "editServer" << QByteArray("serverTitle") << int(Qt::Key_Escape) << false;
+}
+
+// The server dialog answers the keyboard as a dialog does: the operator
+// types at once into its first field, Enter saves as OK would, Escape
+// cancels.
+void TstDesktopDocuments::serverDialogKeys()
+{
+    QFETCH(QString, opener);
+    QFETCH(QByteArray, focusedField);
+    QFETCH(int, key);
+    QFETCH(bool, accepted);
+    QQuickView *view = load("main.qml", kMainControllers);
+    view->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(view));
+    click(child("tab3"));
+    QTRY_VERIFY(child(opener) && child(opener)->isVisible());
+    click(child(opener));
+    QObject *dialog = view->rootObject()->findChild<QObject *>("serverDialog");
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->property("opened").toBool());
+    QSignalSpy acceptedSpy(dialog, SIGNAL(accepted()));
+    QSignalSpy rejectedSpy(dialog, SIGNAL(rejected()));
+    for (char c : QByteArray("x.example"))
+        QTest::keyClick(view, c);
+    QVERIFY(dialog->property(focusedField).toString().endsWith("x.example"));
+    QTest::keyClick(view, Qt::Key(key));
+    QTRY_VERIFY(!dialog->property("visible").toBool());
+    QCOMPARE(acceptedSpy.count(), accepted ? 1 : 0);
+    QCOMPARE(rejectedSpy.count(), accepted ? 0 : 1);
 }
 
 void TstDesktopDocuments::ptzPadSendsMoveAndStop()

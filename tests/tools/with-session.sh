@@ -3,8 +3,9 @@
 # and TMPDIR, and, when ZYN_SESSION=1, its own D-Bus session with an unlocked
 # gnome-keyring serving the Secret Service; ZYN_PULSE=1 adds a PulseAudio
 # daemon with a null sink; ZYN_XVFB=1 an X server (Xvfb, one 1920x1040 screen)
-# on a free display for real windows. Everything it starts is stopped when
-# the test ends.
+# on a free display for real windows, and ZYN_WM=1 a window manager (openbox)
+# on it, so that windows get frames, stacking and minimising as on a desktop.
+# Everything it starts is stopped when the test ends.
 set -u
 self=$(readlink -f "$0")
 if [ -n "${ZYN_TEST_ROOT:-}" ]; then
@@ -32,6 +33,18 @@ cleanup() {
     wait 2>/dev/null
 }
 trap cleanup EXIT
+
+# Waits until a server started in the background has written its file;
+# after 30 s shows the server's log and gives up.
+await_file() {  # <file> <server> <log>
+    for _ in $(seq 1 300); do
+        [ -s "$1" ] && return 0
+        sleep 0.1
+    done
+    echo "$2 did not start:" >&2
+    cat "$3" >&2
+    exit 1
+}
 
 if [ -n "${ZYN_IN_SESSION:-}" ]; then
     # The password unlocks (and on first use creates) the login keyring.
@@ -79,6 +92,13 @@ if [ "${ZYN_XVFB:-0}" = 1 ]; then
     fi
     pids+=("$xvfb")
     export DISPLAY=":$(head -n1 "$root/xvfb.display")" QT_QPA_PLATFORM=xcb
+
+    if [ "${ZYN_WM:-0}" = 1 ]; then
+        # Openbox runs the start-up command once it manages the screen.
+        openbox --sm-disable --startup "sh -c 'echo ready >\"$root/wm.ready\"'" >"$root/wm.log" 2>&1 &
+        pids+=("$!")
+        await_file "$root/wm.ready" openbox "$root/wm.log"
+    fi
 fi
 
 "$@"

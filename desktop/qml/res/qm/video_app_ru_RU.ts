@@ -633,10 +633,6 @@
         <translation>Перезапустить интерфейс</translation>
     </message>
     <message>
-        <source>Log out</source>
-        <translation>Выйти из системы</translation>
-    </message>
-    <message>
         <source>Exit</source>
         <translation>Выход</translation>
     </message>

@@ -30,6 +30,24 @@ public:
                                            const QString &title, const QString &description, bool ignoreRealm);
     NumericConfigParamPtr createNumericParam(const QString &key, int defaultValue,
                                              const QString &title, const QString &description, bool ignoreRealm);
+    // Registers a setting and hands it out with its type. A settings file
+    // edited by hand may hold the key under another type; the setting then
+    // starts again from its default (logged) rather than leaving its reader
+    // without it.
+    template <class Param>
+    QSharedPointer<Param> createTypedParam(ConfigParam::Type type, const QString &key, const QVariant &defaultValue,
+                                           const QString &title, const QString &description, bool ignoreRealm)
+    {
+        QSharedPointer<Param> param = qSharedPointerDynamicCast<Param>(
+            createParam(type, key, defaultValue, title, description, ignoreRealm));
+        if (!param) {
+            qWarning("Setting %s is stored with another type; it is registered anew with its default",
+                     qPrintable(key));
+            param = qSharedPointerDynamicCast<Param>(
+                recreateParam(type, key, defaultValue, title, description, ignoreRealm));
+        }
+        return param;
+    }
     // Drops the key from every realm and registers it anew with the given
     // default, for a stored parameter whose type is not the one the caller
     // needs. Like registration, it does not write the file.

@@ -1,6 +1,7 @@
 #include "messageoutput.h"
 
 #include "core/common/configuration.h"
+#include "core/common/translations.h"
 #include "desktop/vorlan_mirel_desktop.h"
 #include "video/app/applicationcontroller.h"
 #include "video/app/applications/quor/quorvideoapplication.h"
@@ -14,7 +15,6 @@
 #include <QLockFile>
 #include <QMessageBox>
 #include <QStandardPaths>
-#include <QTranslator>
 
 #include <unistd.h>
 
@@ -26,18 +26,6 @@ const char *const kSharedLockPattern = "vorlanmirel-%1.lock";
 const char *const kTranslationPrefix = ":/res/qm/vorlan_mirel_instance_";
 const char *const kEntryDocument = "qrc:/app/applications/quor/main.qml";
 const char *const kFirstLaunchKey = "Common.Launch.First";
-
-void installTranslation(QApplication &app)
-{
-    const QString path = kTranslationPrefix + QLocale::system().name() + QLatin1String(".qm");
-    auto *translator = new QTranslator();
-    if (translator->load(path)) {
-        app.installTranslator(translator);
-    } else {
-        qDebug("Translation %s not loaded", qPrintable(path));
-        delete translator;
-    }
-}
 
 // One instance per user: the lock lies where no other user can hold it, in
 // the user's runtime folder, or else in the temporary folder under a name
@@ -68,22 +56,12 @@ void showAlreadyRunning()
     box.exec();
 }
 
-// A launcher setting, one value for all realms. A settings file edited by
-// hand may hold the key under another type; the setting then starts again
-// from its default rather than leaving the launcher without it.
+// A launcher setting, one value for all realms.
 StringConfigParamPtr launcherSetting(const QString &key, const QString &defaultValue, const QString &title,
                                      const QString &description = QString())
 {
-    Configuration *config = Configuration::instance();
-    config->createParam(ConfigParam::String, key, defaultValue, title, description, true);
-    StringConfigParamPtr param = qSharedPointerDynamicCast<StringConfigParam>(config->getParam(key));
-    if (!param) {
-        qWarning("Setting %s is stored with another type; it is registered again with its default",
-                 qPrintable(key));
-        param = qSharedPointerDynamicCast<StringConfigParam>(
-            config->recreateParam(ConfigParam::String, key, defaultValue, title, description, true));
-    }
-    return param;
+    return Configuration::instance()->createTypedParam<StringConfigParam>(ConfigParam::String, key, defaultValue,
+                                                                          title, description, true);
 }
 
 // Hands the run to the user interface and returns the exit status of its
@@ -113,7 +91,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_AUTO_SCREEN_SCALE_FACTOR", "1");
     QApplication app(argc, argv);
-    installTranslation(app);
+    Translations::install(QLatin1String(kTranslationPrefix));
 
     int status = -1;
     QLockFile lockFile(lockFilePath());

@@ -38,6 +38,7 @@ private slots:
     void typeMismatchGivesNullPointer();
     void numericTextThatIsNoNumber();
     void recreateParamReplacesEverywhere();
+    void typedParamOfAnotherStoredType();
 
     void registrationIsIdempotent();
     void firstReadInRealmCopiesValue();
@@ -458,6 +459,24 @@ void TestConfiguration::recreateParamReplacesEverywhere()
     QCOMPARE(cfg()->params("r").size(), 0);
     QCOMPARE(p->valueAsVariant().toString(), QString("dflt"));
     QVERIFY(!QFile::exists(path()) || fileBytes().contains("<type>numeric</type>"));
+}
+
+// A key stored with another type is registered anew with the default the
+// caller needs, with a line in the log; one of the right type keeps its value.
+void TestConfiguration::typedParamOfAnotherStoredType()
+{
+    writeFile("typed", doc("<realm title=\"default_realm\">"
+                  + param("<key>Odd</key><value>7</value><type>numeric</type>")
+                  + param("<key>Even</key><value>kept</value><type>string</type>")
+                  + "</realm>"));
+    QVERIFY(cfg()->load("typed"));
+    QTest::ignoreMessage(QtWarningMsg, "Setting Odd is stored with another type; it is registered anew with its default");
+    StringConfigParamPtr odd = cfg()->createTypedParam<StringConfigParam>(ConfigParam::String, "Odd", "dflt", "", "", true);
+    QVERIFY(odd);
+    QCOMPARE(odd->value(), QString("dflt"));
+    StringConfigParamPtr even = cfg()->createTypedParam<StringConfigParam>(ConfigParam::String, "Even", "dflt", "", "", true);
+    QVERIFY(even);
+    QCOMPARE(even->value(), QString("kept"));
 }
 
 void TestConfiguration::registrationIsIdempotent()

@@ -3,13 +3,12 @@
 #include "application.h"
 #include "settingsregistration.h"
 
+#include "core/common/translations.h"
 #include "video/core/videoapplication.h"
 
 #include <QApplication>
 #include <QDebug>
-#include <QLocale>
 #include <QMessageBox>
-#include <QTranslator>
 
 namespace {
 
@@ -20,16 +19,8 @@ const char *const kTranslationPrefixes[] = {
 
 void installTranslations()
 {
-    for (const char *prefix : kTranslationPrefixes) {
-        const QString path = QLatin1String(prefix) + QLocale::system().name() + QLatin1String(".qm");
-        auto *translator = new QTranslator();
-        if (translator->load(path)) {
-            QCoreApplication::installTranslator(translator);
-        } else {
-            qDebug("Translation %s not loaded", qPrintable(path));
-            delete translator;
-        }
-    }
+    for (const char *prefix : kTranslationPrefixes)
+        Translations::install(QLatin1String(prefix));
 }
 
 } // namespace

@@ -3,24 +3,13 @@
 
 #include "core/common/configuration.h"
 
-#include <QDebug>
-
-// Registers a setting of the shells and dialogs and hands it out typed. A
-// settings file edited by hand may hold the key under another type; the
-// setting then starts again from its default instead of crashing the reader.
+// A setting of the shells and dialogs, registered and handed out typed (a
+// stored value of another type starts again from the default).
 template <class Param>
 QSharedPointer<Param> registerSetting(ConfigParam::Type type, const QString &key, const QVariant &defaultValue,
                                       const QString &title, bool ignoreRealm = true)
 {
-    Configuration *config = Configuration::instance();
-    QSharedPointer<Param> param = qSharedPointerDynamicCast<Param>(
-        config->createParam(type, key, defaultValue, title, QString(), ignoreRealm));
-    if (!param) {
-        qWarning() << "Setting" << key << "is stored with another type; it is registered anew";
-        param = qSharedPointerDynamicCast<Param>(
-            config->recreateParam(type, key, defaultValue, title, QString(), ignoreRealm));
-    }
-    return param;
+    return Configuration::instance()->createTypedParam<Param>(type, key, defaultValue, title, QString(), ignoreRealm);
 }
 
 inline NumericConfigParamPtr registerNumericSetting(const QString &key, int defaultValue, const QString &title,

@@ -18,16 +18,8 @@ const char *const activeKey = "Common.Servers.Active";
 
 ByteArrayConfigParamPtr registerList(const QString &key, const QString &title, const QString &description)
 {
-    Configuration *config = Configuration::instance();
-    const QByteArray empty = ServerRecords::writeList(QJsonArray());
-    ConfigParamPtr param = config->createParam(ConfigParam::ByteArray, key, empty, title, description, true);
-    ByteArrayConfigParamPtr typed = qSharedPointerDynamicCast<ByteArrayConfigParam>(param);
-    if (!typed) {
-        qWarning() << "Setting" << key << "is stored with another type; it is registered anew";
-        typed = qSharedPointerDynamicCast<ByteArrayConfigParam>(
-                    config->recreateParam(ConfigParam::ByteArray, key, empty, title, description, true));
-    }
-    return typed;
+    return Configuration::instance()->createTypedParam<ByteArrayConfigParam>(
+        ConfigParam::ByteArray, key, ServerRecords::writeList(QJsonArray()), title, description, true);
 }
 
 ByteArrayConfigParamPtr listParam(const char *key)

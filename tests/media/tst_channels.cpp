@@ -8,7 +8,7 @@
 #include "video/core/videoapplication.h"
 #include "video/core/vorlanapi.h"
 
-#include "../servers/serverfixture.h"
+#include "serverfixture.h"
 #include "simulatorprocess.h"
 
 #include "core/common/configuration.h"

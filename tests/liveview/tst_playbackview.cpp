@@ -516,6 +516,37 @@ private slots:
         m_player->ignoreSections(false);
     }
 
+    // Once the view says which strips it shows, only their computers are
+    // asked and only their pictures painted; a strip that comes into view
+    // later gets its picture then, and one that leaves loses it.
+    void onlyShownSourcesArePainted()
+    {
+        settle();
+        m_player->showSources(QStringList{"rec-cam-1"});
+        const int markA = DataFixture::logMark(m_simA);
+        QSignalSpy pulled(m_player, &PlaybackViewController::fragmentsPulled);
+        const QDateTime now = QDateTime::currentDateTime();
+        m_player->requestFragments(iso(now.addDays(-1)), iso(now), iso(now.addDays(-1)), 600);
+        QVERIFY(pulled.wait(30000));
+        QStringList asked;
+        for (const QJsonObject &request : requestsHolding(m_simA, markA, "/fragments"))
+            asked << request.value("path").toString();
+        QCOMPARE(asked, QStringList{"/VorlanFacade/node-1/rec-cam-1/fragments"});
+        PlaybackController *playback = m_a->playbackController();
+        QCOMPARE(playback->line("rec-cam-1").size(), QSize(3000, 24));
+        QVERIFY(playback->line("rec-cam-2").isNull());
+
+        m_player->showSources(QStringList{"rec-cam-3"});
+        QVERIFY(playback->line("rec-cam-1").isNull());
+        QTRY_COMPARE_WITH_TIMEOUT(playback->line("rec-cam-3").size(), QSize(3000, 24), 30000);
+        QVERIFY(playback->line("rec-cam-4").isNull());
+        QCOMPARE(requestsHolding(m_simA, markA, "node-2/rec-cam-3/fragments").size(), 1);
+        // Back in view with its data current: painted without asking again.
+        m_player->showSources(QStringList{"rec-cam-1", "rec-cam-3"});
+        QTRY_COMPARE_WITH_TIMEOUT(playback->line("rec-cam-1").size(), QSize(3000, 24), 30000);
+        QCOMPARE(requestsHolding(m_simA, markA, "/fragments").size(), 2);
+    }
+
     // The session is lost and opened again while the archive plays: the
     // player makes a new pool there and the replay goes on.
     void replayGoesOnAfterALostSession()

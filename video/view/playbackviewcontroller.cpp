@@ -767,21 +767,17 @@ void PlaybackViewController::showSources(QVariant recordIds)
 
     // The sources new in view, by their computer.
     QMap<QString, FragmentJob> jobs;
-    for (const QString &id : list) {
-        if (before.contains(id))
-            continue;
-        const QVariant found = device(id);
-        if (!found.isValid())
-            continue;
-        const QVariantMap source = found.toMap();
-        const int serverId = source.value(QLatin1String(ServerIdKey)).toInt();
-        const QString computer = source.value(QLatin1String(ComputerKey)).toString();
-        const QString key = computerKey(serverId, computer);
-        FragmentJob &job = jobs[key];
-        job.serverId = serverId;
-        job.computerId = computer;
-        job.pull = !m_currentComputers.contains(key);
-        job.recordIds << id;
+    for (const MediaServerPtr &server : VideoApplication::instance()->servers()) {
+        for (const QString &id : list) {
+            const PlaybackRecordPtr record = server->playbackController()->record(id);
+            if (before.contains(id) || !record)
+                continue;
+            const QString key = computerKey(server->id(), record->computer());
+            FragmentJob &job = jobs[key];
+            job.serverId = server->id();
+            job.computerId = record->computer();
+            job.recordIds << id;
+        }
     }
     QList<FragmentJob> ahead;
     for (const FragmentJob &job : qAsConst(jobs)) {

@@ -35,7 +35,7 @@ Rectangle {
                 sourceSize.width: 32
                 sourceSize.height: 32
             }
-            Label { text: qsTr("Sign in"); font.pixelSize: 16; font.bold: true; color: Theme.text }
+            PlainLabel { text: qsTr("Sign in"); font.pixelSize: 16; font.bold: true; color: Theme.text }
         }
 
         TextField {
@@ -53,7 +53,7 @@ Rectangle {
             echoMode: TextInput.Password
             onAccepted: signIn.clicked()
         }
-        Button {
+        PlainButton {
             id: signIn
             objectName: "signInButton"
             Layout.fillWidth: true
@@ -65,7 +65,7 @@ Rectangle {
                 root.signingIn = true
             }
         }
-        Label {
+        PlainLabel {
             visible: root.signingIn
             text: qsTr("Signing in as %1…").arg(login.text)
             color: Theme.textDim
@@ -83,7 +83,7 @@ Rectangle {
                 placeholderText: qsTr("New server title")
                 selectByMouse: true
             }
-            Button {
+            PlainButton {
                 objectName: "addServerButton"
                 text: qsTr("Add server…")
                 enabled: serverTitle.text.trim() !== ""

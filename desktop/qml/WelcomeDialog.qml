@@ -42,8 +42,8 @@ Rectangle {
             }
             ColumnLayout {
                 spacing: 2
-                Label { text: qsTr("Welcome"); font.pixelSize: 20; font.bold: true; color: Theme.text }
-                Label {
+                PlainLabel { text: qsTr("Welcome"); font.pixelSize: 20; font.bold: true; color: Theme.text }
+                PlainLabel {
                     text: root.realm !== "" ? qsTr("Add a media server to the realm \"%1\".").arg(root.realm)
                                             : qsTr("Add a media server; a realm of its title is created for it.")
                     color: Theme.textDim
@@ -57,17 +57,17 @@ Rectangle {
             columns: 2
             columnSpacing: 10
             rowSpacing: 6
-            Label { text: qsTr("Server title") }
+            PlainLabel { text: qsTr("Server title") }
             TextField { id: titleField; objectName: "serverTitleField"; Layout.fillWidth: true; selectByMouse: true; text: root.realm }
-            Label { text: qsTr("Address") }
+            PlainLabel { text: qsTr("Address") }
             TextField { id: addressField; objectName: "serverAddressField"; Layout.fillWidth: true; selectByMouse: true; placeholderText: "http://192.168.0.10" }
-            Label { text: qsTr("Port") }
+            PlainLabel { text: qsTr("Port") }
             TextField { id: portField; objectName: "serverPortField"; Layout.fillWidth: true; selectByMouse: true; text: "8080"; validator: IntValidator { bottom: 1; top: 65535 } }
-            Label { text: qsTr("Login") }
+            PlainLabel { text: qsTr("Login") }
             TextField { id: loginField; objectName: "serverLoginField"; Layout.fillWidth: true; selectByMouse: true }
         }
 
-        Label {
+        PlainLabel {
             Layout.fillWidth: true
             visible: root.serverTitle === "" || root.serverAddress === ""
             text: qsTr("A title and an address are needed.")
@@ -79,12 +79,12 @@ Rectangle {
 
         RowLayout {
             Layout.alignment: Qt.AlignRight
-            Button {
+            PlainButton {
                 objectName: "rejectButton"
                 text: qsTr("Cancel")
                 onClicked: root.reject()
             }
-            Button {
+            PlainButton {
                 objectName: "addButton"
                 text: qsTr("Add server")
                 highlighted: true

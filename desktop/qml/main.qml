@@ -137,7 +137,7 @@ AppRoot {
             visible: root.reset
             implicitHeight: visible ? resetLabel.implicitHeight + 8 : 0
             color: Theme.warning
-            Label {
+            PlainLabel {
                 id: resetLabel
                 anchors.fill: parent
                 anchors.margins: 4

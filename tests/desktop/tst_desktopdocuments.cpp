@@ -3,9 +3,12 @@
 // or warning, and that the main document keeps the root contract the shell
 // relies on. The view controllers and QML types are stand-ins written in QML
 // (stubs/): they follow the controllers' QML interface and record the calls.
+#include "quickitems.h"
+
 #include "desktop/vorlan_mirel_desktop.h"
 
 #include <QQmlComponent>
+#include <QTcpServer>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -58,6 +61,8 @@ private slots:
     void favouriteIsListedFirst();
     void rulerMarksFollowTheLocalClock_data();
     void rulerMarksFollowTheLocalClock();
+    void serverTextIsPlain_data();
+    void serverTextIsPlain();
 
 private:
     QQuickView *load(const QString &document, const QStringList &controllers);
@@ -70,6 +75,8 @@ private:
     QMap<QString, QObject *> m_controllers;
     // Settings the stand-in store holds before the document loads.
     QVariantMap m_presets;
+    // Put before every text the stand-ins give as a server's.
+    QString m_decoration;
     QtMessageHandler m_previousHandler = nullptr;
 };
 
@@ -92,6 +99,7 @@ void TstDesktopDocuments::cleanup()
     qDeleteAll(m_controllers);
     m_controllers.clear();
     m_presets.clear();
+    m_decoration.clear();
 }
 
 QQuickView *TstDesktopDocuments::load(const QString &document, const QStringList &controllers)
@@ -99,6 +107,8 @@ QQuickView *TstDesktopDocuments::load(const QString &document, const QStringList
     m_view = new QQuickView;
     QQmlEngine *engine = m_view->engine();
     engine->addImportPath(stubsDir());
+    if (!m_decoration.isEmpty())
+        engine->rootContext()->setContextProperty("StubDecoration", m_decoration);
     for (const QString &name : controllers) {
         QQmlComponent component(engine, QUrl::fromLocalFile(stubsDir() + "/controllers/" + name + ".qml"));
         QObject *object = component.create();
@@ -116,20 +126,6 @@ QQuickView *TstDesktopDocuments::load(const QString &document, const QStringList
     m_view->resize(document == "main.qml" ? QSize(1280, 800) : QSize(620, 500));
     m_view->show();
     return m_view;
-}
-
-// Searches the visual tree: items made by a Repeater or a view have no
-// QObject parent that findChild() would follow.
-static QQuickItem *findItem(QQuickItem *item, const QString &objectName)
-{
-    if (item->objectName() == objectName)
-        return item;
-    const QList<QQuickItem *> children = item->childItems();
-    for (QQuickItem *childItem : children) {
-        if (QQuickItem *found = findItem(childItem, objectName))
-            return found;
-    }
-    return nullptr;
 }
 
 QQuickItem *TstDesktopDocuments::child(const QString &objectName) const
@@ -260,7 +256,7 @@ void TstDesktopDocuments::presetSendsItsKey()
     load("main.qml", kMainControllers);
     showParkingInFirstTile();
     QQuickItem *preset = nullptr;
-    QTRY_VERIFY((preset = child("preset_2")) && preset->isVisible());
+    QTRY_VERIFY((preset = child("preset_2")) && preset->isVisible() && preset->width() > 0);
     click(preset);
     const QVariantList calls = controller("Device")->property("calls").toList();
     QCOMPARE(calls.size(), 1);
@@ -328,6 +324,76 @@ void TstDesktopDocuments::favouriteIsListedFirst()
                 && child("device_cam-2")->y() < child("device_cam-1")->y());
     QQuickItem *section = nullptr;
     QTRY_VERIFY((section = child("section_★ Favourites")) != nullptr);
+}
+
+void TstDesktopDocuments::serverTextIsPlain_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<QStringList>("controllers");
+    QTest::newRow("main") << "main.qml" << kMainControllers;
+    QTest::newRow("login") << "LoginQuor.qml" << QStringList{"Session", "Config"};
+    QTest::newRow("welcome") << "WelcomeDialog.qml" << QStringList{"Config"};
+}
+
+// A hostile or broken server's names, events and error texts hold markup:
+// pictures that would be fetched (or crash the program when a control's own
+// label lays them out), styled text, links and line breaks. Every one of
+// them is shown as it is, on one line, and nothing is fetched.
+void TstDesktopDocuments::serverTextIsPlain()
+{
+    QFETCH(QString, document);
+    QFETCH(QStringList, controllers);
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost));
+    int connections = 0;
+    connect(&probe, &QTcpServer::newConnection, this, [&] {
+        while (QTcpSocket *socket = probe.nextPendingConnection()) {
+            ++connections;
+            socket->close();
+        }
+    });
+    const QString remote = QString("http://127.0.0.1:%1/").arg(probe.serverPort());
+    const QString marker = QStringLiteral("<b>markup</b>");
+    m_decoration = QString("<img src=\"file:///tmp/nonexistent.png\"><img src=\"%1bomb.png\" width=16000 height=16000>"
+                           "%2<font size=7 color=red>big</font><a href=\"%1link\">link</a>\nnext line ")
+                       .arg(remote, marker);
+    QQuickView *view = load(document, controllers);
+    QCOMPARE(view->status(), QQuickView::Ready);
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+    QTest::qWait(300);
+    if (document == "main.qml") {
+        showParkingInFirstTile();
+        for (int tab = 0; tab < 5; ++tab) {
+            click(child(QString("tab%1").arg(tab)));
+            QTest::qWait(200);
+            if (tab == 2)
+                click(child("journalComputer")); // its list of computers
+            if (tab == 4)
+                click(child("realmBox"));
+            QTest::qWait(200);
+            const QList<QQuickItem *> texts = textItems(view->contentItem(), marker);
+            QVERIFY2(!texts.isEmpty(), qPrintable(QString("tab %1 shows no server text").arg(tab)));
+            for (QQuickItem *text : texts) {
+                QVERIFY2(text->property("textFormat").toInt() == Qt::PlainText, qPrintable(itemPath(text)));
+                // A line break of a name reads as a blank, except where a
+                // text is wrapped on purpose.
+                if (text->objectName() != "notificationText" && text->objectName() != "tileStatus")
+                    QVERIFY2(!text->property("text").toString().contains('\n'), qPrintable(itemPath(text)));
+            }
+            QTest::keyClick(view, Qt::Key_Escape);
+        }
+    } else {
+        view->rootObject()->setProperty("realm", m_decoration);
+        QTest::qWait(200);
+        const QList<QQuickItem *> texts = textItems(view->contentItem(), marker);
+        for (QQuickItem *text : texts)
+            QVERIFY2(text->property("textFormat").toInt() == Qt::PlainText, qPrintable(itemPath(text)));
+    }
+    const QImage shot = view->grabWindow();
+    if (!shot.isNull())
+        shot.save(QStringLiteral(ZYN_BINARY_ROOT "/desktop-stub-plain-") + QString(QTest::currentDataTag()) + ".png");
+    QTest::qWait(500);
+    QCOMPARE(connections, 0);
 }
 
 QTEST_MAIN(TstDesktopDocuments)

@@ -3,24 +3,18 @@
 // by mouse events on items found by objectName and checked on the
 // simulator's request log and on the screen. Each case saves a screenshot
 // of the window into the build folder.
+#include "quickitems.h"
 #include "simulatorprocess.h"
+#include "windowfixture.h"
 
 #include "core/common/configuration.h"
-#include "desktop/vorlan_mirel_desktop.h"
-#include "video/app/applicationcontroller.h"
-#include "video/app/applications/quor/quorvideoapplication.h"
-#include "video/core/vorlanapi.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QDir>
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTemporaryDir>
@@ -34,24 +28,6 @@ constexpr int kWaitMs = 30000;
 constexpr int kLongWaitMs = 60000;
 
 const char *const kServerUuid = "{8e0f5a14-9b57-4d1c-a3f0-2c6d7e8f9a01}";
-
-QByteArray param(const QByteArray &key, const QByteArray &type, const QByteArray &value, bool ignoreRealm = true)
-{
-    return "<param><key>" + key + "</key><title/><description/><default/><value>" + value + "</value><type>" + type
-           + "</type><ignoreRealm>" + (ignoreRealm ? "true" : "false") + "</ignoreRealm></param>";
-}
-
-QQuickItem *findItem(QQuickItem *item, const QString &objectName)
-{
-    if (item->objectName() == objectName)
-        return item;
-    const QList<QQuickItem *> children = item->childItems();
-    for (QQuickItem *child : children) {
-        if (QQuickItem *found = findItem(child, objectName))
-            return found;
-    }
-    return nullptr;
-}
 
 // The share of sampled pixels that differ between two pictures of one area.
 double changedShare(const QImage &a, const QImage &b, const QRect &area)
@@ -104,11 +80,17 @@ private slots:
     void serverDownShowsItsErrorText();
 
 private:
-    QQuickItem *item(const QString &objectName, QQuickItem *within = nullptr) const;
-    QQuickItem *waitForItem(const QString &objectName, QQuickItem *within = nullptr);
-    QPoint centre(QQuickItem *item) const;
-    void click(QQuickItem *item);
-    void screenshot(const QString &name);
+    QQuickItem *item(const QString &objectName, QQuickItem *within = nullptr) const
+    {
+        return m_window.item(objectName, within);
+    }
+    QQuickItem *waitForItem(const QString &objectName, QQuickItem *within = nullptr) const
+    {
+        return m_window.waitForItem(objectName, within);
+    }
+    QPoint centre(QQuickItem *target) const { return m_window.centre(target); }
+    void click(QQuickItem *target) { QVERIFY(target); m_window.click(target); }
+    void screenshot(const QString &name) { QVERIFY(m_window.screenshot(name)); }
     QStringList cameraCommands(const QString &camera) const;
     QStringList notifications() const;
     int countRequests(const QString &method, const QString &pathEnd, const QString &queryKey = QString(),
@@ -116,43 +98,9 @@ private:
 
     SimulatorProcess m_sim;
     QTemporaryDir m_snapshots;
-    QuorVideoApplication *m_shell = nullptr;
-    ApplicationController *m_controller = nullptr;
+    WindowFixture m_window;
     QQuickView *m_view = nullptr;
 };
-
-QQuickItem *TstDesktopWindow::item(const QString &objectName, QQuickItem *within) const
-{
-    return findItem(within ? within : m_view->contentItem(), objectName);
-}
-
-QQuickItem *TstDesktopWindow::waitForItem(const QString &objectName, QQuickItem *within)
-{
-    QQuickItem *found = nullptr;
-    QElapsedTimer clock;
-    clock.start();
-    while (!(found = item(objectName, within)) && clock.elapsed() < kWaitMs)
-        QTest::qWait(100);
-    return found;
-}
-
-QPoint TstDesktopWindow::centre(QQuickItem *target) const
-{
-    return target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
-}
-
-void TstDesktopWindow::click(QQuickItem *target)
-{
-    QVERIFY(target);
-    QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, centre(target));
-}
-
-void TstDesktopWindow::screenshot(const QString &name)
-{
-    const QImage shot = m_view->grabWindow();
-    QVERIFY(!shot.isNull());
-    QVERIFY(shot.save(QStringLiteral(ZYN_BINARY_ROOT "/desktop-") + name + ".png"));
-}
 
 QStringList TstDesktopWindow::cameraCommands(const QString &camera) const
 {
@@ -192,66 +140,22 @@ int TstDesktopWindow::countRequests(const QString &method, const QString &pathEn
 
 void TstDesktopWindow::initTestCase()
 {
-    QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "runs on an X server (the XVFB option of the test)");
     QVERIFY(m_snapshots.isValid());
     // No generated journal events: the warning below is the only one.
     QVERIFY2(m_sim.start({ "--journal-interval", "0" }), qPrintable(m_sim.errorString()));
 
-    // The settings file the program finds: the simulator's server, opened at
-    // start; no tray, so a close request ends the program.
-    const QJsonObject record{ { "uuid", kServerUuid }, { "title", "Simulator" }, { "address", "http://127.0.0.1" },
-                              { "port", m_sim.httpPort() }, { "user", SimulatorProcess::defaultUser() },
-                              { "pw", SimulatorProcess::defaultPassword() }, { "url", "pelvorn" }, { "client", "pelvorn" } };
-    const QString configDir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    QVERIFY(QDir().mkpath(configDir));
-    QFile file(configDir + "/vorlan_mirel_devel_v2.xml");
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("<config><realm title=\"default_realm\">"
-               + param("Common.Servers.Data", "bytearray", QJsonDocument(QJsonArray{ record }).toJson().toHex())
-               + param("Common.Servers.Active", "bytearray", QJsonDocument(QJsonArray{ kServerUuid }).toJson().toHex())
-               + param("Video.Common.ShowInTray", "string", "false")
-               + param("Video.Snapshot.Path", "string", m_snapshots.path().toUtf8())
-               + param("Video.Snapshot.Format", "string", "png")
-               + param("Common.Application.Size.Width", "numeric", "1280")
-               + param("Common.Application.Size.Height", "numeric", "800")
-               + "</realm></config>\n");
-    file.close();
-
-    // What the launcher does before the event loop.
-    Configuration::instance()->load(QStringLiteral("vorlan_mirel_devel_v2"));
-    for (const char *key : { "Common.Application.OutputToFile", "Common.Api.InteractiveError" })
-        Configuration::instance()->createParam(ConfigParam::String, key, "false", key, QString(), true);
-    Configuration::instance()->createParam(ConfigParam::String, "Common.Realm", QString(), "realm", QString(), true);
-    vorlan::Api::instance()->setInteractiveError(false);
-    Vorlan_mirel_desktop::initResources();
-    m_shell = new QuorVideoApplication(QStringLiteral("qrc:/app/applications/quor/main.qml"));
-    m_controller = new ApplicationController(m_shell, nullptr);
-    m_controller->init();
-
-    for (QWindow *window : QGuiApplication::topLevelWindows()) {
-        if (auto *view = qobject_cast<QQuickView *>(window))
-            m_view = view;
-    }
-    QVERIFY(m_view);
-    // A shell that does not publish all eight view controllers yet leaves
-    // nothing to drive here; the documents themselves are checked by
-    // tst_desktopdocuments.
-    for (const char *name : { "ViewControllerDevice", "ViewControllerPlayback", "ViewControllerChannel",
-                              "ViewControllerJournal", "ViewControllerFavorites", "ViewControllerConfig",
-                              "ViewControllerSession", "ViewControllerConnection" }) {
-        if (!m_view->rootContext()->contextProperty(name).value<QObject *>())
-            QSKIP(qPrintable(QString("the shell does not publish %1").arg(name)));
-    }
-    QCOMPARE(m_view->status(), QQuickView::Ready);
-    QVERIFY(QTest::qWaitForWindowExposed(m_view));
+    // The simulator's server, opened at start; snapshots into a folder of the test.
+    QVERIFY2(m_window.start({ WindowFixture::serverRecord(kServerUuid, "Simulator", m_sim) },
+                            WindowFixture::param("Video.Snapshot.Path", "string", m_snapshots.path().toUtf8())
+                                + WindowFixture::param("Video.Snapshot.Format", "string", "png")),
+             qPrintable(m_window.errorString()));
+    m_view = m_window.view();
     // The server opens and its devices are listed.
     QVERIFY(waitForItem("device_cam-4"));
 }
 
 void TstDesktopWindow::cleanupTestCase()
 {
-    delete m_controller;
-    m_controller = nullptr;
 }
 
 void TstDesktopWindow::liveGridShowsFourMovingCameras()
@@ -303,7 +207,10 @@ void TstDesktopWindow::padUpSendsUpThenUpStop()
 void TstDesktopWindow::presetSendsChosePresetWithItsKey()
 {
     m_sim.clearRequests();
-    click(waitForItem("preset_2"));
+    QQuickItem *preset = waitForItem("preset_2");
+    QVERIFY(preset);
+    QTRY_VERIFY_WITH_TIMEOUT(preset->isVisible() && preset->width() > 0, kWaitMs);
+    click(preset);
     QTRY_COMPARE_WITH_TIMEOUT(cameraCommands("cam-2"), QStringList{ "ChosePreset" }, kWaitMs);
     const QJsonObject query = m_sim.requests("/VorlanFacade/camera/cam-2").first().value("query").toObject();
     QCOMPARE(query.value("param").toString(), QString("2"));

@@ -8,6 +8,7 @@ import socket
 import struct
 import subprocess
 import tempfile
+import threading
 import time
 import unittest
 from datetime import datetime, timedelta
@@ -70,6 +71,27 @@ class Simulator:
             return [e for e in map(json.loads, f) if e["path"] == path]
 
 
+class KeepAlive(threading.Thread):
+    """Keeps a session alive as the client does, so that a test that runs long
+    on a loaded machine does not lose its session (and its streams) midway."""
+
+    def __init__(self, sim, session_id):
+        super().__init__(daemon=True)
+        self.sim, self.headers = sim, {"VorlanSession": session_id}
+        self.stopping = threading.Event()
+
+    def run(self):
+        while not self.stopping.wait(SESSION_TIMEOUT / 4):
+            try:
+                self.sim.request("PUT", "session/KeepAlive", headers=self.headers, timeout=SESSION_TIMEOUT)
+            except OSError:
+                pass
+
+    def stop(self):
+        self.stopping.set()
+        self.join()
+
+
 class MediaSocket:
     """The client's side of a media connection: it reads, never writes."""
 
@@ -116,6 +138,9 @@ class SimulatorTest(unittest.TestCase):
         status, session = self.sim.open_session()
         self.assertEqual(status, 200)
         self.headers = {"VorlanSession": session["ID"]}
+        keepalive = KeepAlive(self.sim, session["ID"])
+        keepalive.start()
+        self.addCleanup(keepalive.stop)
 
     def get_json(self, method, path, query="", body=b"", headers=None):
         h = dict(self.headers, **(headers or {}))
@@ -171,6 +196,16 @@ class SimulatorTest(unittest.TestCase):
         self.assertEqual(self.sim.open_session()[0], 200)
         self.sim.control("POST", "faults/keepalive", {"mode": "status", "status": 500})
         self.assertEqual(self.sim.request("PUT", "session/KeepAlive", headers=self.headers)[0], 500)
+        # A refusal may carry a reason phrase of the server's own wording.
+        self.sim.control("POST", "faults/session", {"mode": "refuse", "status": 503, "count": 1,
+                                                    "reason": "Busy <b>now</b>\nsoon"})
+        conn = http.client.HTTPConnection("127.0.0.1", self.sim.http_port, timeout=10)
+        try:
+            conn.request("POST", "/VorlanFacade/session?user=admin&pw=admin-pass&url=pelvorn&client=pelvorn")
+            reply = conn.getresponse()
+            self.assertEqual((reply.status, reply.reason), (503, "Busy <b>now</b> soon"))
+        finally:
+            conn.close()
 
     # ---- devices ---------------------------------------------------------
 

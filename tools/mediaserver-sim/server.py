@@ -219,7 +219,7 @@ class Simulator:
         if mode == "delay":
             await asyncio.sleep(fault.get("delayMs", 0) / 1000.0)
         if mode == "refuse":
-            return web.Response(status=int(fault.get("status", 503)),
+            return web.Response(status=int(fault.get("status", 503)), reason=fault.get("reason") or None,
                                 text="session refused by fault injection")
         if mode == "badjson":
             return web.Response(status=200, text="<html>not json</html>",
@@ -363,7 +363,10 @@ class Simulator:
         self.faults.session = {"mode": conf.get("mode", "none"),
                                "status": int(conf.get("status", 503)),
                                "delayMs": int(conf.get("delayMs", 0)),
-                               "count": int(conf.get("count", -1))}
+                               "count": int(conf.get("count", -1)),
+                               # The HTTP reason phrase of a refusal, as a broken or
+                               # hostile server might word it (one line).
+                               "reason": str(conf.get("reason") or "").replace("\r", " ").replace("\n", " ")}
 
     def c_fault_keepalive(self, conf, request):
         self.faults.keepalive = {"mode": conf.get("mode", "none"),

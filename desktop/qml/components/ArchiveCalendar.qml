@@ -29,15 +29,15 @@ ColumnLayout {
 
     RowLayout {
         Layout.fillWidth: true
-        ToolButton { text: "◀"; onClicked: calendar.showMonth(-1); implicitWidth: 28 }
-        Label {
+        PlainToolButton { text: "◀"; onClicked: calendar.showMonth(-1); implicitWidth: 28 }
+        PlainLabel {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             text: calendar.month.toLocaleDateString(Qt.locale(), "MMMM yyyy")
             color: Theme.text
             font.bold: true
         }
-        ToolButton { text: "▶"; onClicked: calendar.showMonth(1); implicitWidth: 28 }
+        PlainToolButton { text: "▶"; onClicked: calendar.showMonth(1); implicitWidth: 28 }
     }
 
     GridLayout {
@@ -47,7 +47,7 @@ ColumnLayout {
         columnSpacing: 1
         Repeater {
             model: 7
-            delegate: Label {
+            delegate: PlainLabel {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 // Monday first.
@@ -73,7 +73,7 @@ ColumnLayout {
                 color: chosen ? Theme.selection : (recorded ? "#1f3d3a" : "transparent")
                 border.width: Util.dayText(day) === Util.dayText(new Date()) ? 1 : 0
                 border.color: Theme.accent
-                Label {
+                PlainLabel {
                     anchors.centerIn: parent
                     text: cell.day.getDate()
                     font.pixelSize: Theme.fontSmall

@@ -54,8 +54,8 @@ Rectangle {
         var rows = []
         for (var i = 0; i < list.length; ++i) {
             var s = list[i]
-            rows.push({ id: String(s.id), serverId: s.serverId, name: String(s.name), type: String(s.type),
-                        section: s.sectionTitle !== undefined ? String(s.sectionTitle) : qsTr("Other sources") })
+            rows.push({ id: String(s.id), serverId: s.serverId, name: Util.oneLine(s.name), type: String(s.type),
+                        section: s.sectionTitle !== undefined ? Util.oneLine(s.sectionTitle) : qsTr("Other sources") })
         }
         rows.sort(function(a, b) { return (a.section + "\u0001" + a.name) < (b.section + "\u0001" + b.name) ? -1 : 1 })
         sources = rows
@@ -239,7 +239,7 @@ Rectangle {
                     onMonthShown: page.requestDays()
                     onDaySelected: page.setWindow(day, 24 * 3600 * 1000)
                 }
-                Label { text: qsTr("Sources"); color: Theme.textDim; font.bold: true; font.pixelSize: Theme.fontSmall }
+                PlainLabel { text: qsTr("Sources"); color: Theme.textDim; font.bold: true; font.pixelSize: Theme.fontSmall }
                 ListView {
                     id: sourceList
                     objectName: "archiveSources"
@@ -256,9 +256,9 @@ Rectangle {
                             width: parent.width
                             height: visible ? 20 : 0
                             color: Theme.panelAlt
-                            Label { x: 4; anchors.verticalCenter: parent.verticalCenter; text: modelData.section; color: Theme.textDim; font.pixelSize: Theme.fontSmall; font.bold: true }
+                            PlainLabel { x: 4; anchors.verticalCenter: parent.verticalCenter; text: modelData.section; color: Theme.textDim; font.pixelSize: Theme.fontSmall; font.bold: true }
                         }
-                        CheckDelegate {
+                        PlainCheckDelegate {
                             objectName: "source_" + modelData.id
                             width: parent.width
                             height: Theme.rowHeight
@@ -269,7 +269,7 @@ Rectangle {
                             onClicked: page.toggleShown(modelData.id)
                         }
                     }
-                    Label {
+                    PlainLabel {
                         anchors.centerIn: parent
                         width: parent.width - 12
                         wrapMode: Text.WordWrap
@@ -317,7 +317,7 @@ Rectangle {
                                                       .arg(page.settings && page.settings.ready ? page.settings.text(page.settings.keySnapshotPath) : ""), false)
                     }
                 }
-                Label {
+                PlainLabel {
                     anchors.centerIn: parent
                     visible: page.shown.length === 0
                     color: Theme.textDim
@@ -341,7 +341,7 @@ Rectangle {
                     TileButton { objectName: "fragmentForward"; text: "▶▶|"; tip: qsTr("Next fragment"); implicitWidth: 32; onClicked: ViewControllerPlayback.fragmentForward([]) }
                     ToolSeparator {}
                     TileButton { objectName: "slower"; text: "−"; tip: qsTr("Slower"); implicitWidth: 28; onClicked: page.changeSpeed(false) }
-                    Label {
+                    PlainLabel {
                         objectName: "speedLabel"
                         Layout.preferredWidth: 44
                         horizontalAlignment: Text.AlignHCenter
@@ -351,14 +351,14 @@ Rectangle {
                     }
                     TileButton { objectName: "faster"; text: "+"; tip: qsTr("Faster"); implicitWidth: 28; onClicked: page.changeSpeed(true) }
                     ToolSeparator {}
-                    Label {
+                    PlainLabel {
                         objectName: "replayTime"
                         text: page.cursorTime ? Util.dayText(page.cursorTime) + " " + Util.timeText(page.cursorTime) : "--:--:--"
                         font.family: "DejaVu Sans Mono"
                         color: Theme.text
                     }
                     Item { Layout.fillWidth: true }
-                    Label { text: qsTr("Zoom"); color: Theme.textDim; font.pixelSize: Theme.fontSmall }
+                    PlainLabel { text: qsTr("Zoom"); color: Theme.textDim; font.pixelSize: Theme.fontSmall }
                     Repeater {
                         model: page.zoomSteps
                         delegate: TileButton {
@@ -399,7 +399,7 @@ Rectangle {
                             readonly property int stepMinutes: page.spanMs >= 12 * 3600000 ? 120 : (page.spanMs >= 6 * 3600000 ? 60 : (page.spanMs >= 3 * 3600000 ? 30 : (page.spanMs >= 3600000 * 2 ? 15 : 5)))
                             Repeater {
                                 model: Math.floor(page.spanMs / (ruler.stepMinutes * 60000)) + 1
-                                delegate: Label {
+                                delegate: PlainLabel {
                                     readonly property date t: Util.rulerMark(page.windowStart, ruler.stepMinutes * 60000, index)
                                     x: 150 + (t.getTime() - page.windowStart.getTime()) / page.spanMs * (ruler.width - 150) - width / 2
                                     visible: x + width / 2 <= ruler.width
@@ -408,7 +408,7 @@ Rectangle {
                                     font.pixelSize: 10
                                 }
                             }
-                            Label {
+                            PlainLabel {
                                 text: Util.dayText(page.windowStart)
                                 color: Theme.textDim
                                 font.pixelSize: 10

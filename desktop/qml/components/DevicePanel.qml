@@ -3,6 +3,7 @@ import QtQuick.Layouts 1.15
 import QtQuick.Controls 2.15
 import QtQuick.Controls.Material 2.15
 import DeviceTypeView 1.0
+import "Util.js" as Util
 
 // Devices of every open server: favourites first, then by computer, with a
 // name filter, kind filters and the user commands as buttons.
@@ -40,7 +41,7 @@ Rectangle {
         var names = {}
         var computers = ViewControllerDevice.devices("", DeviceTypeView.ViewComputer)
         for (var c = 0; c < computers.length; ++c)
-            names[computers[c].id] = computers[c].name
+            names[computers[c].id] = Util.oneLine(computers[c].name)
         computerNames = names
 
         var rows = []
@@ -49,13 +50,13 @@ Rectangle {
         for (var i = 0; i < list.length; ++i) {
             var d = list[i]
             var fav = ViewControllerFavorites.isFavorite(d.id)
-            var section = d.sectionTitle !== undefined ? String(d.sectionTitle) : ""
+            var section = d.sectionTitle !== undefined ? Util.oneLine(d.sectionTitle) : ""
             var title = fav ? qsTr("★ Favourites")
                             : (section === "" ? qsTr("Other devices")
                                               : (names[section] ? names[section] + " (" + section + ")" : section))
-            rows.push({ id: String(d.id), serverId: d.serverId, type: String(d.type), name: String(d.name),
+            rows.push({ id: String(d.id), serverId: d.serverId, type: String(d.type), name: Util.oneLine(d.name),
                         computer: String(d.computer), isPtz: d.isPtz === true, fav: fav,
-                        sortKey: (fav ? "0" : (section === "" ? "2" : "1")) + title + "\u0001" + String(d.name).toLowerCase(),
+                        sortKey: (fav ? "0" : (section === "" ? "2" : "1")) + title + "\u0001" + Util.oneLine(d.name).toLowerCase(),
                         groupTitle: title })
         }
         rows.sort(function(a, b) { return a.sortKey < b.sortKey ? -1 : (a.sortKey > b.sortKey ? 1 : 0) })
@@ -108,14 +109,14 @@ Rectangle {
         RowLayout {
             Layout.fillWidth: true
             spacing: 2
-            CheckBox {
+            PlainCheckBox {
                 objectName: "showCameras"
                 text: qsTr("Cameras")
                 checked: panel.showCameras
                 font.pixelSize: Theme.fontSmall
                 onToggled: { panel.showCameras = checked; panel.rebuild() }
             }
-            CheckBox {
+            PlainCheckBox {
                 objectName: "showMicrophones"
                 text: qsTr("Microphones")
                 checked: panel.showMicrophones
@@ -140,9 +141,11 @@ Rectangle {
                 height: 20
                 color: Theme.panelAlt
                 required property string section
-                Label {
+                PlainLabel {
                     anchors.verticalCenter: parent.verticalCenter
                     x: 4
+                    width: parent.width - 8
+                    elide: Text.ElideRight
                     text: parent.section
                     font.pixelSize: Theme.fontSmall
                     font.bold: true
@@ -160,14 +163,15 @@ Rectangle {
                 RowLayout {
                     anchors.fill: parent
                     anchors.leftMargin: 6
-                    anchors.rightMargin: 2
+                    // Room for the favourite star on the right.
+                    anchors.rightMargin: 28
                     spacing: 4
-                    Label {
+                    PlainLabel {
                         text: model.type === "microphone" ? "♪" : (model.isPtz ? "◉" : "●")
                         color: model.type === "microphone" ? Theme.warning : Theme.accent
                         font.pixelSize: Theme.fontNormal
                     }
-                    Label {
+                    PlainLabel {
                         Layout.fillWidth: true
                         text: model.name
                         elide: Text.ElideRight
@@ -189,7 +193,7 @@ Rectangle {
                     }
                 }
 
-                ToolButton {
+                PlainToolButton {
                     objectName: "favourite_" + model.id
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
@@ -198,9 +202,7 @@ Rectangle {
                     text: model.fav ? "★" : "☆"
                     font.pixelSize: Theme.fontNormal
                     Material.foreground: model.fav ? Theme.favourite : Theme.textDim
-                    ToolTip.visible: hovered
-                    ToolTip.delay: 500
-                    ToolTip.text: model.fav ? qsTr("Remove from favourites") : qsTr("Add to favourites")
+                    tip: model.fav ? qsTr("Remove from favourites") : qsTr("Add to favourites")
                     onClicked: {
                         if (model.fav)
                             ViewControllerFavorites.removeFromFavorites(model.id)
@@ -223,7 +225,7 @@ Rectangle {
                     Drag.keys: ["zyn/device"]
                     Drag.hotSpot.x: 8
                     Drag.hotSpot.y: 12
-                    Label {
+                    PlainLabel {
                         id: dragLabel
                         anchors.centerIn: parent
                         text: model.name
@@ -236,7 +238,7 @@ Rectangle {
                 }
             }
 
-            Label {
+            PlainLabel {
                 anchors.centerIn: parent
                 visible: deviceModel.count === 0
                 width: parent.width - 16
@@ -248,7 +250,7 @@ Rectangle {
             }
         }
 
-        Label {
+        PlainLabel {
             visible: panel.commands.length > 0
             text: qsTr("User commands")
             font.pixelSize: Theme.fontSmall
@@ -260,16 +262,15 @@ Rectangle {
             spacing: 4
             Repeater {
                 model: panel.commands
-                delegate: Button {
+                delegate: PlainButton {
                     objectName: "command_" + modelData.id
+                    width: Math.min(implicitWidth, Math.max(0, panel.width - 8))
                     property string result: panel.commandResults[modelData.id] || ""
-                    text: (result === "ok" ? "✓ " : (result === "failed" ? "✗ " : "")) + modelData.name
+                    text: (result === "ok" ? "✓ " : (result === "failed" ? "✗ " : "")) + Util.oneLine(modelData.name)
                     font.pixelSize: Theme.fontSmall
                     highlighted: result === "running"
                     Material.foreground: result === "failed" ? Theme.error : (result === "ok" ? Theme.ok : Theme.text)
-                    ToolTip.visible: hovered
-                    ToolTip.delay: 500
-                    ToolTip.text: result === "failed" ? qsTr("Refused by the server") : (result === "ok" ? qsTr("Done") : qsTr("Run the command"))
+                    tip: result === "failed" ? qsTr("Refused by the server") : (result === "ok" ? qsTr("Done") : qsTr("Run the command"))
                     onClicked: {
                         if (ViewControllerDevice.executeCommand(modelData.id, modelData.serverId))
                             panel.setCommandResult(modelData.id, "running")

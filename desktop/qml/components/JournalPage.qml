@@ -36,7 +36,7 @@ Rectangle {
         var rows = []
         var index = -1
         for (var i = 0; i < list.length; ++i) {
-            rows.push({ id: String(list[i].id), serverId: list[i].serverId, text: list[i].name + " (" + list[i].id + ")" })
+            rows.push({ id: String(list[i].id), serverId: list[i].serverId, text: Util.oneLine(list[i].name + " (" + list[i].id + ")") })
             if (rows[i].id === keep)
                 index = i
         }
@@ -123,8 +123,8 @@ Rectangle {
         function onPulledAppend() {
             var history = ViewControllerJournal.historyEvents()
             for (var i = 0; i < history.length; ++i)
-                eventModel.append({ time: history[i].time, type: history[i].type, text: history[i].text,
-                                    deviceId: history[i].deviceId, fresh: false })
+                eventModel.append({ time: Util.oneLine(history[i].time), type: Util.oneLine(history[i].type), text: Util.oneLine(history[i].text),
+                                    deviceId: Util.oneLine(history[i].deviceId), fresh: false })
             if (page.loading) {
                 page.loading = false
                 if (history.length < page.pageSize)
@@ -134,8 +134,8 @@ Rectangle {
             if (page.filtered)
                 return
             for (var j = fresh.length - 1; j >= 0; --j)
-                eventModel.insert(0, { time: fresh[j].time, type: fresh[j].type, text: fresh[j].text,
-                                       deviceId: fresh[j].deviceId, fresh: true })
+                eventModel.insert(0, { time: Util.oneLine(fresh[j].time), type: Util.oneLine(fresh[j].type), text: Util.oneLine(fresh[j].text),
+                                       deviceId: Util.oneLine(fresh[j].deviceId), fresh: true })
         }
     }
 
@@ -152,7 +152,7 @@ Rectangle {
         RowLayout {
             Layout.fillWidth: true
             spacing: 6
-            ComboBox {
+            PlainComboBox {
                 id: computerBox
                 objectName: "journalComputer"
                 Layout.preferredWidth: 220
@@ -161,7 +161,7 @@ Rectangle {
                 displayText: currentIndex >= 0 ? currentText : qsTr("No computer")
                 onActivated: { page.reloadCategories(); page.search() }
             }
-            Label { text: qsTr("From"); color: Theme.textDim }
+            PlainLabel { text: qsTr("From"); color: Theme.textDim }
             TextField {
                 id: fromField
                 objectName: "journalFrom"
@@ -170,7 +170,7 @@ Rectangle {
                 selectByMouse: true
                 onAccepted: page.search()
             }
-            Label { text: qsTr("To"); color: Theme.textDim }
+            PlainLabel { text: qsTr("To"); color: Theme.textDim }
             TextField {
                 id: toField
                 objectName: "journalTo"
@@ -187,13 +187,13 @@ Rectangle {
                 selectByMouse: true
                 onAccepted: page.search()
             }
-            Button {
+            PlainButton {
                 objectName: "journalSearchButton"
                 text: qsTr("Search")
                 highlighted: true
                 onClicked: page.search()
             }
-            Button {
+            PlainButton {
                 objectName: "journalResetButton"
                 text: qsTr("Last month")
                 onClicked: {
@@ -209,12 +209,12 @@ Rectangle {
             Layout.fillWidth: true
             spacing: 4
             visible: page.categories.length > 0
-            Label { text: qsTr("Categories:"); color: Theme.textDim; height: 26; verticalAlignment: Text.AlignVCenter }
+            PlainLabel { text: qsTr("Categories:"); color: Theme.textDim; height: 26; verticalAlignment: Text.AlignVCenter }
             Repeater {
                 model: page.categories
-                delegate: CheckBox {
+                delegate: PlainCheckBox {
                     objectName: "journalCategory_" + modelData.id
-                    text: modelData.name
+                    text: Util.oneLine(modelData.name)
                     font.pixelSize: Theme.fontSmall
                     checked: page.checkedCategories[modelData.id] === true
                     onToggled: {
@@ -248,16 +248,16 @@ Rectangle {
                         anchors.fill: parent
                         anchors.leftMargin: 6
                         spacing: 8
-                        Label { text: model.time; color: Theme.textDim; font.family: "DejaVu Sans Mono"; font.pixelSize: Theme.fontSmall; Layout.preferredWidth: 120 }
-                        Label { text: model.type; color: Theme.accent; font.pixelSize: Theme.fontSmall; Layout.preferredWidth: 110; elide: Text.ElideRight }
-                        Label { text: model.deviceId; color: Theme.textDim; font.pixelSize: Theme.fontSmall; Layout.preferredWidth: 90; elide: Text.ElideRight }
-                        Label { text: model.text; color: Theme.text; font.pixelSize: Theme.fontSmall; Layout.fillWidth: true; elide: Text.ElideRight }
+                        PlainLabel { text: model.time; color: Theme.textDim; font.family: "DejaVu Sans Mono"; font.pixelSize: Theme.fontSmall; Layout.preferredWidth: 120 }
+                        PlainLabel { text: model.type; color: Theme.accent; font.pixelSize: Theme.fontSmall; Layout.preferredWidth: 110; elide: Text.ElideRight }
+                        PlainLabel { text: model.deviceId; color: Theme.textDim; font.pixelSize: Theme.fontSmall; Layout.preferredWidth: 90; elide: Text.ElideRight }
+                        PlainLabel { text: model.text; color: Theme.text; font.pixelSize: Theme.fontSmall; Layout.fillWidth: true; elide: Text.ElideRight }
                     }
                 }
                 footer: Item {
                     width: ListView.view.width
                     height: 28
-                    Label {
+                    PlainLabel {
                         anchors.centerIn: parent
                         color: Theme.textDim
                         font.pixelSize: Theme.fontSmall

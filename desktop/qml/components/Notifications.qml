@@ -26,7 +26,7 @@ Column {
             radius: 4
             color: model.kind === "error" ? "#5c1f1f" : (model.kind === "warning" ? "#5a4712" : "#1f3b4d")
             border.color: model.kind === "error" ? Theme.error : (model.kind === "warning" ? Theme.warning : Theme.selection)
-            Label {
+            PlainLabel {
                 id: label
                 objectName: "notificationText"
                 anchors.fill: parent

@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtQuick.Layouts 1.15
 import QtQuick.Controls 2.15
 import DeviceTypeView 1.0
+import "Util.js" as Util
 
 // Camera control of the selected PTZ tile: pressing a direction or zoom
 // button moves the camera, releasing it sends the matching stop.
@@ -94,9 +95,9 @@ Rectangle {
         anchors.margins: 6
         spacing: 6
 
-        Label {
+        PlainLabel {
             Layout.fillWidth: true
-            text: panel.device ? panel.device.name : ""
+            text: panel.device ? Util.oneLine(panel.device.name) : ""
             font.bold: true
             elide: Text.ElideRight
             color: Theme.text
@@ -119,35 +120,37 @@ Rectangle {
             Item { implicitWidth: 44; implicitHeight: 44 }
         }
 
-        Label { text: qsTr("Presets"); color: Theme.textDim; font.pixelSize: Theme.fontSmall }
+        PlainLabel { text: qsTr("Presets"); color: Theme.textDim; font.pixelSize: Theme.fontSmall }
         Flow {
             Layout.fillWidth: true
             spacing: 3
             Repeater {
                 model: panel.device && panel.device.presets ? panel.device.presets : []
-                delegate: Button {
+                delegate: PlainButton {
                     objectName: "preset_" + modelData.key
-                    text: modelData.value
+                    width: Math.min(implicitWidth, Math.max(0, panel.width - 12))
+                    text: Util.oneLine(modelData.value)
                     font.pixelSize: Theme.fontSmall
                     onClicked: panel.send(DeviceTypeView.Preset, modelData.key)
                 }
             }
         }
 
-        Label { text: qsTr("Traces"); color: Theme.textDim; font.pixelSize: Theme.fontSmall }
+        PlainLabel { text: qsTr("Traces"); color: Theme.textDim; font.pixelSize: Theme.fontSmall }
         Flow {
             Layout.fillWidth: true
             spacing: 3
             Repeater {
                 model: panel.device && panel.device.traces ? panel.device.traces : []
-                delegate: Button {
+                delegate: PlainButton {
                     objectName: "trace_" + modelData.key
-                    text: "↺ " + modelData.value
+                    width: Math.min(implicitWidth, Math.max(0, panel.width - 12))
+                    text: "↺ " + Util.oneLine(modelData.value)
                     font.pixelSize: Theme.fontSmall
                     onClicked: panel.send(DeviceTypeView.Trace, modelData.key)
                 }
             }
-            Button {
+            PlainButton {
                 objectName: "stopTrace"
                 text: "■ " + qsTr("Stop trace")
                 font.pixelSize: Theme.fontSmall
@@ -156,7 +159,7 @@ Rectangle {
             }
         }
 
-        Button {
+        PlainButton {
             objectName: "holdButton"
             Layout.fillWidth: true
             text: panel.held ? qsTr("Release telemetry") : qsTr("Hold telemetry")
@@ -167,14 +170,14 @@ Rectangle {
                     panel.report(qsTr("The request could not be sent: the camera's server is not open."), true)
             }
         }
-        Label {
+        PlainLabel {
             objectName: "ptzHeldState"
             text: panel.held ? qsTr("● Held by this client") : qsTr("○ Not held")
             color: panel.held ? Theme.ok : Theme.textDim
             font.pixelSize: Theme.fontSmall
         }
 
-        Label {
+        PlainLabel {
             objectName: "ptzResult"
             Layout.fillWidth: true
             wrapMode: Text.WordWrap

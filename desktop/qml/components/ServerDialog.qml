@@ -46,15 +46,15 @@ Dialog {
         columns: 2
         columnSpacing: 8
         rowSpacing: 4
-        Label { text: qsTr("Title") }
+        PlainLabel { text: qsTr("Title") }
         TextField { id: titleField; objectName: "serverTitleField"; Layout.fillWidth: true; selectByMouse: true; placeholderText: qsTr("taken from the address when empty") }
-        Label { text: qsTr("Address") }
+        PlainLabel { text: qsTr("Address") }
         TextField { id: addressField; objectName: "serverAddressField"; Layout.fillWidth: true; selectByMouse: true; placeholderText: "http://192.168.0.10" }
-        Label { text: qsTr("Port") }
+        PlainLabel { text: qsTr("Port") }
         TextField { id: portField; objectName: "serverPortField"; Layout.fillWidth: true; selectByMouse: true; validator: IntValidator { bottom: 1; top: 65535 } }
-        Label { text: qsTr("User") }
+        PlainLabel { text: qsTr("User") }
         TextField { id: userField; objectName: "serverUserField"; Layout.fillWidth: true; selectByMouse: true }
-        Label { text: qsTr("Password") }
+        PlainLabel { text: qsTr("Password") }
         TextField {
             id: passwordField
             objectName: "serverPasswordField"

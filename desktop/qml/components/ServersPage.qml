@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Layouts 1.15
 import QtQuick.Controls 2.15
+import "Util.js" as Util
 
 // The media servers: state and error text of each, add, edit, remove (after
 // a confirmation), open and close.
@@ -65,7 +66,7 @@ Rectangle {
         modal: true
         title: qsTr("Remove server")
         standardButtons: Dialog.Yes | Dialog.No
-        Label { text: qsTr("Remove the server \"%1\" from the list?").arg(removeDialog.serverTitle) }
+        PlainLabel { text: qsTr("Remove the server \"%1\" from the list?").arg(removeDialog.serverTitle) }
         onAccepted: {
             ViewControllerConnection.removeServer(serverId)
             page.reload()
@@ -79,8 +80,8 @@ Rectangle {
 
         RowLayout {
             Layout.fillWidth: true
-            Label { text: qsTr("Media servers"); font.bold: true; color: Theme.text; Layout.fillWidth: true }
-            Button {
+            PlainLabel { text: qsTr("Media servers"); font.bold: true; color: Theme.text; Layout.fillWidth: true }
+            PlainButton {
                 objectName: "addServerButton"
                 text: qsTr("Add server…")
                 highlighted: true
@@ -116,28 +117,28 @@ Rectangle {
                         RowLayout {
                             Layout.fillWidth: true
                             spacing: 8
-                            Label { text: modelData.title; color: Theme.text; font.bold: true; elide: Text.ElideRight }
-                            Label {
+                            PlainLabel { text: Util.oneLine(modelData.title); color: Theme.text; font.bold: true; elide: Text.ElideRight }
+                            PlainLabel {
                                 // Where and as whom; the stored record never holds the password here.
                                 readonly property var record: ViewControllerConnection.serverData(modelData.id)
                                 Layout.fillWidth: true
-                                text: (record.address || "") + (record.port > 0 ? ":" + record.port : "") + (record.user ? " · " + record.user : "")
+                                text: Util.oneLine((record.address || "") + (record.port > 0 ? ":" + record.port : "") + (record.user ? " · " + record.user : ""))
                                 color: Theme.textDim
                                 font.pixelSize: Theme.fontSmall
                                 elide: Text.ElideRight
                             }
                         }
-                        Label {
+                        PlainLabel {
                             objectName: "serverState"
                             Layout.fillWidth: true
                             elide: Text.ElideRight
                             font.pixelSize: Theme.fontSmall
                             color: serverRow.serverState === "error" ? Theme.error : Theme.textDim
                             text: page.stateText(serverRow.serverState)
-                                  + (serverRow.errorText !== "" ? " — " + serverRow.errorText : "")
+                                  + (serverRow.errorText !== "" ? " — " + Util.oneLine(serverRow.errorText) : "")
                         }
                     }
-                    Button {
+                    PlainButton {
                         objectName: "openServer"
                         text: modelData.state === "inactive" ? qsTr("Open") : qsTr("Close")
                         font.pixelSize: Theme.fontSmall
@@ -149,13 +150,13 @@ Rectangle {
                             page.reload()
                         }
                     }
-                    Button {
+                    PlainButton {
                         objectName: "editServer"
                         text: qsTr("Edit…")
                         font.pixelSize: Theme.fontSmall
                         onClicked: serverDialog.openForEdit(modelData.id, ViewControllerConnection.serverData(modelData.id))
                     }
-                    Button {
+                    PlainButton {
                         objectName: "removeServer"
                         text: qsTr("Remove…")
                         font.pixelSize: Theme.fontSmall
@@ -167,7 +168,7 @@ Rectangle {
                     }
                 }
             }
-            Label {
+            PlainLabel {
                 anchors.centerIn: parent
                 visible: page.servers.length === 0
                 color: Theme.textDim

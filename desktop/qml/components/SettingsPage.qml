@@ -85,22 +85,22 @@ Rectangle {
                 GridLayout {
                     anchors.fill: parent
                     columns: 3
-                    Label { text: qsTr("Current realm") }
-                    ComboBox {
+                    PlainLabel { text: qsTr("Current realm") }
+                    PlainComboBox {
                         objectName: "realmBox"
                         Layout.fillWidth: true
                         model: page.realms
                         currentIndex: page.realms.indexOf(page.currentRealm)
                         onActivated: page.switchRealm(page.realms[index])
                     }
-                    Button {
+                    PlainButton {
                         objectName: "realmDialogButton"
                         text: qsTr("Realm settings…")
                         onClicked: { ViewControllerConfig.showDialog(); page.load() }
                     }
-                    Label { text: qsTr("New realm") }
+                    PlainLabel { text: qsTr("New realm") }
                     TextField { id: newRealm; objectName: "newRealmField"; Layout.fillWidth: true; selectByMouse: true }
-                    Button {
+                    PlainButton {
                         objectName: "createRealmButton"
                         text: qsTr("Create")
                         onClicked: {
@@ -111,9 +111,9 @@ Rectangle {
                             page.load()
                         }
                     }
-                    Label { text: qsTr("Rename current") }
-                    TextField { id: renameRealm; objectName: "renameRealmField"; Layout.fillWidth: true; selectByMouse: true; placeholderText: page.currentRealm }
-                    Button {
+                    PlainLabel { text: qsTr("Rename current") }
+                    TextField { id: renameRealm; objectName: "renameRealmField"; Layout.fillWidth: true; selectByMouse: true; placeholderText: qsTr("new name") }
+                    PlainButton {
                         objectName: "renameRealmButton"
                         text: qsTr("Rename")
                         onClicked: {
@@ -136,7 +136,7 @@ Rectangle {
                 GridLayout {
                     anchors.fill: parent
                     columns: 3
-                    Label { text: qsTr("Folder") }
+                    PlainLabel { text: qsTr("Folder") }
                     TextField {
                         id: snapshotPath
                         objectName: "snapshotPathField"
@@ -144,7 +144,7 @@ Rectangle {
                         selectByMouse: true
                         onEditingFinished: page.settings.setValue(page.settings.keySnapshotPath, text)
                     }
-                    Button {
+                    PlainButton {
                         objectName: "snapshotBrowse"
                         text: qsTr("Browse…")
                         onClicked: {
@@ -155,15 +155,15 @@ Rectangle {
                             }
                         }
                     }
-                    Label { text: qsTr("Format") }
-                    ComboBox {
+                    PlainLabel { text: qsTr("Format") }
+                    PlainComboBox {
                         id: formatBox
                         objectName: "snapshotFormat"
                         model: ["bmp", "jpg", "png"]
                         onActivated: page.settings.setValue(page.settings.keySnapshotFormat, model[index])
                     }
                     Item { width: 1 }
-                    Label { text: qsTr("Quality") }
+                    PlainLabel { text: qsTr("Quality") }
                     SpinBox {
                         id: qualityBox
                         objectName: "snapshotQuality"
@@ -181,7 +181,7 @@ Rectangle {
                 Layout.fillWidth: true
                 ColumnLayout {
                     anchors.fill: parent
-                    Label {
+                    PlainLabel {
                         text: page.categories.length > 0 ? qsTr("Journal events of these categories raise a notification:")
                                                          : qsTr("Open a server to choose the warning categories.")
                         color: Theme.textDim
@@ -191,9 +191,9 @@ Rectangle {
                         spacing: 4
                         Repeater {
                             model: page.categories
-                            delegate: CheckBox {
+                            delegate: PlainCheckBox {
                                 objectName: "warning_" + modelData.id
-                                text: modelData.name
+                                text: Util.oneLine(modelData.name)
                                 checked: page.warningCategories.indexOf(String(modelData.id)) >= 0
                                 onToggled: page.setWarning(String(modelData.id), checked)
                             }
@@ -207,25 +207,25 @@ Rectangle {
                 Layout.fillWidth: true
                 ColumnLayout {
                     anchors.fill: parent
-                    CheckBox {
+                    PlainCheckBox {
                         id: showInTray
                         objectName: "showInTray"
                         text: qsTr("Show an icon in the tray (from the next start)")
                         onToggled: page.settings.setFlag(page.settings.keyShowInTray, checked)
                     }
-                    CheckBox {
+                    PlainCheckBox {
                         id: hideToTray
                         objectName: "hideToTray"
                         text: qsTr("Closing the window hides it in the tray and keeps receiving")
                         onToggled: page.settings.setFlag(page.settings.keyRecvDataInTray, checked)
                     }
-                    CheckBox {
+                    PlainCheckBox {
                         objectName: "stayOnTop"
                         text: qsTr("Stay on top of other windows")
                         checked: page.stayOnTop
                         onToggled: page.stayOnTopRequested(checked)
                     }
-                    CheckBox {
+                    PlainCheckBox {
                         id: fullScreenOnMax
                         objectName: "fullScreenOnMaximize"
                         text: qsTr("Full screen when the window is maximised")

@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Layouts 1.15
 import QtQuick.Controls 2.15
+import "Util.js" as Util
 
 // One line at the bottom: the state of every server.
 Rectangle {
@@ -30,11 +31,11 @@ Rectangle {
             delegate: RowLayout {
                 spacing: 4
                 Rectangle { width: 8; height: 8; radius: 4; color: Theme.stateColor(modelData.state || "") }
-                Label { text: modelData.title; color: Theme.textDim; font.pixelSize: Theme.fontSmall }
+                PlainLabel { text: Util.oneLine(modelData.title); color: Theme.textDim; font.pixelSize: Theme.fontSmall }
             }
         }
         Item { Layout.fillWidth: true }
-        Label {
+        PlainLabel {
             visible: bar.servers.length === 0
             text: qsTr("No server registered")
             color: Theme.textDim

@@ -21,6 +21,8 @@ QtObject {
     readonly property int rowHeight: 26
     readonly property int fontSmall: 11
     readonly property int fontNormal: 12
+    // How long the pointer rests on a control before its tooltip shows.
+    readonly property int tipDelay: 500
 
     // The colour of a server or channel state word.
     function stateColor(state) {

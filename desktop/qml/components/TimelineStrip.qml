@@ -21,7 +21,7 @@ Item {
         picture.updatePixmap()
     }
 
-    Label {
+    PlainLabel {
         width: strip.labelWidth - 6
         anchors.verticalCenter: parent.verticalCenter
         text: (strip.isCamera ? "● " : "♪ ") + strip.name

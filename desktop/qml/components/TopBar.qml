@@ -34,7 +34,7 @@ Rectangle {
             Layout.preferredWidth: 24
             Layout.preferredHeight: 24
         }
-        Label {
+        PlainLabel {
             text: "Vorlan Mirel"
             font.bold: true
             color: Theme.text
@@ -43,7 +43,7 @@ Rectangle {
 
         Repeater {
             model: [qsTr("Live"), qsTr("Archive"), qsTr("Journal"), qsTr("Servers"), qsTr("Settings")]
-            delegate: TabButton {
+            delegate: PlainTabButton {
                 objectName: "tab" + index
                 text: modelData
                 checked: bar.currentTab === index
@@ -58,60 +58,50 @@ Rectangle {
 
         Repeater {
             model: [1, 2, 3, 4]
-            delegate: ToolButton {
+            delegate: PlainToolButton {
                 objectName: "layout" + modelData
                 visible: bar.currentTab === 0
                 text: modelData + "×" + modelData
                 checkable: false
                 highlighted: bar.liveColumns === modelData
                 font.pixelSize: Theme.fontSmall
-                ToolTip.visible: hovered
-                ToolTip.delay: 500
-                ToolTip.text: qsTr("%1 camera(s) (Ctrl+%2)").arg(modelData * modelData).arg(modelData)
+                tip: qsTr("%1 camera(s) (Ctrl+%2)").arg(modelData * modelData).arg(modelData)
                 onClicked: bar.layoutRequested(modelData)
             }
         }
 
         ToolSeparator {}
 
-        ToolButton {
+        PlainToolButton {
             objectName: "fullScreenButton"
             text: bar.fullScreen ? "⇱" : "⇲"
-            ToolTip.visible: hovered
-            ToolTip.delay: 500
-            ToolTip.text: bar.fullScreen ? qsTr("Leave full screen (F11)") : qsTr("Full screen (F11)")
+            tip: bar.fullScreen ? qsTr("Leave full screen (F11)") : qsTr("Full screen (F11)")
             onClicked: bar.fullScreenRequested()
         }
-        ToolButton {
+        PlainToolButton {
             objectName: "stayOnTopButton"
             text: "⊤"
             checkable: true
             checked: bar.stayOnTop
-            ToolTip.visible: hovered
-            ToolTip.delay: 500
-            ToolTip.text: qsTr("Stay on top of other windows")
+            tip: qsTr("Stay on top of other windows")
             onToggled: bar.stayOnTopRequested(checked)
         }
-        ToolButton {
+        PlainToolButton {
             objectName: "restartButton"
             text: "↻"
-            ToolTip.visible: hovered
-            ToolTip.delay: 500
-            ToolTip.text: qsTr("Restart the user interface")
+            tip: qsTr("Restart the user interface")
             onClicked: bar.restartRequested()
         }
-        ToolButton {
+        PlainToolButton {
             objectName: "logoutButton"
             text: qsTr("Log out")
             font.pixelSize: Theme.fontSmall
             onClicked: bar.logoutRequested()
         }
-        ToolButton {
+        PlainToolButton {
             objectName: "exitButton"
             text: "✕"
-            ToolTip.visible: hovered
-            ToolTip.delay: 500
-            ToolTip.text: qsTr("Exit")
+            tip: qsTr("Exit")
             onClicked: bar.exitRequested()
         }
     }

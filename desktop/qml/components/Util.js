@@ -22,6 +22,12 @@ function bytesToString(value) {
     return String(value)
 }
 
+// A name on one line: line breaks and tabs from a server read as blanks, so a
+// row never grows over the rows below it.
+function oneLine(text) {
+    return text === undefined || text === null ? "" : String(text).replace(/[\r\n\t\v\f\u0085\u2028\u2029]+/g, " ")
+}
+
 // A JSON text, or the fallback when it does not parse.
 function parseJson(text, fallback) {
     try {

@@ -4,6 +4,7 @@ import QtQuick.Controls 2.15
 import QtMultimedia 5.15
 import ChannelType 1.0
 import FrameProvider 1.0
+import "Util.js" as Util
 
 // One video tile: opens the channel of its device while it is active and
 // shows the frames through its own FrameProvider. Enlarging the tile only
@@ -192,7 +193,7 @@ Rectangle {
             implicitWidth: 32
             implicitHeight: 32
         }
-        Label {
+        PlainLabel {
             objectName: "tileStatus"
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
@@ -227,10 +228,10 @@ Rectangle {
                 radius: 4
                 color: Theme.stateColor(tile.status === "waiting" ? "connecting" : tile.status)
             }
-            Label {
+            PlainLabel {
                 Layout.fillWidth: true
                 Layout.leftMargin: 6
-                text: tile.deviceName
+                text: Util.oneLine(tile.deviceName)
                 elide: Text.ElideRight
                 color: Theme.text
                 font.pixelSize: Theme.fontSmall

@@ -1,5 +1,8 @@
 import QtQuick 2.15
 QtObject {
+    // Every text a server could send, decorated by the test that asks for it
+    // (the context property StubDecoration); plain otherwise.
+    function n(text) { return (typeof StubDecoration === "string" ? StubDecoration : "") + text }
     signal channelOpened(int channelId, bool ok)
     signal channelClosed(int channelId, string deviceId, bool ok)
     signal channelError(int deviceId)
@@ -12,7 +15,7 @@ QtObject {
         return id
     }
     function close(channelId, serverId) { var c = calls.slice(0); c.push({ name: "close", args: [channelId, serverId] }); calls = c }
-    function errorString(channelId, serverId) { return "" }
+    function errorString(channelId, serverId) { return n("") }
     function isOpen(deviceId) { return false }
     function getChannelIdByDevice(deviceId) { return -1 }
     function getDeviceIdByChannel(channelId) { return "" }

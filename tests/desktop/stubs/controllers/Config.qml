@@ -2,6 +2,9 @@ import QtQuick 2.15
 // Stand-in for the settings view: reading a key that was never registered
 // fails the test, as it stops the real program.
 QtObject {
+    // Every text a server could send, decorated by the test that asks for it
+    // (the context property StubDecoration); plain otherwise.
+    function n(text) { return (typeof StubDecoration === "string" ? StubDecoration : "") + text }
     property var values: ({})
     property var failures: []
     function registerParam(type, key, defaultValue, title, description, ignoreRealm) {
@@ -16,7 +19,7 @@ QtObject {
         var v = Object.assign({}, values); v[key] = value; values = v
     }
     function showDialog() {}
-    function realms() { return ["default_realm"] }
+    function realms() { return ["default_realm", n("Site B")] }
     function currentRealm() { return "default_realm" }
     function createRealm(t) { return false }
     function setRealm(t) { return t === "default_realm" }

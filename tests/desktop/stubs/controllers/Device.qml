@@ -1,6 +1,9 @@
 import QtQuick 2.15
 // Stand-in for the device view: a fixed inventory, calls recorded.
 QtObject {
+    // Every text a server could send, decorated by the test that asks for it
+    // (the context property StubDecoration); plain otherwise.
+    function n(text) { return (typeof StubDecoration === "string" ? StubDecoration : "") + text }
     signal commandExecuted(string id, bool ok)
     signal deviceHeld(string deviceId, bool ok)
     signal deviceReleased(string deviceId, bool ok)
@@ -8,11 +11,11 @@ QtObject {
     signal updated(int id)
     property var calls: []
     property var all: [
-        { id: "cam-1", serverId: 0, type: "camera", name: "Entrance", computer: "node-1", srcType: "live", checked: false, fav: "node-1", isActive: false, isPtz: false, sectionTitle: "node-1", kind: 1 },
-        { id: "cam-2", serverId: 0, type: "camera", name: "Parking", computer: "node-1", srcType: "live", checked: false, fav: "node-1", isActive: false, isPtz: true, sectionTitle: "node-1", kind: 1,
-          presets: [{ key: 1, value: "Gate" }, { key: 2, value: "Barrier" }], traces: [{ key: 1, value: "Perimeter" }] },
-        { id: "mic-1", serverId: 0, type: "microphone", name: "Entrance microphone", computer: "node-1", srcType: "live", checked: false, fav: "node-1", isActive: false, isPtz: false, sectionTitle: "node-1", kind: 2 },
-        { id: "node-1", serverId: 0, type: "computer", name: "Recording node 1", computer: "node-1", srcType: "live", checked: false, fav: "node-1", isActive: false, isPtz: false, sectionTitle: "node-1", kind: 8 }
+        { id: "cam-1", serverId: 0, type: "camera", name: n("Entrance"), computer: "node-1", srcType: "live", checked: false, fav: "node-1", isActive: false, isPtz: false, sectionTitle: "node-1", kind: 1 },
+        { id: "cam-2", serverId: 0, type: "camera", name: n("Parking"), computer: "node-1", srcType: "live", checked: false, fav: "node-1", isActive: false, isPtz: true, sectionTitle: "node-1", kind: 1,
+          presets: [{ key: 1, value: n("Gate") }, { key: 2, value: n("Barrier") }], traces: [{ key: 1, value: n("Perimeter") }] },
+        { id: "mic-1", serverId: 0, type: "microphone", name: n("Entrance microphone"), computer: "node-1", srcType: "live", checked: false, fav: "node-1", isActive: false, isPtz: false, sectionTitle: "node-1", kind: 2 },
+        { id: "node-1", serverId: 0, type: "computer", name: n("Recording node 1"), computer: "node-1", srcType: "live", checked: false, fav: "node-1", isActive: false, isPtz: false, sectionTitle: "node-1", kind: 8 }
     ]
     function record(name, args) { var c = calls.slice(0); c.push({ name: name, args: args }); calls = c }
     function devices(name, view) {
@@ -23,7 +26,7 @@ QtObject {
         var d = all.filter(function(x) { return x.id === id })
         return d.length ? d[0] : undefined
     }
-    function commands() { return [{ id: "cmd-1", name: "Open gate", serverId: 0, server: "node-1" }] }
+    function commands() { return [{ id: "cmd-1", name: n("Open gate"), serverId: 0, server: "node-1" }] }
     function executeCommand(id, serverId) { record("executeCommand", [id, serverId]); return true }
     function executeDeviceCommand(deviceId, command, param) { record("executeDeviceCommand", [deviceId, command, param]); return true }
     function hold(id) { record("hold", [id]); return true }

@@ -1,5 +1,8 @@
 import QtQuick 2.15
 QtObject {
+    // Every text a server could send, decorated by the test that asks for it
+    // (the context property StubDecoration); plain otherwise.
+    function n(text) { return (typeof StubDecoration === "string" ? StubDecoration : "") + text }
     signal pulledAppend()
     signal journalEvents(var ids)
     signal notifyApplication()
@@ -10,7 +13,7 @@ QtObject {
     function start() {}
     function stop() {}
     function pull(serverId, computerId) {
-        history = [{ id: "", time: "17.12.26 10:00:00", text: "Motion", type: "Alarm", isoDate: "2026-12-17T10:00:00.000", deviceId: "cam-1" }]
+        history = [{ id: "", time: "17.12.26 10:00:00", text: n("Motion"), type: n("Alarm"), isoDate: "2026-12-17T10:00:00.000", deviceId: n("cam-1") }]
         Qt.callLater(pulledAppend)
     }
     function pullFilters(serverId, computerId, from, to, contains, filters) { Qt.callLater(pulledAppend) }
@@ -19,6 +22,6 @@ QtObject {
     function historyEvents() { var h = history; history = []; return h }
     function newEvents() { return [] }
     function newNotifications() { return [] }
-    function caterogies(serverId) { return [{ id: "1", name: "Info" }, { id: "5", name: "Warning" }] }
+    function caterogies(serverId) { return [{ id: "1", name: n("Info") }, { id: "5", name: n("Warning") }] }
     function reset() {}
 }

@@ -1,5 +1,8 @@
 import QtQuick 2.15
 QtObject {
+    // Every text a server could send, decorated by the test that asks for it
+    // (the context property StubDecoration); plain otherwise.
+    function n(text) { return (typeof StubDecoration === "string" ? StubDecoration : "") + text }
     signal onPlayer(bool ok)
     signal offPlayer(bool ok)
     signal playStarted()
@@ -14,7 +17,7 @@ QtObject {
     property bool initialized: false
     property bool playing: false
     property real ladder: 100
-    function devices(name, view) { return [{ id: "rec-cam-1", serverId: 0, type: "camera", name: "Entrance", computer: "node-1", srcType: "archive", sectionTitle: "node-1", fav: "node-1", checked: false, isActive: false }] }
+    function devices(name, view) { return [{ id: "rec-cam-1", serverId: 0, type: "camera", name: n("Entrance"), computer: "node-1", srcType: "archive", sectionTitle: n("node-1"), fav: "node-1", checked: false, isActive: false }] }
     function device(id, serverId) { return undefined }
     function deviceBySource(id) { return undefined }
     function playerOn(id) { initialized = true; Qt.callLater(function() { onPlayer(true) }) }

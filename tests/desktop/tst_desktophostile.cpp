@@ -1,0 +1,235 @@
+// The real main window against a server whose every text holds markup: the
+// names of its computer, cameras, microphone, presets, traces and user
+// command, a journal event and the reason phrase of a refusal. Each is shown
+// as it is, on one line; no picture named in them is fetched or read (not
+// even the standard input, left an idle pipe here); the program keeps
+// running with its memory bounded. Each page is saved as desktop-hostile-*.png.
+#include "quickitems.h"
+#include "simulatorprocess.h"
+#include "windowfixture.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr int kWaitMs = 30000;
+const char *const kServerUuid = "{3c1e9a2b-5d4f-4e6a-8b7c-9d0e1f2a3b4c}";
+const QString kMarker = QStringLiteral("<b>markup</b>");
+
+// Markup a server could put into any of its texts: pictures (a missing local
+// file, which a control's own label lays out without a QML context and
+// crashes on; the standard input, which would be read at once on the GUI
+// thread; a huge remote one), styling, a link and a line break.
+QString hostile(const QString &name, quint16 probePort)
+{
+    return QStringLiteral("<img src=\"file:///tmp/nonexistent.png\"><img src=\"file:///dev/stdin\">"
+                          "<img src=\"http://127.0.0.1:%1/bomb.png\" width=16000 height=16000>%2"
+                          "<font size=7 color=red>%3</font><a href=\"http://127.0.0.1:%1/\">link</a>\nnext line")
+        .arg(probePort)
+        .arg(kMarker, name);
+}
+
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields.at(1).toLongLong() * sysconf(_SC_PAGESIZE) : -1;
+}
+
+} // namespace
+
+class TstDesktopHostile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void everyPageShowsServerTextPlainly_data();
+    void everyPageShowsServerTextPlainly();
+    void warningIsShownPlainly();
+    void refusalReasonIsShownPlainly();
+    void nothingWasFetched();
+
+private:
+    void checkTexts(const QString &where, bool someExpected);
+
+    int m_stdin[2] = { -1, -1 };
+    QTcpServer m_probe;
+    int m_connections = 0;
+    QTemporaryDir m_dir;
+    SimulatorProcess m_sim;
+    WindowFixture m_window;
+};
+
+void TstDesktopHostile::initTestCase()
+{
+    // The standard input is an idle pipe: reading it would block for good.
+    QVERIFY(pipe(m_stdin) == 0);
+    QVERIFY(dup2(m_stdin[0], STDIN_FILENO) == STDIN_FILENO);
+    QVERIFY(m_probe.listen(QHostAddress::LocalHost));
+    connect(&m_probe, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket *socket = m_probe.nextPendingConnection()) {
+            ++m_connections;
+            socket->close();
+            socket->deleteLater();
+        }
+    });
+    const quint16 port = m_probe.serverPort();
+    auto entry = [](const QString &key, const QString &value) { return QJsonObject{ { "Key", 1 }, { key, value } }; };
+    const QJsonObject inventory{
+        { "users", QJsonArray{ QJsonObject{ { "user", SimulatorProcess::defaultUser() },
+                                            { "password", SimulatorProcess::defaultPassword() } } } },
+        { "computers", QJsonArray{ QJsonObject{ { "id", "node-1" }, { "name", hostile("Recorder North", port) } } } },
+        { "cameras", QJsonArray{ QJsonObject{ { "id", "cam-1" }, { "computer", "node-1" }, { "name", hostile("Entrance", port) } },
+                                 QJsonObject{ { "id", "cam-2" }, { "computer", "node-1" }, { "name", hostile("Parking", port) },
+                                              { "ptz", true },
+                                              { "presets", QJsonArray{ entry("Value", hostile("Gate", port)) } },
+                                              { "traces", QJsonArray{ entry("Value", hostile("Perimeter", port)) } } } } },
+        { "microphones", QJsonArray{ QJsonObject{ { "id", "mic-1" }, { "computer", "node-1" }, { "name", hostile("Lobby", port) } } } },
+        { "userCommands", QJsonArray{ QJsonObject{ { "id", "cmd-1" }, { "computer", "node-1" }, { "name", hostile("Open gate", port) } } } }
+    };
+    QVERIFY(m_dir.isValid());
+    QFile file(m_dir.filePath("inventory.json"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(inventory).toJson());
+    file.close();
+    QVERIFY2(m_sim.start({ "--inventory", file.fileName(), "--journal-interval", "0" }), qPrintable(m_sim.errorString()));
+    QVERIFY(m_sim.control("POST", "journal/event", { { "computer", "node-1" }, { "category", "1" },
+                                                     { "text", hostile("Door opened", port) }, { "subject", "cam-1" } })
+                .isObject());
+
+    // Both cameras in the live grid at start, as a stored layout would have them.
+    const QJsonArray tiles{ QJsonObject{ { "id", "cam-1" }, { "uuid", kServerUuid }, { "name", hostile("Entrance", port) },
+                                         { "computer", "node-1" }, { "isPtz", false } },
+                            QJsonObject{ { "id", "cam-2" }, { "uuid", kServerUuid }, { "name", hostile("Parking", port) },
+                                         { "computer", "node-1" }, { "isPtz", true } },
+                            QJsonValue(), QJsonValue() };
+    QVERIFY2(m_window.start({ WindowFixture::serverRecord(kServerUuid, "Simulator", m_sim) },
+                            WindowFixture::param("Video.Quor.Live.Layout", "numeric", "2", false)
+                                + WindowFixture::param("Video.Quor.Live.Tiles", "string",
+                                                       QString::fromUtf8(QJsonDocument(tiles).toJson(QJsonDocument::Compact))
+                                                           .toHtmlEscaped()
+                                                           .toUtf8(),
+                                                       false)),
+             qPrintable(m_window.errorString()));
+    QVERIFY(m_window.waitForItem("device_cam-2"));
+}
+
+// Every text on the screen that holds a server's markup lays it out as plain
+// text, and a name's line break reads as a blank, but where a text is
+// wrapped on purpose.
+void TstDesktopHostile::checkTexts(const QString &where, bool someExpected)
+{
+    QQuickItem *root = m_window.view()->contentItem();
+    if (someExpected)
+        QTRY_VERIFY2_WITH_TIMEOUT(!textItems(root, kMarker).isEmpty(), qPrintable(where + ": no server text shown"), kWaitMs);
+    for (QQuickItem *text : textItems(root, kMarker)) {
+        QVERIFY2(text->property("textFormat").toInt() == Qt::PlainText, qPrintable(where + ": " + itemPath(text)));
+        if (text->objectName() != "notificationText" && text->objectName() != "tileStatus")
+            QVERIFY2(!text->property("text").toString().contains('\n'), qPrintable(where + ": " + itemPath(text)));
+    }
+}
+
+void TstDesktopHostile::everyPageShowsServerTextPlainly_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("shown"); // an item that shows the server's texts
+    QTest::addColumn<QString>("opened"); // a list to open on the page, if any
+    QTest::newRow("live") << 0 << "preset_1" << QString();
+    QTest::newRow("archive") << 1 << "timeline_rec-cam-1" << QString();
+    QTest::newRow("journal") << 2 << "journalList" << "journalComputer";
+    QTest::newRow("servers") << 3 << "serverList" << QString();
+    QTest::newRow("settings") << 4 << "realmBox" << "realmBox";
+}
+
+void TstDesktopHostile::everyPageShowsServerTextPlainly()
+{
+    QFETCH(int, tab);
+    QFETCH(QString, shown);
+    QFETCH(QString, opened);
+    m_window.click(m_window.item(QString("tab%1").arg(tab)));
+    if (tab == 0)
+        m_window.click(m_window.waitForItem("tile1")); // the PTZ camera: its presets and traces
+    QVERIFY2(m_window.waitForItem(shown), qPrintable(shown));
+    if (!opened.isEmpty())
+        m_window.click(m_window.item(opened));
+    QTest::qWait(500);
+    checkTexts(QTest::currentDataTag(), tab != 4);
+    QVERIFY(m_window.screenshot(QString("hostile-") + QTest::currentDataTag()));
+    QTest::keyClick(m_window.view(), Qt::Key_Escape);
+}
+
+void TstDesktopHostile::warningIsShownPlainly()
+{
+    m_window.click(m_window.item("tab4"));
+    QQuickItem *warning = m_window.waitForItem("warning_5");
+    QVERIFY(warning);
+    if (!warning->property("checked").toBool())
+        m_window.click(warning);
+    QTRY_VERIFY_WITH_TIMEOUT(warning->property("checked").toBool(), kWaitMs);
+    m_window.click(m_window.item("tab0"));
+    QVERIFY(m_sim.control("POST", "journal/event", { { "computer", "node-1" }, { "category", "5" },
+                                                     { "text", hostile("Smoke in hall B", m_probe.serverPort()) },
+                                                     { "subject", "cam-1" } })
+                .isObject());
+    QTRY_VERIFY_WITH_TIMEOUT(m_window.item("notificationText")
+                                 && m_window.item("notificationText")->property("text").toString().contains("Smoke in hall B"),
+                             kWaitMs);
+    checkTexts("notification", true);
+    QVERIFY(m_window.screenshot("hostile-warning"));
+}
+
+void TstDesktopHostile::refusalReasonIsShownPlainly()
+{
+    // The session ends and every new one is refused with the server's own words.
+    m_sim.control("POST", "faults/session", { { "mode", "refuse" }, { "status", 503 },
+                                              { "reason", QString(kMarker + "<img src=\"http://127.0.0.1:%1/r.png\"> busy")
+                                                              .arg(m_probe.serverPort()) } });
+    m_sim.control("POST", "sessions/expire", QJsonObject());
+    m_window.click(m_window.item("tab3"));
+    QQuickItem *list = m_window.waitForItem("serverList");
+    QVERIFY(list);
+    QTRY_VERIFY_WITH_TIMEOUT([&] {
+        QQuickItem *state = m_window.item("serverState", list);
+        return state && state->property("text").toString().contains(kMarker);
+    }(), kWaitMs);
+    checkTexts("refused server", true);
+    QVERIFY(m_window.screenshot("hostile-refused"));
+    m_window.click(m_window.item("tab0"));
+    QTest::qWait(500);
+    checkTexts("tiles of the refused server", true);
+    m_sim.clearFaults();
+}
+
+void TstDesktopHostile::nothingWasFetched()
+{
+    QTest::qWait(500);
+    QCOMPARE(m_connections, 0);
+    // A picture of 16000 by 16000 pixels alone would take a gigabyte.
+    const qint64 resident = residentBytes();
+    QVERIFY2(resident > 0 && resident < 1024LL * 1024 * 1024, qPrintable(QString::number(resident)));
+}
+
+int main(int argc, char **argv)
+{
+    // Video output needs the OpenGL scene graph (Mesa's software GL here).
+    qunsetenv("QT_QUICK_BACKEND");
+    qputenv("LANG", "en_US.UTF-8");
+    QApplication app(argc, argv);
+    TstDesktopHostile test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_desktophostile.moc"

@@ -1,0 +1,52 @@
+#ifndef WINDOWFIXTURE_H
+#define WINDOWFIXTURE_H
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QPoint>
+#include <QString>
+
+class ApplicationController;
+class QQuickItem;
+class QQuickView;
+class QuorVideoApplication;
+class SimulatorProcess;
+
+// The real main window as the launcher builds it (the QML shell with the
+// desktop documents), on the test's X server, with a settings file that
+// registers the given simulators' servers and opens them at start.
+class WindowFixture
+{
+public:
+    ~WindowFixture();
+
+    // One setting of the settings file.
+    static QByteArray param(const QByteArray &key, const QByteArray &type, const QByteArray &value,
+                            bool ignoreRealm = true);
+    // The stored record of a simulator's server.
+    static QJsonObject serverRecord(const QString &uuid, const QString &title, const SimulatorProcess &sim);
+
+    // Writes the settings file (the servers, opened at start, no tray, a
+    // 1280x800 window, and extraParams), then starts the window as the
+    // launcher does. False with errorString() when it does not come up.
+    bool start(const QList<QJsonObject> &servers, const QByteArray &extraParams = QByteArray());
+    QString errorString() const { return m_errorString; }
+
+    QQuickView *view() const { return m_view; }
+    QQuickItem *item(const QString &objectName, QQuickItem *within = nullptr) const;
+    // Waits (generously: the window tests run on loaded machines) for an item.
+    QQuickItem *waitForItem(const QString &objectName, QQuickItem *within = nullptr) const;
+    QPoint centre(QQuickItem *item) const;
+    void click(QQuickItem *item) const;
+    // Saves the window into the build folder as desktop-<name>.png.
+    bool screenshot(const QString &name) const;
+
+private:
+    QuorVideoApplication *m_shell = nullptr;
+    ApplicationController *m_controller = nullptr;
+    QQuickView *m_view = nullptr;
+    QString m_errorString;
+};
+
+#endif // WINDOWFIXTURE_H

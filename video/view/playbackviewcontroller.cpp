@@ -244,7 +244,7 @@ bool PlaybackViewController::isFragmentsAvailable()
 
 QString PlaybackViewController::errorString()
 {
-    return QStringList(m_startErrors.values()).join(QLatin1Char('\n'));
+    return QStringList(m_startErrors.values()).join(QStringLiteral("; "));
 }
 
 // ---- player on and off ----

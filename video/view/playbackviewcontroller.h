@@ -86,7 +86,7 @@ public slots:
     int timeZoneOffset();
 
     // Why the last start left servers out (records or pool requests that
-    // failed), one line per server; empty when nothing failed. A failed
+    // failed), one per server; empty when nothing failed. A failed
     // server is asked again by the next playerOn().
     QString errorString();
     // The record ids whose timeline strips are shown. Once it is known, a

@@ -121,9 +121,13 @@ class Archive(Extra):
         rnd = random.Random(sim.options.seed * 7919)
         now = time.time()
         self.records = {}
+        # Each computer's records, in inventory order: a large inventory is
+        # not searched whole for every records request.
+        self.by_computer = {}
         for device in sim.inventory.sources():
             record = Record(device, rnd, now)
             self.records[record.id] = record
+            self.by_computer.setdefault(record.computer, []).append(record)
         self.pools = {}
         sim.sessions.on_expire.append(self.session_ended)
         sim.route("GET", r"(?P<computer>[^/]+)/records", self.h_records)
@@ -180,7 +184,7 @@ class Archive(Extra):
         computer, error = self.computer_or_error(call)
         if error is not None:
             return error
-        return json_reply([r.entry() for r in self.records.values() if r.computer == computer])
+        return json_reply([r.entry() for r in self.by_computer.get(computer, [])])
 
     async def h_bitmaps(self, call):
         refusal = self.sim.json_body_refusal(call, ("from", "to"), bitmap_body_faults)

@@ -545,6 +545,24 @@ private slots:
         m_player->showSources(QStringList{"rec-cam-1", "rec-cam-3"});
         QTRY_COMPARE_WITH_TIMEOUT(playback->line("rec-cam-1").size(), QSize(3000, 24), 30000);
         QCOMPARE(requestsHolding(m_simA, markA, "/fragments").size(), 2);
+
+        // A source that comes into view while its computer's pictures are
+        // being painted gets its own as well.
+        m_player->showSources(QStringList{"rec-cam-1"});
+        bool widened = false;
+        const QMetaObject::Connection widen = connect(
+            playback, QOverload<bool>::of(&PlaybackController::fragmentsPulled), this, [&](bool ok) {
+                if (ok && !widened) {
+                    widened = true;
+                    m_player->showSources(QStringList{"rec-cam-1", "rec-cam-2"});
+                }
+            });
+        pulled.clear();
+        m_player->requestFragments(iso(now.addDays(-2)), iso(now), iso(now.addDays(-2)), 600);
+        QVERIFY(pulled.wait(30000));
+        disconnect(widen);
+        QVERIFY(widened);
+        QTRY_COMPARE_WITH_TIMEOUT(playback->line("rec-cam-2").size(), QSize(3000, 24), 30000);
     }
 
     // The session is lost and opened again while the archive plays: the

@@ -11,7 +11,13 @@
 #include "video/core/playbackcontroller.h"
 #include "video/core/videoapplication.h"
 
+#include <QCoreApplication>
+#include <QThreadPool>
 #include <QTimer>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -19,6 +25,7 @@ const char DebugModeKey[] = "Common.DebugMode";
 const char LastPositionKey[] = "View.LastPlayer.Pos";
 
 const double TopSpeed = 3200;
+const int FreedMemoryDelayMs = 1000;
 const double LowSpeed = 25;
 
 // QML entry keys of an archived source.
@@ -72,6 +79,16 @@ DeviceTypeViewController::View viewOf(const PlaybackRecord &record)
     if (record.type() == DeviceTypeMicrophone)
         return DeviceTypeViewController::ViewMicrophone;
     return DeviceTypeViewController::View(0);
+}
+
+// glibc keeps what the archive's data and the decoders of its streams freed
+// in its per-thread arenas, so a process that showed a large archive would
+// stay that large. Given back off the GUI thread: trimming walks every arena.
+void releaseFreedMemory()
+{
+#ifdef __GLIBC__
+    QThreadPool::globalInstance()->start([] { malloc_trim(0); });
+#endif
 }
 
 // The offset from UTC that replay times are given at: the local one when
@@ -444,6 +461,9 @@ void PlaybackViewController::playerOff()
     m_checkingServer = -1;
     m_rejoining.clear();
     stopTimeline();
+    // The sources are gone with the records; the view names those it shows
+    // again once they are listed.
+    m_shownRecords.clear();
     for (const MediaServerPtr &server : VideoApplication::instance()->servers()) {
         PlaybackController *playback = server->playbackController();
         // The pictures go with the records they were painted from.
@@ -456,6 +476,8 @@ void PlaybackViewController::playerOff()
     }
     ++m_devicesRevision;
     m_devicesMap.clear();
+    // Once the streams' decoders have let their devices go too.
+    QTimer::singleShot(FreedMemoryDelayMs, QCoreApplication::instance(), releaseFreedMemory);
 }
 
 void PlaybackViewController::slotServerOpenned(int id)
@@ -784,7 +806,9 @@ void PlaybackViewController::showSources(QVariant recordIds)
         bool queued = false;
         for (const FragmentJob &waiting : qAsConst(m_fragmentJobs))
             queued = queued || (waiting.pull && waiting.serverId == job.serverId && waiting.computerId == job.computerId);
-        const bool underWay = m_jobRunning && m_job.pull && m_job.serverId == job.serverId
+        // A pull still waiting for its data paints these too; one whose
+        // renderer already runs paints what was shown before.
+        const bool underWay = m_jobRunning && m_job.pull && !m_jobRendering && m_job.serverId == job.serverId
                               && m_job.computerId == job.computerId;
         if (!queued && !underWay)
             ahead << job;
@@ -850,6 +874,7 @@ void PlaybackViewController::pullFragmentsPrivate()
 void PlaybackViewController::finishJob()
 {
     m_jobRunning = false;
+    m_jobRendering = false;
     ++m_pullSerial;
     processServerFragments();
 }
@@ -858,6 +883,7 @@ void PlaybackViewController::stopTimeline()
 {
     m_fragmentJobs.clear();
     m_jobRunning = false;
+    m_jobRendering = false;
     m_updatePending = false;
     ++m_pullSerial;
     ++m_fragmentTask;
@@ -930,6 +956,7 @@ void PlaybackViewController::startRenderer(int serverId, const QStringList &reco
         return;
     }
     ++m_fragmentTask;
+    m_jobRendering = true;
     MakeFragmentsThread *renderer = new MakeFragmentsThread(entries, m_fromRequested, m_toRequested,
                                                             m_startRequested, m_fragmentTask, serverId);
     renderer->setRecords(records);

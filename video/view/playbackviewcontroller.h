@@ -184,6 +184,7 @@ private:
     QList<FragmentJob> m_fragmentJobs;
     FragmentJob m_job;
     bool m_jobRunning = false;
+    bool m_jobRendering = false;
     bool m_updatePending = false;
     int m_rangeSerial = 0;
     int m_jobSerial = 0;

@@ -25,9 +25,9 @@ Rectangle {
     // The archived sources, by computer and name: {id, serverId, name, type,
     // section}. Replaced only when they change, so the lists keep their place.
     property var sources: []
-    property string sourcesKey: ""
-    // "serverId/id" -> the source's row.
-    property var sourceIndex: ({})
+    // Whether the sources of this start are listed: the timeline is asked
+    // for only then, once the view has said which strips it shows.
+    property bool listed: false
     // The archive tiles: fixed slots, each null or {id, serverId}. A tile's
     // stream stays open while the other slots change.
     readonly property int maxTiles: 4
@@ -81,9 +81,8 @@ Rectangle {
         starting = false
         playerReady = false
         ViewControllerPlayback.playerOff()
+        listed = false
         sources = []
-        sourcesKey = ""
-        sourceIndex = ({})
         stripsInView = []
     }
 
@@ -110,7 +109,12 @@ Rectangle {
         return names
     }
 
+    // A large server lists thousands of sources: they are read and sorted in
+    // one pass of the event loop, and shown in the next, so that the window
+    // keeps answering.
     function reloadSources() {
+        if (!playerReady)
+            return
         var names = computerNames()
         var list = ViewControllerPlayback.devices("", 0)
         var rows = []
@@ -127,23 +131,40 @@ Rectangle {
                         order: section + "\u0001" + title.toLowerCase() })
         }
         rows.sort(function(a, b) { return a.order < b.order ? -1 : (a.order > b.order ? 1 : 0) })
-        var key = rows.map(function(r) { return r.serverId + "/" + r.id + "/" + r.name + "/" + r.section }).join("\u0002")
-        if (key !== sourcesKey) {
-            var index = {}
-            for (var r = 0; r < rows.length; ++r)
-                index[sourceKey(rows[r].serverId, rows[r].id)] = rows[r]
-            sourceIndex = index
+        Qt.callLater(showSources, rows)
+    }
+
+    function showSources(rows) {
+        if (!playerReady)
+            return
+        if (!sameSources(rows, sources))
             sources = rows
-            sourcesKey = key
-        }
+        listed = true
         keepSlots()
         // The view says what it shows before the timeline is asked for.
         updateView(true)
         requestFragments()
     }
 
+    function sameSources(a, b) {
+        if (a.length !== b.length)
+            return false
+        for (var i = 0; i < a.length; ++i) {
+            if (a[i].id !== b[i].id || a[i].serverId !== b[i].serverId || a[i].name !== b[i].name
+                    || a[i].section !== b[i].section)
+                return false
+        }
+        return true
+    }
+
     function source(slot) {
-        return slot ? (sourceIndex[sourceKey(slot.serverId, slot.id)] || null) : null
+        if (!slot)
+            return null
+        for (var i = 0; i < sources.length; ++i) {
+            if (sources[i].id === slot.id && sources[i].serverId === slot.serverId)
+                return sources[i]
+        }
+        return null
     }
 
     // Slots of sources that are gone are freed; before the operator chose,
@@ -218,7 +239,7 @@ Rectangle {
     }
 
     function requestFragments() {
-        if (!playerReady)
+        if (!playerReady || !listed)
             return
         ViewControllerPlayback.requestFragments(Util.isoLocal(windowStart), Util.isoLocal(windowEnd()),
                                                 Util.isoLocal(windowStart), strips.width)
@@ -328,16 +349,13 @@ Rectangle {
                 return
             }
             page.playerReady = true
-            page.reloadSources()
+            Qt.callLater(page.reloadSources)
             if (fresh)
                 page.begin()
             else
                 page.reopenFailedTiles()
         }
-        function onUpdated() {
-            if (page.playerReady)
-                page.reloadSources()
-        }
+        function onUpdated() { Qt.callLater(page.reloadSources) }
         function onRecordsOnDaysPulled() { calendar.revision++ }
         function onPlayStarted() { page.playing = ViewControllerPlayback.isPlaying() }
         function onPlayStopped() { page.playing = ViewControllerPlayback.isPlaying() }

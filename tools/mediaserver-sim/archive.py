@@ -309,13 +309,18 @@ class Archive(Extra):
         if error is not None:
             return error
         position = pool.position()
-        begins = [b for r in self.pool_records(pool) for b, _, _ in r.spans()]
-        if call.match.group("which") == "ClosestNext":
-            later = [b for b in begins if b > position + 0.001]
-            found = min(later) if later else None
-        else:
-            earlier = [b for b in begins if b < position - 0.5]
-            found = max(earlier) if earlier else None
+        # Each record's fragments are in order of their begins: one search
+        # per record, so that a large archive answers at once.
+        found = None
+        for record in self.pool_records(pool):
+            if call.match.group("which") == "ClosestNext":
+                i = bisect.bisect_right(record.begins, position + 0.001)
+                if i < len(record.begins) and (found is None or record.begins[i] < found):
+                    found = record.begins[i]
+            else:
+                i = bisect.bisect_left(record.begins, position - 0.5) - 1
+                if i >= 0 and (found is None or record.begins[i] > found):
+                    found = record.begins[i]
         if found is None:
             return error_reply(404, "no recorded fragment in that direction")
         return quoted(format_time(found))

@@ -222,7 +222,8 @@ Rectangle {
             return
         stripsInView = ids
         ViewControllerPlayback.showSources(ids)
-        requestDays()
+        // After the timeline's request: the strips come first.
+        Qt.callLater(requestDays)
     }
 
     function requestDays() {

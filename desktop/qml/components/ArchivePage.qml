@@ -84,6 +84,9 @@ Rectangle {
         listed = false
         sources = []
         stripsInView = []
+        // Thousands of sources' rows are garbage now: collected at once, so
+        // that the memory goes back with the player's own.
+        gc()
     }
 
     // Another try after a failure, or when the player never came on.

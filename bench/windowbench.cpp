@@ -183,25 +183,32 @@ QByteArray param(const QByteArray &key, const QByteArray &type, const QByteArray
            + "</type><ignoreRealm>" + (ignoreRealm ? "true" : "false") + "</ignoreRealm></param>";
 }
 
+// Runs the event loop for a while. The GUI thread only sleeps meanwhile: a
+// loop around processEvents() would spin, and count as the window's CPU time.
 void waitFor(int ms)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
-// Waits until done() holds; the milliseconds it took, or -1 after the limit.
+// Waits until done() holds, looking every 5 ms and otherwise leaving the
+// GUI thread to its work; the milliseconds it took, or -1 after the limit.
 qint64 waitUntil(const std::function<bool()> &done, int limitMs = 120000)
 {
     QElapsedTimer timer;
     timer.start();
-    while (!done()) {
-        if (timer.elapsed() > limitMs)
-            return -1;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return timer.elapsed();
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done() || timer.elapsed() > limitMs)
+            loop.quit();
+    });
+    poll.start();
+    if (!done())
+        loop.exec();
+    return done() ? timer.elapsed() : -1;
 }
 
 // The large server's inventory: computers with their cameras.

@@ -48,6 +48,8 @@ PROGRAM_PACKAGES = {
     "ffmpeg": "ffmpeg",
     "openssl": "openssl",
     "xdotool": "xdotool",
+    "openbox": "openbox",
+    "trayer": "trayer",
     "Xvfb": "xvfb",
     "xauth": "xauth",
     "dbus-run-session": "dbus-daemon",
@@ -69,7 +71,7 @@ BASE_PROGRAMS = {"bash", "sh", "env", "kill", "sleep", "mkdir", "chmod", "cat", 
                  "grep", "sed", "tr", "cut", "seq", "head", "tail", "date", "dirname", "nproc", "id",
                  "dpkg-query", "apt-get", "sudo", "taskset", "timeout", "true", "false", "printf", "echo"}
 # Programs the shell scripts and CMake files are known to call.
-SCRIPT_PROGRAMS = {"python3", "ffmpeg", "Xvfb", "dbus-run-session", "gnome-keyring-daemon", "pulseaudio",
+SCRIPT_PROGRAMS = {"python3", "ffmpeg", "Xvfb", "openbox", "dbus-run-session", "gnome-keyring-daemon", "pulseaudio",
                    "pactl", "qmllint", "cmake", "ctest", "ninja", "clang", "clang++"}
 
 # Python module -> package (the standard library needs none beyond python3).

@@ -34,6 +34,9 @@ public:
 
     // The value that was set, or the default while none was set.
     QVariant valueAsVariant() const;
+    // Whether a value was set or read from the file: false while the
+    // parameter follows its default.
+    bool hasValue() const { return m_value.isValid(); }
     // Rewrites the whole settings file. An invalid variant makes the
     // parameter follow its default again.
     void setValueAsVariant(QVariant value);

@@ -189,6 +189,7 @@ void Api::slotAuthFinished(int authId, bool ok)
     SendData sendData = it.value();
     m_sendData.erase(it);
     sendData.maxReplySize = m_replyLimits.take(sendData.requestId);
+    sendData.expectedFailure = m_expectedFailures.take(sendData.requestId);
     if (sendData.maxReplySize <= 0)
         sendData.maxReplySize = m_maxReplySize;
     if (ok)
@@ -361,8 +362,13 @@ void Api::slotRequestFinished()
     // A transfer that broke off after the status line came in holds only
     // part of its body: that is no success either.
     if (status != 200 || reply->error() != QNetworkReply::NoError) {
-        logFailure(reply, status);
-        fail(sendData, body);
+        const bool expected = status != 0 && status == sendData.expectedFailure;
+        if (expected)
+            qDebug().noquote() << "API request ended as expected, status" << status
+                               << NAMWrapper::scrubbed(reply->url());
+        else
+            logFailure(reply, status);
+        fail(sendData, body, status, !expected);
         return;
     }
     if (body.isEmpty()) {
@@ -403,11 +409,13 @@ void Api::slotRequestFinished()
     emit finished(id, true);
 }
 
-void Api::fail(const SendData &sendData, const QByteArray &body)
+void Api::fail(const SendData &sendData, const QByteArray &body, int status, bool interactive)
 {
-    if (m_interactiveError)
+    if (m_interactiveError && interactive)
         showErrorWindow(sendData.request, body);
     m_rawErrors.insert(sendData.requestId, body);
+    if (status != 0)
+        m_errorStatuses.insert(sendData.requestId, status);
     emit finished(sendData.requestId, false);
 }
 
@@ -444,6 +452,11 @@ QByteArray Api::rawError(int requestId)
     return m_rawErrors.take(requestId);
 }
 
+int Api::errorStatus(int requestId)
+{
+    return m_errorStatuses.take(requestId);
+}
+
 void Api::setMaxReplySize(qint64 bytes)
 {
     m_maxReplySize = bytes;
@@ -453,6 +466,12 @@ void Api::setReplyLimit(int requestId, qint64 bytes)
 {
     if (requestId >= 0)
         m_replyLimits.insert(requestId, bytes);
+}
+
+void Api::setExpectedFailure(int requestId, int status)
+{
+    if (requestId >= 0)
+        m_expectedFailures.insert(requestId, status);
 }
 
 void Api::setInteractiveError(bool on)

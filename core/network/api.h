@@ -84,6 +84,8 @@ public:
     QVariant getResult(int requestId);
     QString errorString(int requestId);
     QByteArray rawError(int requestId);
+    // The HTTP status of a request that failed with one; 0 otherwise.
+    int errorStatus(int requestId);
 
     void setInteractiveError(bool on);
     bool interactiveError() const { return m_interactiveError; }
@@ -97,6 +99,11 @@ public:
     // its answer can need. Set it right after the call that gave the id;
     // a request is never sent inside that call.
     void setReplyLimit(int requestId, qint64 bytes);
+    // A reply with this HTTP status is the expected end of the request (a
+    // stop request for a stream that has already ended, say): it still
+    // fails, but it is logged at debug level only and opens no error
+    // window. Set it right after the call that gave the id.
+    void setExpectedFailure(int requestId, int status);
 
     // The multipart body that post(request, parts, headers) sends.
     static QByteArray multipartBody(const ContentDispositionList &parts, const QString &boundary);
@@ -147,6 +154,7 @@ private:
         QString cacheUrl;
         QString boundary;
         qint64 maxReplySize = 0;
+        int expectedFailure = 0;
     };
 
     Q_DISABLE_COPY(Api)
@@ -161,7 +169,7 @@ private:
     QNetworkReply *sendGet(QUrl &url, SendData &sendData);
     QNetworkReply *sendPost(QUrl &url, const SendData &sendData);
     QNetworkReply *sendPut(QUrl &url, const SendData &sendData);
-    void fail(const SendData &sendData, const QByteArray &body);
+    void fail(const SendData &sendData, const QByteArray &body, int status = 0, bool interactive = true);
     void logFailure(QNetworkReply *reply, int status) const;
     static void showErrorWindow(const QString &title, const QByteArray &body);
 
@@ -175,6 +183,8 @@ private:
     QMap<int, QString> m_errors;
     QMap<int, QByteArray> m_rawErrors;
     QHash<int, qint64> m_replyLimits;
+    QHash<int, int> m_expectedFailures;
+    QHash<int, int> m_errorStatuses;
     QString m_apiRoot;
     bool m_interactiveError;
     qint64 m_maxReplySize;

@@ -69,9 +69,24 @@ AppRoot {
     function showMessage(text, isError) {
         notifications.show(text, isError ? "error" : "info")
     }
+    // The shell rebuilds the window on a restart (a realm switch asks for
+    // one): the new window opens on the tab the operator was on.
+    function reloadWindow() {
+        uiSettings.setValue(uiSettings.keyReloadTab, tabs.currentIndex)
+        root.restart()
+    }
+    function restoreTab() {
+        var tab = uiSettings.number(uiSettings.keyReloadTab)
+        if (!(tab >= 0))
+            return
+        uiSettings.setValue(uiSettings.keyReloadTab, -1)
+        if (tab < tabs.count)
+            tabs.currentIndex = tab
+    }
 
     Component.onCompleted: {
         uiSettings.register()
+        restoreTab()
         trayShown = uiSettings.flag(uiSettings.keyShowInTray) && trayProbe.available
         stayOnTop = uiSettings.flag(uiSettings.keyOverAll)
         live.restore()
@@ -127,8 +142,7 @@ AppRoot {
             onLayoutRequested: live.setColumns(columns)
             onFullScreenRequested: root.setFullScreen(!root.fullScreen)
             onStayOnTopRequested: root.setStayOnTop(on)
-            onRestartRequested: root.restart()
-            onLogoutRequested: root.logout()
+            onRestartRequested: root.reloadWindow()
             onExitRequested: root.requestExit()
         }
 
@@ -193,6 +207,10 @@ AppRoot {
                     id: servers
                     objectName: "serversPage"
                     onMessage: root.showMessage(text, isError)
+                    onServerRemoved: {
+                        live.dropServer(id)
+                        statusBar.reload()
+                    }
                 }
                 SettingsPage {
                     id: settingsPage
@@ -201,7 +219,7 @@ AppRoot {
                     settings: uiSettings
                     stayOnTop: root.stayOnTop
                     onStayOnTopRequested: root.setStayOnTop(on)
-                    onRestartRequested: root.restart()
+                    onRestartRequested: root.reloadWindow()
                     onMessage: root.showMessage(text, isError)
                 }
             }
@@ -219,6 +237,8 @@ AppRoot {
         }
 
         StatusBar {
+            id: statusBar
+            objectName: "statusBar"
             Layout.fillWidth: true
         }
     }

@@ -53,6 +53,21 @@ QString lockFilePath()
            + QString::fromLatin1(kSharedLockPattern).arg(getuid());
 }
 
+// Tells that another instance runs and waits until the box is closed. The
+// running window may stay on top of the others: the box stays on top too,
+// and asks to be raised and activated, so that it never waits unseen behind
+// that window.
+void showAlreadyRunning()
+{
+    QMessageBox box(QMessageBox::Information, QObject::tr("Information"),
+                    QObject::tr("Vorlan Mirel is already running on this computer!"), QMessageBox::Ok);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    box.show();
+    box.raise();
+    box.activateWindow();
+    box.exec();
+}
+
 // A launcher setting, one value for all realms. A settings file edited by
 // hand may hold the key under another type; the setting then starts again
 // from its default rather than leaving the launcher without it.
@@ -103,9 +118,7 @@ int main(int argc, char **argv)
     int status = -1;
     QLockFile lockFile(lockFilePath());
     if (!lockFile.tryLock(0)) {
-        QMessageBox::information(nullptr, QObject::tr("Information"),
-                                 QObject::tr("Vorlan Mirel is already running on this computer!"),
-                                 QMessageBox::Ok, QMessageBox::NoButton);
+        showAlreadyRunning();
         return status;
     }
 

@@ -97,6 +97,7 @@ private slots:
     void cacheSharesParsedResult();
 
     void interactiveErrorWindow();
+    void expectedFailureIsQuiet();
     void logsNeverShowPassword();
     void logsNeverShowUserInfo();
     void serverTextLoggedShort();
@@ -780,6 +781,50 @@ void TestCoreApi::interactiveErrorWindow()
     QTRY_VERIFY(watched.isNull());
     for (QTextEdit *edit : errorWindows())
         edit->close();
+}
+
+// A status named as the expected end of a request still fails it, with its
+// status and body kept, but logs no warning and opens no error window;
+// another status of the same request is a failure as usual.
+void TestCoreApi::expectedFailureIsQuiet()
+{
+    auto errorWindows = [] {
+        int count = 0;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            count += qobject_cast<QTextEdit *>(widget) ? 1 : 0;
+        return count;
+    };
+    QVERIFY(m_server.setReply(QStringLiteral("/root/stream/gone"), 404, "{\"error\":\"no such stream\"}"));
+    QVERIFY(m_server.setReply(QStringLiteral("/root/stream/broken"), 500, "fault"));
+    m_api->setInteractiveError(true);
+    capturedMessages.clear();
+    previousHandler = qInstallMessageHandler(captureMessage);
+    QSignalSpy spy(m_api, &core::Api::finished);
+    const int gone = m_api->del(QStringLiteral("stream/gone"));
+    m_api->setExpectedFailure(gone, 404);
+    const bool goneOk = run(gone, spy);
+    const QStringList quiet = capturedMessages;
+    const int windowsAfterGone = errorWindows();
+    const int broken = m_api->del(QStringLiteral("stream/broken"));
+    m_api->setExpectedFailure(broken, 404);
+    const bool brokenOk = run(broken, spy);
+    qInstallMessageHandler(previousHandler);
+
+    QVERIFY(!goneOk);
+    QCOMPARE(m_api->errorStatus(gone), 404);
+    QCOMPARE(m_api->errorStatus(gone), 0);
+    QCOMPARE(m_api->rawError(gone), QByteArray("{\"error\":\"no such stream\"}"));
+    QVERIFY2(!quiet.join('\n').contains(QLatin1String("API request failed")), qPrintable(quiet.join('\n')));
+    QCOMPARE(windowsAfterGone, 0);
+
+    QVERIFY(!brokenOk);
+    QCOMPARE(m_api->errorStatus(broken), 500);
+    QVERIFY(capturedMessages.join('\n').contains(QLatin1String("API request failed, status 500")));
+    QCOMPARE(errorWindows(), 1);
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QTextEdit *>(widget))
+            widget->close();
+    }
 }
 
 void TestCoreApi::logsNeverShowPassword()

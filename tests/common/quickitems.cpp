@@ -1,5 +1,6 @@
 #include "quickitems.h"
 
+#include <QJSValue>
 #include <QQuickItem>
 
 QQuickItem *findItem(QQuickItem *root, const QString &objectName)
@@ -41,4 +42,16 @@ QString itemPath(QQuickItem *item)
     for (QQuickItem *i = item; i; i = i->parentItem())
         path.prepend(QStringLiteral("/%1(%2)").arg(QString::fromLatin1(i->metaObject()->className()), i->objectName()));
     return path;
+}
+
+QStringList modelRows(QObject *model, const QString &role)
+{
+    QStringList rows;
+    const int count = model ? model->property("count").toInt() : 0;
+    for (int i = 0; i < count; ++i) {
+        QJSValue row;
+        QMetaObject::invokeMethod(model, "get", Q_RETURN_ARG(QJSValue, row), Q_ARG(int, i));
+        rows << row.property(role).toString();
+    }
+    return rows;
 }

@@ -3,7 +3,9 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
+class QObject;
 class QQuickItem;
 
 // Items of a Qt Quick scene, found through the visual tree: items made by a
@@ -17,5 +19,8 @@ QList<QQuickItem *> textItems(QQuickItem *root, const QString &marker);
 // The item's place in the scene, class and object name of each ancestor,
 // for failure messages.
 QString itemPath(QQuickItem *item);
+
+// The rows of a QML ListModel as text: each row's value of `role`.
+QStringList modelRows(QObject *model, const QString &role);
 
 #endif // QUICKITEMS_H

@@ -53,6 +53,9 @@ private slots:
     void closeRequestHidesIntoTrayOrExits_data();
     void closeRequestHidesIntoTrayOrExits();
     void exitButtonEmitsExit();
+    void noLogOutControl();
+    void serverDialogKeys_data();
+    void serverDialogKeys();
     void ptzPadSendsMoveAndStop();
     void presetSendsItsKey();
     void doubleClickedCameraOpensInTile();
@@ -70,6 +73,14 @@ private slots:
     void archiveStartHasALimit();
     void archiveSectionsNameTheirComputers();
     void commandsAndNotificationsLeaveRoom();
+    void journalFailureIsShownAndRetried();
+    void journalWaitsForItsOwnPage();
+    void journalSearchStartsFromTheNewest();
+    void journalNewEventsComeNewestFirst_data();
+    void journalNewEventsComeNewestFirst();
+    void journalNamesSubjectsAndOrdersCategories();
+    void snapshotReportsItsOutcome_data();
+    void snapshotReportsItsOutcome();
 
 private:
     QQuickView *load(const QString &document, const QStringList &controllers);
@@ -80,6 +91,10 @@ private:
     // The calls of that name a stand-in recorded.
     QVariantList calls(const QString &controllerName, const QString &name) const;
     QList<QQuickItem *> items(const QString &prefix) const;
+    QQuickItem *openJournal();
+    // The rows of the journal list: each row's value of `role`.
+    QStringList journalRows(const QString &role) const;
+    QStringList notificationTexts() const;
 
     QQuickView *m_view = nullptr;
     QMap<QString, QObject *> m_controllers;
@@ -186,6 +201,31 @@ QList<QQuickItem *> TstDesktopDocuments::items(const QString &prefix) const
 const QStringList kMainControllers = {"Device", "Playback", "Channel", "Journal",
                                       "Favorites", "Config", "Session", "Connection"};
 
+QQuickItem *TstDesktopDocuments::openJournal()
+{
+    load("main.qml", kMainControllers);
+    click(child("tab2"));
+    QQuickItem *page = child("journalPage");
+    if (!QTest::qWaitFor([&] { return page->isVisible(); }, 5000))
+        return nullptr;
+    return page;
+}
+
+QStringList TstDesktopDocuments::journalRows(const QString &role) const
+{
+    return modelRows(child("journalList")->property("model").value<QObject *>(), role);
+}
+
+QStringList TstDesktopDocuments::notificationTexts() const
+{
+    QStringList texts;
+    for (QQuickItem *item : child("notifications")->childItems()) {
+        if (QQuickItem *text = findItem(item, "notificationText"))
+            texts << text->property("text").toString();
+    }
+    return texts;
+}
+
 void TstDesktopDocuments::documentLoads_data()
 {
     QTest::addColumn<QString>("document");
@@ -272,6 +312,63 @@ void TstDesktopDocuments::exitButtonEmitsExit()
     QTRY_VERIFY(exitSpy.count() == 1 || !view->isVisible());
 }
 
+// The shell answers the root's logout() with nothing, so no control of the
+// window offers it.
+void TstDesktopDocuments::noLogOutControl()
+{
+    QQuickView *view = load("main.qml", kMainControllers);
+    QVERIFY(view->rootObject()->metaObject()->indexOfSignal("logout()") >= 0);
+    QList<QQuickItem *> items = { view->contentItem() };
+    while (!items.isEmpty()) {
+        QQuickItem *item = items.takeFirst();
+        const QString text = item->property("text").toString();
+        QVERIFY2(text.compare("Log out", Qt::CaseInsensitive) != 0, qPrintable(item->objectName()));
+        items << item->childItems();
+    }
+}
+
+void TstDesktopDocuments::serverDialogKeys_data()
+{
+    QTest::addColumn<QString>("opener");
+    QTest::addColumn<QByteArray>("focusedField");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("add, Return") << "addServerButton" << QByteArray("address") << int(Qt::Key_Return) << true;
+    QTest::newRow("add, Enter") << "addServerButton" << QByteArray("address") << int(Qt::Key_Enter) << true;
+    QTest::newRow("add, Escape") << "addServerButton" << QByteArray("address") << int(Qt::Key_Escape) << false;
+    QTest::newRow("edit, Return") << "editServer" << QByteArray("serverTitle") << int(Qt::Key_Return) << true;
+    QTest::newRow("edit, Escape") << "editServer" << QByteArray("serverTitle") << int(Qt::Key_Escape) << false;
+}
+
+// The server dialog answers the keyboard as a dialog does: the operator
+// types at once into its first field, Enter saves as OK would, Escape
+// cancels.
+void TstDesktopDocuments::serverDialogKeys()
+{
+    QFETCH(QString, opener);
+    QFETCH(QByteArray, focusedField);
+    QFETCH(int, key);
+    QFETCH(bool, accepted);
+    QQuickView *view = load("main.qml", kMainControllers);
+    view->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(view));
+    click(child("tab3"));
+    QTRY_VERIFY(child(opener) && child(opener)->isVisible());
+    click(child(opener));
+    QObject *dialog = view->rootObject()->findChild<QObject *>("serverDialog");
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->property("opened").toBool());
+    QSignalSpy acceptedSpy(dialog, SIGNAL(accepted()));
+    QSignalSpy rejectedSpy(dialog, SIGNAL(rejected()));
+    for (char c : QByteArray("x.example"))
+        QTest::keyClick(view, c);
+    QVERIFY(dialog->property(focusedField).toString().endsWith("x.example"));
+    QTest::keyClick(view, Qt::Key(key));
+    QTRY_VERIFY(!dialog->property("visible").toBool());
+    QCOMPARE(acceptedSpy.count(), accepted ? 1 : 0);
+    QCOMPARE(rejectedSpy.count(), accepted ? 0 : 1);
+}
+
 void TstDesktopDocuments::ptzPadSendsMoveAndStop()
 {
     QQuickView *view = load("main.qml", kMainControllers);
@@ -299,6 +396,7 @@ void TstDesktopDocuments::presetSendsItsKey()
     const QVariantList args = calls[0].toMap()["args"].toList();
     QCOMPARE(args[1].toInt(), 12); // Preset
     QCOMPARE(args[2].toInt(), 2);
+    QCOMPARE(args[3].toInt(), 0); // to the camera of the tile's server
 }
 
 void TstDesktopDocuments::doubleClickedCameraOpensInTile()
@@ -353,7 +451,7 @@ void TstDesktopDocuments::favouriteIsListedFirst()
     click(child("favourite_cam-2"));
     QVariant favourite;
     QMetaObject::invokeMethod(controller("Favorites"), "isFavorite", Q_RETURN_ARG(QVariant, favourite),
-                              Q_ARG(QVariant, QString("cam-2")));
+                              Q_ARG(QVariant, QString("cam-2")), Q_ARG(QVariant, 0));
     QVERIFY(favourite.toBool());
     // The first row of the rebuilt list is the favourite, in its own section.
     QTRY_VERIFY(child("device_cam-2") && child("device_cam-1")
@@ -684,4 +782,169 @@ void TstDesktopDocuments::rulerMarksFollowTheLocalClock()
         const QDateTime expected = QDateTime(startTime.date(), firstMark).addMSecs(index * stepMs);
         QCOMPARE(QDateTime::fromMSecsSinceEpoch(qint64(mark.toDouble())), expected);
     }
+}
+
+// A failed page shows its error text, never "No events.", and is asked for
+// again by the retry button and when its server's state changes.
+void TstDesktopDocuments::journalFailureIsShownAndRetried()
+{
+    load("main.qml", kMainControllers);
+    QObject *journal = controller("Journal");
+    journal->setProperty("failWith", "journal store <b>offline</b>");
+    click(child("tab2"));
+    QQuickItem *failure = nullptr;
+    QTRY_VERIFY((failure = child("journalFailure")) && failure->isVisible());
+    QVERIFY(failure->property("text").toString().contains("journal store <b>offline</b>"));
+    QVERIFY(!child("journalState")->isVisible());
+    QVERIFY(child("journalRetry")->isVisible());
+
+    journal->setProperty("failWith", "");
+    click(child("journalRetry"));
+    QTRY_COMPARE(journalRows("text"), QStringList{ "Motion 1" });
+    QVERIFY(!failure->isVisible());
+    QCOMPARE(journal->property("calls").toList().last().toMap().value("name").toString(), QStringLiteral("pullAgain"));
+
+    // The next state change of the computer's server tries again.
+    journal->setProperty("failWith", "server restarting");
+    click(child("journalSearchButton"));
+    QTRY_VERIFY(failure->isVisible());
+    QVERIFY(failure->property("text").toString().contains("server restarting"));
+    journal->setProperty("failWith", "");
+    QMetaObject::invokeMethod(journal, "updated", Q_ARG(int, 1));
+    QTest::qWait(100);
+    QVERIFY(failure->isVisible());
+    QMetaObject::invokeMethod(journal, "updated", Q_ARG(int, 0));
+    QTRY_COMPARE(journalRows("text"), QStringList{ "Motion 3" });
+    QVERIFY(!failure->isVisible());
+}
+
+// Polling answers come while a page is asked for: only that page's answer
+// ends the wait and tells whether more pages exist.
+void TstDesktopDocuments::journalWaitsForItsOwnPage()
+{
+    load("main.qml", kMainControllers);
+    QObject *journal = controller("Journal");
+    journal->setProperty("answerAtOnce", false);
+    journal->setProperty("pageEvents", 50);
+    click(child("tab2"));
+    QQuickItem *page = child("journalPage");
+    QTRY_VERIFY(page->property("loading").toBool());
+    QMetaObject::invokeMethod(journal, "poll", Q_ARG(QVariant, QVariantList()));
+    QVERIFY(page->property("loading").toBool());
+    QMetaObject::invokeMethod(journal, "answerHistory");
+    QCOMPARE(journalRows("text").size(), 50);
+    QVERIFY(!page->property("loading").toBool());
+    QVERIFY(page->property("moreAvailable").toBool());
+    QCOMPARE(child("journalState")->property("text").toString(), QString());
+
+    // The next page: a short one is the last.
+    QMetaObject::invokeMethod(page, "nextPage");
+    QVERIFY(page->property("loading").toBool());
+    QMetaObject::invokeMethod(journal, "poll", Q_ARG(QVariant, QVariantList()));
+    QVERIFY(page->property("loading").toBool());
+    QVERIFY(page->property("moreAvailable").toBool());
+    journal->setProperty("pageEvents", 10);
+    QMetaObject::invokeMethod(journal, "answerHistory");
+    QVERIFY(!page->property("moreAvailable").toBool());
+    QCOMPARE(child("journalState")->property("text").toString(), QStringLiteral("60 events, no more."));
+}
+
+// Every search of the operator asks for the first page: the same query asked
+// again would otherwise give the page after the one shown.
+void TstDesktopDocuments::journalSearchStartsFromTheNewest()
+{
+    load("main.qml", kMainControllers);
+    QObject *journal = controller("Journal");
+    click(child("tab2"));
+    QTRY_COMPARE(journalRows("text").size(), 1);
+    child("journalFrom")->setProperty("text", "2026-12-01 00:00");
+    child("journalTo")->setProperty("text", "2026-12-02 00:00");
+    for (int search = 0; search < 2; ++search) {
+        click(child("journalSearchButton"));
+        QTRY_COMPARE(journalRows("text").size(), 1);
+    }
+    QStringList names;
+    for (const QVariant &call : journal->property("calls").toList())
+        names << call.toMap().value("name").toString();
+    QCOMPARE(names, (QStringList{ "restartHistory", "pull", "restartHistory", "pullFilters", "restartHistory",
+                                  "pullFilters" }));
+}
+
+void TstDesktopDocuments::journalNewEventsComeNewestFirst_data()
+{
+    QTest::addColumn<QStringList>("seconds");
+    QTest::addColumn<QStringList>("shown");
+    // The view hands one answer's events oldest first; of two answers taken
+    // at once, the later one comes first.
+    QTest::newRow("one answer") << QStringList{ "01", "02", "03" } << QStringList{ "03", "02", "01" };
+    QTest::newRow("two answers at once") << QStringList{ "05", "06", "03", "04" }
+                                         << QStringList{ "06", "05", "04", "03" };
+}
+
+void TstDesktopDocuments::journalNewEventsComeNewestFirst()
+{
+    QFETCH(QStringList, seconds);
+    QFETCH(QStringList, shown);
+    QVERIFY(openJournal());
+    QTRY_COMPARE(journalRows("text").size(), 1);
+    QVariantList fresh;
+    for (const QString &second : seconds)
+        fresh << QVariantMap{ { "id", "" }, { "time", "17.12.26 10:00:" + second }, { "text", second },
+                              { "type", "Info" }, { "isoDate", "2026-12-17T10:00:" + second + ".000" },
+                              { "deviceId", "cam-1" } };
+    QMetaObject::invokeMethod(controller("Journal"), "poll", Q_ARG(QVariant, fresh));
+    QCOMPARE(journalRows("text"), shown + QStringList{ "Motion 0" });
+    // A later answer goes above them.
+    const QVariant later = QVariantList{ QVariantMap{ { "text", "later" }, { "deviceId", "cam-1" },
+                                                      { "isoDate", "2026-12-17T10:00:09.000" } } };
+    QMetaObject::invokeMethod(controller("Journal"), "poll", Q_ARG(QVariant, later));
+    QCOMPARE(journalRows("text").first(), QStringLiteral("later"));
+}
+
+// Subjects read by their names where the client knows the device; the
+// categories in the order of their numbers.
+void TstDesktopDocuments::journalNamesSubjectsAndOrdersCategories()
+{
+    load("main.qml", kMainControllers);
+    controller("Journal")->setProperty("pageEvents", 2);
+    click(child("tab2"));
+    QTRY_COMPARE(journalRows("subject"), (QStringList{ "Entrance", "cam-9" }));
+    QCOMPARE(journalRows("deviceId"), (QStringList{ "cam-1", "cam-9" }));
+    QTRY_VERIFY(child("journalCategory_10"));
+    QList<QQuickItem *> boxes;
+    for (const char *id : { "1", "2", "5", "10" })
+        boxes << child(QString("journalCategory_") + id);
+    for (int i = 1; i < boxes.size(); ++i)
+        QVERIFY2(boxes[i - 1]->mapToScene(QPointF()).x() < boxes[i]->mapToScene(QPointF()).x(),
+                 qPrintable(boxes[i]->objectName()));
+}
+
+void TstDesktopDocuments::snapshotReportsItsOutcome_data()
+{
+    QTest::addColumn<QString>("failWith");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("saved") << "" << "Snapshot of \"Parking\" saved as /snapshots/2026-12-17_10-00-00-000.png";
+    QTest::newRow("not saved") << "\"/proc/x.png\" could not be written: <b>Permission</b> denied"
+                               << "Snapshot of \"Parking\" not saved: \"/proc/x.png\" could not be written: <b>Permission</b> denied";
+}
+
+// The message names the file really written, or says that none was.
+void TstDesktopDocuments::snapshotReportsItsOutcome()
+{
+    QFETCH(QString, failWith);
+    QFETCH(QString, message);
+    load("main.qml", kMainControllers);
+    showParkingInFirstTile();
+    QQuickItem *tile = child("tile0");
+    QTRY_COMPARE(tile->property("status").toString(), QStringLiteral("open"));
+    // The tile's stand-in provider.
+    QObject *provider = nullptr;
+    for (QObject *object : tile->findChildren<QObject *>()) {
+        if (object->metaObject()->indexOfProperty("failWith") >= 0)
+            provider = object;
+    }
+    QVERIFY(provider);
+    provider->setProperty("failWith", failWith);
+    click(findItem(tile, "snapshotButton"));
+    QTRY_COMPARE(notificationTexts(), QStringList{ message });
 }

@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -73,8 +74,13 @@ private slots:
     void padUpSendsUpThenUpStop();
     void presetSendsChosePresetWithItsKey();
     void snapshotFileAppears();
+    void snapshotReportsWhereItWentOrWhyNot_data();
+    void snapshotReportsWhereItWentOrWhyNot();
     void enlargedTileKeepsItsStream();
     void journalListsEventsAndPagesOnScroll();
+    void journalFailureIsShownAndRetried();
+    void journalSlowPageIsNotTheLast();
+    void journalNewEventsComeNewestFirstByName();
     void archivePlaysFromClickedPointAndStepsAFrame();
     void leavingTheArchiveLeavesNoPool();
     void archiveFailureIsShownAndTriedAgain();
@@ -97,6 +103,7 @@ private:
     void screenshot(const QString &name) { QVERIFY(m_window.screenshot(name)); }
     QStringList cameraCommands(const QString &camera) const;
     QStringList notifications() const;
+    QStringList journalRows(const QString &role) const;
     int countRequests(const QString &method, const QString &pathEnd, const QString &queryKey = QString(),
                       const QString &queryValue = QString()) const;
 
@@ -124,6 +131,12 @@ QStringList TstDesktopWindow::notifications() const
             texts << text->property("text").toString();
     }
     return texts;
+}
+
+// The rows of the journal list: each row's value of `role`.
+QStringList TstDesktopWindow::journalRows(const QString &role) const
+{
+    return modelRows(item("journalList")->property("model").value<QObject *>(), role);
 }
 
 // Requests of the facade whose path ends in pathEnd, optionally with a
@@ -162,10 +175,10 @@ void TstDesktopWindow::cleanupTestCase()
 {
 }
 
-// A test that fails halfway leaves no fault behind for the next.
+// A case that failed half-way leaves no canned answers behind.
 void TstDesktopWindow::cleanup()
 {
-    m_sim.clearFaults();
+    m_sim.control("DELETE", "faults/path", QJsonObject());
 }
 
 void TstDesktopWindow::liveGridShowsFourMovingCameras()
@@ -238,6 +251,54 @@ void TstDesktopWindow::snapshotFileAppears()
     screenshot("snapshot");
 }
 
+void TstDesktopWindow::snapshotReportsWhereItWentOrWhyNot_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("saved");
+    // The settings file of this test gives the key an empty default, as the
+    // demo's does: an empty setting once wrote to the root folder.
+    QTest::newRow("empty folder setting") << "" << true;
+    // A folder that takes no files, whoever runs the test.
+    QTest::newRow("folder that takes no files") << "/proc" << false;
+}
+
+// The message names the file really written, or tells why none was; an
+// unusable folder setting never sends the file elsewhere than the pictures
+// folder.
+void TstDesktopWindow::snapshotReportsWhereItWentOrWhyNot()
+{
+    QFETCH(QString, folder);
+    QFETCH(bool, saved);
+    ConfigParamPtr path = Configuration::instance()->getParam("Video.Snapshot.Path");
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    QVERIFY(QDir().mkpath(pictures));
+    const QStringList rootFiles = QDir::root().entryList(QDir::Files);
+    auto restore = qScopeGuard([&] {
+        path->setValueAsVariant(m_snapshots.path());
+        for (const QString &name : QDir::root().entryList(QDir::Files)) {
+            if (!rootFiles.contains(name))
+                QFile::remove(QDir::root().filePath(name));
+        }
+        for (const QString &name : QDir(pictures).entryList(QDir::Files))
+            QFile::remove(QDir(pictures).filePath(name));
+    });
+    QQuickItem *tile = item("tile0");
+    QTRY_COMPARE_WITH_TIMEOUT(tile->property("status").toString(), QString("open"), kWaitMs);
+    path->setValueAsVariant(folder);
+    click(item("snapshotButton", tile));
+    if (!saved) {
+        QTRY_VERIFY_WITH_TIMEOUT(notifications().join('\n').contains("not saved: \"/proc/"), kWaitMs);
+        QVERIFY(!notifications().join('\n').contains("saved as /proc"));
+        screenshot("snapshot-failed");
+        return;
+    }
+    const QString wanted = "saved as " + pictures + "/";
+    QTRY_VERIFY_WITH_TIMEOUT(notifications().join('\n').contains(wanted), kWaitMs);
+    const QStringList files = QDir(pictures).entryList({ "*.png" }, QDir::Files);
+    QCOMPARE(files.size(), 1);
+    QVERIFY(notifications().join('\n').contains(wanted + files.first()));
+}
+
 void TstDesktopWindow::enlargedTileKeepsItsStream()
 {
     const int opened = countRequests("POST", "/translation");
@@ -257,6 +318,9 @@ void TstDesktopWindow::journalListsEventsAndPagesOnScroll()
     QQuickItem *list = waitForItem("journalList");
     QTRY_VERIFY_WITH_TIMEOUT(list->property("count").toInt() >= 50, kWaitMs);
     const int firstPage = list->property("count").toInt();
+    // The rows are laid out a frame after they came: until then the list
+    // still stands at the end of its empty self.
+    QTRY_VERIFY_WITH_TIMEOUT(!list->property("atYEnd").toBool(), kWaitMs);
     // Real wheel turns on the X server (button 5 scrolls down) until the
     // list stands at its end, which asks for the next page. On a loaded
     // machine the turns take effect late: wait on the list, not on a count.
@@ -273,6 +337,80 @@ void TstDesktopWindow::journalListsEventsAndPagesOnScroll()
     QTRY_VERIFY_WITH_TIMEOUT(countRequests("POST", "/journal", "offset", "50") >= 1, kLongWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(list->property("count").toInt() >= firstPage + 50, kLongWaitMs);
     screenshot("journal");
+}
+
+// A failing journal shows its error text and a retry button, never "No
+// events."; the retry brings the events.
+void TstDesktopWindow::journalFailureIsShownAndRetried()
+{
+    click(item("tab2"));
+    m_sim.control("POST", "faults/path", { { "path", "/VorlanFacade/[^/]+/journal" }, { "regex", true },
+                                           { "status", 500 }, { "error", "journal store offline" } });
+    click(waitForItem("journalSearchButton"));
+    QQuickItem *failure = waitForItem("journalFailure");
+    QVERIFY(failure);
+    QTRY_VERIFY_WITH_TIMEOUT(failure->isVisible(), kWaitMs);
+    QVERIFY(failure->property("text").toString().contains("journal store offline"));
+    QVERIFY(!item("journalState")->isVisible());
+    screenshot("journal-failure");
+
+    m_sim.control("DELETE", "faults/path", QJsonObject());
+    click(item("journalRetry"));
+    QTRY_VERIFY_WITH_TIMEOUT(item("journalList")->property("count").toInt() >= 50, kWaitMs);
+    QVERIFY(!failure->isVisible());
+}
+
+// A page answer that comes late, after polling answers, is still no last
+// page: the computer has more than 50 events.
+void TstDesktopWindow::journalSlowPageIsNotTheLast()
+{
+    click(item("tab2"));
+    // Only the searching query is slow; polling answers come meanwhile.
+    m_sim.control("POST", "faults/path", { { "path", "/VorlanFacade/[^/]+/journal" }, { "regex", true },
+                                           { "bodyContains", "SearchString" }, { "delayMs", 8000 } });
+    m_sim.clearRequests();
+    QQuickItem *search = waitForItem("journalSearch");
+    search->setProperty("text", "entrance");
+    click(item("journalSearchButton"));
+    QQuickItem *page = item("journalPage");
+    QTRY_VERIFY_WITH_TIMEOUT(countRequests("POST", "/journal") >= 2, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!page->property("loading").toBool(), kLongWaitMs);
+    QCOMPARE(item("journalList")->property("count").toInt(), 50);
+    QVERIFY(page->property("moreAvailable").toBool());
+    QCOMPARE(item("journalState")->property("text").toString(), QString());
+    search->setProperty("text", "");
+}
+
+// New events of one polling answer go on top newest first; subjects read by
+// the names the device list gives them, categories in number order.
+void TstDesktopWindow::journalNewEventsComeNewestFirstByName()
+{
+    click(item("tab2"));
+    click(waitForItem("journalResetButton"));
+    QTRY_VERIFY_WITH_TIMEOUT(item("journalList")->property("count").toInt() >= 50, kWaitMs);
+    QVERIFY(item("journalComputer")->property("displayText").toString().contains("node-1"));
+    const QDateTime base = QDateTime::currentDateTime().addMSecs(500);
+    const QStringList texts{ "First of three", "Second of three", "Third of three" };
+    for (int i = 0; i < texts.size(); ++i)
+        m_sim.control("POST", "journal/event", { { "computer", "node-1" }, { "category", "1" }, { "subject", "cam-1" },
+                                                 { "text", texts[i] },
+                                                 { "time", base.addMSecs(10 * i).toString(Qt::ISODateWithMs) } });
+    // The three may come in one polling answer or in two: wait for all.
+    auto top = [&] {
+        QStringList three = journalRows("text").mid(0, 3);
+        three.sort();
+        return three;
+    };
+    QStringList sorted = texts;
+    sorted.sort();
+    QTRY_COMPARE_WITH_TIMEOUT(top(), sorted, kLongWaitMs);
+    QCOMPARE(journalRows("text").mid(0, 3), (QStringList{ "Third of three", "Second of three", "First of three" }));
+    QCOMPARE(journalRows("subject").mid(0, 3), (QStringList{ "Entrance", "Entrance", "Entrance" }));
+    QQuickItem *two = item("journalCategory_2");
+    QQuickItem *ten = item("journalCategory_10");
+    QVERIFY(two && ten);
+    QVERIFY(ten->mapToScene(QPointF()).x() > two->mapToScene(QPointF()).x());
+    screenshot("journal-new-events");
 }
 
 void TstDesktopWindow::archivePlaysFromClickedPointAndStepsAFrame()

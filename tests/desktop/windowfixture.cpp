@@ -45,7 +45,8 @@ QJsonObject WindowFixture::serverRecord(const QString &uuid, const QString &titl
                         { "pw", SimulatorProcess::defaultPassword() }, { "url", "pelvorn" }, { "client", "pelvorn" } };
 }
 
-bool WindowFixture::start(const QList<QJsonObject> &servers, const QByteArray &extraParams)
+bool WindowFixture::start(const QList<QJsonObject> &servers, const QByteArray &extraParams,
+                          const QByteArray &otherRealms)
 {
     if (!qEnvironmentVariableIsSet("DISPLAY")) {
         m_errorString = QStringLiteral("runs on an X server (the XVFB option of the test)");
@@ -70,7 +71,7 @@ bool WindowFixture::start(const QList<QJsonObject> &servers, const QByteArray &e
                + param("Video.Common.ShowInTray", "string", "false")
                + param("Common.Application.Size.Width", "numeric", "1280")
                + param("Common.Application.Size.Height", "numeric", "800") + extraParams
-               + "</realm></config>\n");
+               + "</realm>" + otherRealms + "</config>\n");
     file.close();
 
     // What the launcher does before the event loop.

@@ -28,9 +28,11 @@ public:
     static QJsonObject serverRecord(const QString &uuid, const QString &title, const SimulatorProcess &sim);
 
     // Writes the settings file (the servers, opened at start, no tray, a
-    // 1280x800 window, and extraParams), then starts the window as the
-    // launcher does. False with errorString() when it does not come up.
-    bool start(const QList<QJsonObject> &servers, const QByteArray &extraParams = QByteArray());
+    // 1280x800 window, and extraParams; otherRealms are realm elements
+    // after the default one), then starts the window as the launcher does.
+    // False with errorString() when it does not come up.
+    bool start(const QList<QJsonObject> &servers, const QByteArray &extraParams = QByteArray(),
+               const QByteArray &otherRealms = QByteArray());
     QString errorString() const { return m_errorString; }
 
     QQuickView *view() const { return m_view; }

@@ -34,6 +34,7 @@ private slots:
     void welcomeExistingRealm();
     void welcomeGivenRealm();
     void loginWindowSize();
+    void loginWindowFitsItsSize();
     void loginWindowWelcomeRejected();
 
 private:
@@ -237,6 +238,72 @@ void TestDialogs::loginWindowSize()
     }
     QuorLoginDialog again;
     QCOMPARE(again.size(), QSize(500, 260));
+}
+
+namespace {
+
+// What the operator sees of a document: its controls, texts and pictures
+// (the parts of a control are the control's own business).
+void collectShown(QQuickItem *item, QList<QQuickItem *> *shown)
+{
+    for (QQuickItem *child : item->childItems()) {
+        if (!child->isVisible() || child->opacity() <= 0)
+            continue;
+        const bool whole = child->inherits("QQuickControl") || child->inherits("QQuickText")
+                           || child->inherits("QQuickTextInput") || child->inherits("QQuickImage");
+        if (whole && child->width() > 0 && child->height() > 0)
+            *shown << child;
+        else if (!whole)
+            collectShown(child, shown);
+    }
+}
+
+// The shown items that do not lie wholly inside the document's window.
+QStringList outsideWindow(QQuickWindow *window)
+{
+    QList<QQuickItem *> shown;
+    collectShown(window->contentItem(), &shown);
+    const QRectF area(QPointF(0, 0), QSizeF(window->size()));
+    QStringList outside;
+    for (QQuickItem *item : shown) {
+        const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        if (!area.contains(rect)) {
+            const QString text = item->property("text").toString();
+            outside << QStringLiteral("%1 \"%2\" at %3,%4 %5x%6")
+                           .arg(item->metaObject()->className(), text)
+                           .arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
+        }
+    }
+    return outside;
+}
+
+} // namespace
+
+// Every control of the login document lies inside its window, at the size it
+// opens with the first time and after the operator resized it; the content
+// follows the window.
+void TestDialogs::loginWindowFitsItsSize()
+{
+    QuorLoginDialog login;
+    login.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&login));
+    QQuickItem *document = login.rootObject();
+    QVERIFY(document);
+    const QList<QSize> sizes = { QSize(420, 180), QSize(760, 420), QSize(420, 180) };
+    qreal narrowField = 0;
+    for (const QSize &size : sizes) {
+        login.resize(size);
+        QTRY_COMPARE(document->size(), QSizeF(size));
+        QTRY_VERIFY2(outsideWindow(&login).isEmpty(), qPrintable(outsideWindow(&login).join("; ")));
+        auto *field = document->findChild<QQuickItem *>("loginField");
+        QVERIFY(field);
+        if (size.width() == 420)
+            narrowField = field->width();
+        else
+            QVERIFY(field->width() > narrowField);
+        const QImage shot = login.grabWindow();
+        QVERIFY(shot.save(QStringLiteral(ZYN_BINARY_ROOT "/dialogs-login-%1x%2.png").arg(size.width()).arg(size.height())));
+    }
 }
 
 void TestDialogs::loginWindowWelcomeRejected()

@@ -336,23 +336,93 @@ private slots:
         QVERIFY(warned(QStringLiteral("unknown snapshot format")));
     }
 
-    void missingFolderUsesPicturesFolder()
+    void savedSnapshotIsReported()
     {
-        const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-        QVERIFY(QDir().mkpath(pictures));
-        setSetting(QStringLiteral("Video.Snapshot.Path"), m_dir.filePath(QStringLiteral("missing")));
         FrameProvider provider;
         takeFirstFrame(provider);
+        QSignalSpy outcomes(&provider, &FrameProvider::snapshotSaved);
         provider.snapshot();
-        QCOMPARE(QFileInfo(provider.lastSnapshot()).absolutePath(), QFileInfo(pictures).absoluteFilePath());
+        QCOMPARE(outcomes.count(), 1);
+        QCOMPARE(outcomes.first(), (QVariantList {true, provider.lastSnapshot(), QString()}));
+        QVERIFY(QFileInfo(provider.lastSnapshot()).isFile());
+        QVERIFY(provider.errorString().isEmpty());
+    }
+
+    // A folder that takes no files: the failure and its reason reach QML,
+    // and nothing is reported as saved.
+    void unwritableFolderIsReported()
+    {
+        // Not even root makes files there.
+        setSetting(QStringLiteral("Video.Snapshot.Path"), QStringLiteral("/proc"));
+        FrameProvider provider;
+        takeFirstFrame(provider);
+        QSignalSpy outcomes(&provider, &FrameProvider::snapshotSaved);
+        provider.snapshot();
+        QCOMPARE(outcomes.count(), 1);
+        QCOMPARE(outcomes.first().at(0).toBool(), false);
+        const QString tried = outcomes.first().at(1).toString();
+        QCOMPARE(QFileInfo(tried).absolutePath(), QStringLiteral("/proc"));
+        QVERIFY(!QFileInfo::exists(tried));
+        QVERIFY(outcomes.first().at(2).toString().contains(tried));
+        QCOMPARE(provider.errorString(), outcomes.first().at(2).toString());
+        QVERIFY(provider.lastSnapshot().isEmpty());
+        QVERIFY(warned(QStringLiteral("cant save image!")));
+    }
+
+    void unusableFolderUsesPicturesFolder_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("emptyDefault");
+        QTest::newRow("missing folder") << m_dir.filePath(QStringLiteral("missing")) << false;
+        QTest::newRow("relative folder") << "relative-snapshots" << false;
+        QTest::newRow("empty setting") << "" << false;
+        // As a settings file with "<default/>" for the key gives it.
+        QTest::newRow("empty setting, empty default") << "" << true;
+    }
+
+    // The snapshot goes to the pictures folder, and the file reported is
+    // the one written there: never a folder the setting does not name.
+    void unusableFolderUsesPicturesFolder()
+    {
+        QFETCH(QString, folder);
+        QFETCH(bool, emptyDefault);
+        const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+        QVERIFY(QDir().mkpath(pictures));
+        // A relative name that would resolve to a real folder.
+        QVERIFY(QDir().mkpath(QStringLiteral("relative-snapshots")));
+        const QStringList rootBefore = QDir::root().entryList(QDir::Files);
+        if (emptyDefault)
+            Configuration::instance()->recreateParam(ConfigParam::String, QStringLiteral("Video.Snapshot.Path"),
+                                                     QString(), QStringLiteral("Snapshot path"), QString(), true);
+        setSetting(QStringLiteral("Video.Snapshot.Path"), folder);
+        FrameProvider provider;
+        takeFirstFrame(provider);
+        QSignalSpy outcomes(&provider, &FrameProvider::snapshotSaved);
+        provider.snapshot();
+        const QString written = provider.lastSnapshot();
+        if (emptyDefault)
+            Configuration::instance()->recreateParam(ConfigParam::String, QStringLiteral("Video.Snapshot.Path"),
+                                                     pictures, QStringLiteral("Snapshot path"), QString(), true);
+        for (const QString &name : QDir::root().entryList(QDir::Files)) {
+            if (!rootBefore.contains(name))
+                QFile::remove(QDir::root().filePath(name));
+        }
+        QVERIFY(QDir(QStringLiteral("relative-snapshots")).removeRecursively());
+        QCOMPARE(QFileInfo(written).absolutePath(), QFileInfo(pictures).absoluteFilePath());
+        QCOMPARE(outcomes.count(), 1);
+        QCOMPARE(outcomes.first(), (QVariantList {true, written, QString()}));
         QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("missing"))));
-        QVERIFY(QFile::remove(provider.lastSnapshot()));
+        QVERIFY(QFile::remove(written));
     }
 
     void snapshotWithoutFrameWritesNothing()
     {
         FrameProvider provider;
+        QSignalSpy outcomes(&provider, &FrameProvider::snapshotSaved);
         provider.snapshot();
+        QCOMPARE(outcomes.count(), 1);
+        QCOMPARE(outcomes.first().at(0).toBool(), false);
+        QVERIFY(!provider.errorString().isEmpty());
         QVERIFY(provider.lastSnapshot().isEmpty());
         QVERIFY(warned(QStringLiteral("image is null!")));
         QVERIFY(QDir(snapshotDir()).entryList(QDir::Files).isEmpty());

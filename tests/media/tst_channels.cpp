@@ -6,12 +6,15 @@
 #include "video/core/recvdatathread.h"
 #include "video/core/soundchannel.h"
 #include "video/core/videoapplication.h"
+#include "video/core/vorlanapi.h"
 
 #include "../servers/serverfixture.h"
 #include "simulatorprocess.h"
 
 #include "core/common/configuration.h"
 
+#include <QApplication>
+#include <algorithm>
 #include <QAudioOutput>
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -130,6 +133,7 @@ private:
 private slots:
     void initTestCase()
     {
+        ServerFixture::captureLog();
         ServerFixture::loadSettings(QStringLiteral("media_channels"));
         DecompressThread::registerSizeSettings();
         setDecodedWidth(352);
@@ -227,6 +231,35 @@ private slots:
         QVERIFY(!found);
         // A new channel of the same device gets a new id.
         QVERIFY(channels()->createChannel(QStringLiteral("cam-2"), Channel::Camera, Channel::Live) > id);
+    }
+
+    // The socket is closed first, then the stop is sent: a server that ends
+    // a stream with its socket answers 404, the stream's expected end,
+    // which is no failure worth a warning (nor an error window).
+    void stopOfEndedStreamIsNoFailure()
+    {
+        const int id = openChannel(QStringLiteral("cam-2"), Channel::Camera, Channel::Live);
+        QTRY_VERIFY_WITH_TIMEOUT(!channels()->channel(id)->streamId().isEmpty(), 20000);
+        const QString path = liveStopPath(channels()->channel(id)->streamId());
+        // The stop is answered only once the server has seen the socket close.
+        m_sim.control(QStringLiteral("POST"), QStringLiteral("faults/path"),
+                      {{"path", path}, {"method", "DELETE"}, {"delayMs", 300}});
+        QSignalSpy answers(vorlan::Api::instance(), &core::Api::finished);
+        const int before = ServerFixture::capturedLog().size();
+        vorlan::Api::instance()->setInteractiveError(true);
+        channels()->closeChannel(id);
+        QTRY_VERIFY_WITH_TIMEOUT(answered(path).size() == 1, 10000);
+        QCOMPARE(answered(path).first().value(QStringLiteral("status")).toInt(), 404);
+        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(answers.cbegin(), answers.cend(),
+                                             [](const QList<QVariant> &answer) { return !answer.at(1).toBool(); }),
+                                 10000);
+        vorlan::Api::instance()->setInteractiveError(false);
+        const QStringList log = ServerFixture::capturedLog().mid(before);
+        QVERIFY2(!log.join('\n').contains(QStringLiteral("API request failed")), qPrintable(log.join('\n')));
+        // The socket went first: its disconnection is logged before the stop.
+        QVERIFY(log.join('\n').contains(QStringLiteral("SOCKET DISCONNECTED")));
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            QVERIFY2(!widget->isVisible(), "an error window was opened");
     }
 
     void identifierNotExactly36_data()

@@ -417,6 +417,13 @@ private slots:
         controller.clearDeviceData(QStringLiteral("cam"));
         controller.buffSize(QStringLiteral("cam"), found);
         QVERIFY(!found);
+        // A notice of a frame decoded just before the clear, delivered after
+        // it, brings no buffer back.
+        for (DecompressThread *thread : controller.threads())
+            emit thread->decompressFinished(QStringLiteral("cam"));
+        QTest::qWait(100);
+        controller.buffSize(QStringLiteral("cam"), found);
+        QVERIFY(!found);
         for (DecompressThread *thread : controller.threads())
             QVERIFY(!thread->containsContext(QStringLiteral("cam")));
         for (const QByteArray &packet : packets)

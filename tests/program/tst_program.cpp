@@ -13,9 +13,14 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-// The program itself on the test's X server, against the simulator: a real
-// main window, closed the way a window manager closes it.
+// The program itself on the test's X server under a window manager, against
+// the simulator: a real main window, closed the way a window manager closes
+// it.
 namespace {
+
+// Generous bounds: the window tests must pass on a loaded two-core machine.
+// Each wait ends as soon as the state it waits for is reached.
+constexpr int kWaitMs = 30000;
 
 const char *const kSettingsFile = "vorlan_mirel_devel_v2.xml";
 const char *const kServerUuid = "{6f1c2a52-58a4-4c35-9d4b-0c1d2e3f4a5b}";
@@ -38,6 +43,8 @@ private slots:
     void cleanup();
 
     void runsAgainstSimulatorAndSavesAtExit();
+    void firstStartCentredAndTitled();
+    void secondInstanceExits_data();
     void secondInstanceExits();
 
 private:
@@ -158,20 +165,62 @@ void TestProgram::runsAgainstSimulatorAndSavesAtExit()
     QVERIFY(lock.tryLock(0));
 }
 
+// Without a settings file the window opens in the middle of the screen,
+// its frame on the screen, titled with the program's name; that position is
+// stored at the exit.
+void TestProgram::firstStartCentredAndTitled()
+{
+    QProcess *program = start();
+    QVERIFY(program->waitForStarted());
+    const quint32 window = X11Windows::waitForWindow(program->processId(), kWaitMs);
+    QVERIFY2(window, "the main window appears");
+    const QRect screen(0, 0, 1920, 1040);
+    QTRY_COMPARE_WITH_TIMEOUT(X11Windows::geometry(window), QRect(448, 136, 1024, 768), kWaitMs);
+    QVERIFY(screen.contains(X11Windows::frameGeometry(window)));
+    QCOMPARE(X11Windows::name(window), QByteArray("Vorlan Mirel"));
+    // The document has drawn itself before the picture is taken.
+    QTRY_VERIFY_WITH_TIMEOUT(X11Windows::showsSomething(X11Windows::geometry(window)), kWaitMs);
+    QVERIFY(X11Windows::grabScreen().save(QStringLiteral(ZYN_BINARY_ROOT "/program-first-start.png")));
+
+    QVERIFY(X11Windows::closeUntilFinished(program, window));
+    QCOMPARE(program->exitCode(), 0);
+    QCOMPARE(storedValue("Common.Application.Pos.X"), QString("448"));
+    QCOMPARE(storedValue("Common.Application.Pos.Y"), QString("136"));
+}
+
+void TestProgram::secondInstanceExits_data()
+{
+    QTest::addColumn<QByteArray>("onTop");
+    QTest::newRow("running window") << QByteArray("false");
+    QTest::newRow("running window on top") << QByteArray("true");
+}
+
 void TestProgram::secondInstanceExits()
 {
+    QFETCH(QByteArray, onTop);
     writeSettings(param("Video.Common.RecvDataInTray", "string", "false")
-                  + param("Video.Common.ShowInTray", "string", "false"));
+                  + param("Video.Common.ShowInTray", "string", "false")
+                  + param("Video.Common.OverAll", "string", onTop));
     QProcess *first = start();
     QVERIFY(first->waitForStarted());
-    const quint32 mainWindow = X11Windows::waitForWindow(first->processId());
+    const quint32 mainWindow = X11Windows::waitForWindow(first->processId(), kWaitMs);
     QVERIFY(mainWindow);
+    QTRY_COMPARE_WITH_TIMEOUT(X11Windows::wmState(mainWindow), X11Windows::Normal, kWaitMs);
 
     QProcess *second = start();
     QVERIFY(second->waitForStarted());
-    // The information box waits for the user, who closes it.
-    const quint32 box = X11Windows::waitForWindow(second->processId());
+    // The information box waits for the user, who must see it: above the
+    // running window, whole on the screen.
+    const quint32 box = X11Windows::waitForWindow(second->processId(), kWaitMs);
     QVERIFY2(box, "the second instance shows its information box");
+    QTRY_COMPARE_WITH_TIMEOUT(X11Windows::wmState(box), X11Windows::Normal, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(X11Windows::isAbove(box, mainWindow), kWaitMs);
+    QVERIFY(QRect(0, 0, 1920, 1040).contains(X11Windows::frameGeometry(box)));
+    // Once drawn, it is still above.
+    QTRY_VERIFY_WITH_TIMEOUT(X11Windows::showsSomething(X11Windows::geometry(box)), kWaitMs);
+    QVERIFY(X11Windows::isAbove(box, mainWindow));
+    QVERIFY(X11Windows::grabScreen().save(QStringLiteral(ZYN_BINARY_ROOT "/program-second-instance-")
+                                          + QString(QTest::currentDataTag()).replace(' ', '-') + ".png"));
     QVERIFY(second->state() == QProcess::Running);
     QVERIFY(X11Windows::closeUntilFinished(second, box));
     QCOMPARE(second->exitStatus(), QProcess::NormalExit);

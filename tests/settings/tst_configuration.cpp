@@ -577,10 +577,16 @@ void TestConfiguration::resetParamInDefaultRealmKeepsKey()
 {
     cfg()->load("resetdefault");
     StringConfigParamPtr p = cfg()->createStringParam("K", "def", "", "", false);
+    QVERIFY(!p->hasValue());
     p->setValue("set");
+    QVERIFY(p->hasValue());
     QVERIFY(cfg()->resetParam("K"));
     QCOMPARE(cfg()->getParam("K"), p);
     QCOMPARE(p->value(), QString("def"));
+    QVERIFY(!p->hasValue());
+    // Read from the file, it holds a value of its own.
+    QVERIFY(cfg()->load("resetdefault"));
+    QVERIFY(cfg()->createStringParam("K", "def", "", "", false)->hasValue());
 }
 
 void TestConfiguration::setRealmUnknownRefused()

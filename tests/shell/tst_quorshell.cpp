@@ -1,5 +1,7 @@
 #include "serverfixture.h"
 #include "simulatorprocess.h"
+#include "trayhost.h"
+#include "x11windows.h"
 
 #include "core/common/configuration.h"
 #include "video/app/applicationcontroller.h"
@@ -11,17 +13,22 @@
 #include <QApplication>
 #include <QMenu>
 #include <QPointer>
+#include <QProcess>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QScreen>
 #include <QWindowStateChangeEvent>
 #include <QtTest>
 
-// The QML shell with real windows on the test's X server, on a test entry
-// document whose root object the tests steer.
+// The QML shell with real windows on the test's X server, under a window
+// manager, on a test entry document whose root object the tests steer. A
+// tray host runs where a test needs the desktop's tray.
 namespace {
 
 const char *const kDocument = "qrc:/shelltest/main.qml";
+// Generous bounds: the window tests must pass on a loaded two-core machine.
+// Each wait ends as soon as the state it waits for is reached.
+constexpr int kWaitMs = 30000;
 
 // Records the tray balloons instead of showing them.
 class TestShell : public QuorVideoApplication
@@ -58,6 +65,34 @@ void reportState(QWindow *window, Qt::WindowStates state)
     QCoreApplication::sendEvent(window, &event);
 }
 
+// The operator at the X server: the pointer, and the window manager's
+// commands that a title bar or a task list gives.
+bool xdotool(const QStringList &arguments)
+{
+    return QProcess::execute("xdotool", arguments) == 0;
+}
+
+bool clickAt(const QPoint &global, int button)
+{
+    return xdotool({ "mousemove", QString::number(global.x()), QString::number(global.y()), "click",
+                     QString::number(button) });
+}
+
+// The shell's tray icon, embedded in the tray at the bottom of the screen.
+bool trayIconShown(QSystemTrayIcon *icon)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect tray(screen.left(), screen.bottom() + 1 - TrayHost::Height, screen.width(), TrayHost::Height);
+    return icon && !icon->geometry().isEmpty() && tray.contains(icon->geometry());
+}
+
+void saveScreen(const QString &name)
+{
+    const QImage shot = X11Windows::grabScreen();
+    QVERIFY(!shot.isNull());
+    QVERIFY(shot.save(QStringLiteral(ZYN_BINARY_ROOT "/shell-") + name + ".png"));
+}
+
 } // namespace
 
 class TestQuorShell : public QObject
@@ -72,6 +107,7 @@ private slots:
     void decodedSizeFromScreen();
     void storedGeometryShown_data();
     void storedGeometryShown();
+    void firstStartCentredWithItsFrameOnScreen();
     void visibleGeometry_data();
     void visibleGeometry();
     void closeRequest_data();
@@ -79,6 +115,7 @@ private slots:
     void closeWithoutDocument();
     void minimiseToTrayAndBack_data();
     void minimiseToTrayAndBack();
+    void trayMenuStaysOnScreen();
     void trayContextTwiceThenExit();
     void fullScreenRequests();
     void overAllFromSettings();
@@ -91,6 +128,7 @@ private:
     QQuickItem *root() const { return m_shell->view()->rootObject(); }
 
     TestShell *m_shell = nullptr;
+    TrayHost m_tray;
 };
 
 void TestQuorShell::initTestCase()
@@ -123,13 +161,20 @@ TestShell *TestQuorShell::build(const QString &source)
 
 void TestQuorShell::cleanup()
 {
-    if (!m_shell)
-        return;
-    QSignalSpy gone(m_shell, &Application::destroyed);
-    m_shell->destroy();
-    QTRY_COMPARE_WITH_TIMEOUT(gone.count(), 1, 10000);
-    delete m_shell;
-    m_shell = nullptr;
+    if (m_shell) {
+        QSignalSpy gone(m_shell, &Application::destroyed);
+        m_shell->destroy();
+        QTRY_COMPARE_WITH_TIMEOUT(gone.count(), 1, 10000);
+        delete m_shell;
+        m_shell = nullptr;
+    }
+    // After the tray icon is gone, so that nothing is left embedded in it;
+    // the next test finds the whole screen free again.
+    if (m_tray.isRunning()) {
+        m_tray.stop();
+        QScreen *screen = QGuiApplication::primaryScreen();
+        QTRY_COMPARE_WITH_TIMEOUT(screen->availableGeometry(), screen->geometry(), kWaitMs);
+    }
 }
 
 void TestQuorShell::decodedSizeFromScreen()
@@ -169,6 +214,28 @@ void TestQuorShell::storedGeometryShown()
     QVERIFY(root()->property("isShow").toBool());
     QVERIFY(root()->property("inited").toBool());
     QVERIFY(root()->property("initedStatus").toBool());
+}
+
+// With no stored position the window opens in the middle of the screen's
+// free area, so the window manager's frame and title bar lie on the screen;
+// the title names the program.
+void TestQuorShell::firstStartCentredWithItsFrameOnScreen()
+{
+    for (const char *key : { "Common.Application.Pos.X", "Common.Application.Pos.Y" })
+        QVERIFY(Configuration::instance()->resetParam(key));
+    build();
+    VorlanQuickView *view = m_shell->view();
+    const quint32 window = quint32(view->winId());
+    QTRY_COMPARE_WITH_TIMEOUT(X11Windows::wmState(window), X11Windows::Normal, kWaitMs);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QCOMPARE(area, QRect(0, 0, 1920, 1040));
+    QTRY_COMPARE_WITH_TIMEOUT(X11Windows::geometry(window), QRect(448, 136, 1024, 768), kWaitMs);
+    const QRect frame = X11Windows::frameGeometry(window);
+    QVERIFY2(frame.height() > 768 && area.contains(frame), qPrintable(QString("frame at %1,%2 %3x%4")
+                                                                       .arg(frame.x()).arg(frame.y())
+                                                                       .arg(frame.width()).arg(frame.height())));
+    QCOMPARE(X11Windows::name(window), QByteArray("Vorlan Mirel"));
+    saveScreen("first-start");
 }
 
 void TestQuorShell::visibleGeometry_data()
@@ -237,46 +304,98 @@ void TestQuorShell::closeWithoutDocument()
 
 void TestQuorShell::minimiseToTrayAndBack_data()
 {
-    QTest::addColumn<bool>("tray");
-    QTest::newRow("with tray icon") << true;
-    QTest::newRow("without tray icon") << false;
+    QTest::addColumn<bool>("showInTray");
+    QTest::addColumn<bool>("trayHost");
+    QTest::newRow("icon in the desktop's tray") << true << true;
+    // The setting asks for an icon, but no tray can show it.
+    QTest::newRow("desktop without a tray") << true << false;
+    QTest::newRow("tray icon switched off") << false << true;
 }
 
+// Minimised through the window manager, as by the title bar's button: the
+// window hides into the tray only when the icon is there to bring it back;
+// otherwise it stays minimised, and the task list restores it.
 void TestQuorShell::minimiseToTrayAndBack()
 {
-    QFETCH(bool, tray);
-    setString("Video.Common.ShowInTray", tray ? "true" : "false");
+    QFETCH(bool, showInTray);
+    QFETCH(bool, trayHost);
+    if (trayHost)
+        QVERIFY2(m_tray.start(), qPrintable(m_tray.errorString()));
+    setString("Video.Common.ShowInTray", showInTray ? "true" : "false");
     build();
     VorlanQuickView *view = m_shell->view();
-    QTRY_VERIFY(view->isExposed());
-    QCOMPARE(m_shell->trayIcon() != nullptr, tray);
+    const quint32 window = quint32(view->winId());
+    QTRY_COMPARE_WITH_TIMEOUT(X11Windows::wmState(window), X11Windows::Normal, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(view->isExposed(), kWaitMs);
+    QCOMPARE(m_shell->trayIcon() != nullptr, showInTray);
+    const bool hides = showInTray && trayHost;
+    if (hides)
+        QTRY_VERIFY_WITH_TIMEOUT(trayIconShown(m_shell->trayIcon()), kWaitMs);
     QSignalSpy minimised(view, &VorlanQuickView::tryMinimize);
 
-    reportState(view, Qt::WindowMinimized);
-    QCOMPARE(minimised.count(), 1);
-    QCOMPARE(view->isVisible(), !tray);
-    QCOMPARE(root()->property("isShow").toBool(), !tray);
+    QVERIFY(xdotool({ "windowminimize", QString::number(window) }));
+    QTRY_COMPARE_WITH_TIMEOUT(minimised.count(), 1, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(X11Windows::wmState(window), hides ? X11Windows::Withdrawn : X11Windows::Iconic,
+                              kWaitMs);
+    QCOMPARE(view->isVisible(), !hides);
+    QCOMPARE(root()->property("isShow").toBool(), !hides);
     // A further change that keeps the minimised flag asks nothing.
-    reportState(view, Qt::WindowMinimized | Qt::WindowMaximized);
+    reportState(view, view->windowStates() | Qt::WindowMaximized);
     QCOMPARE(minimised.count(), 1);
-    if (!tray)
-        return;
+    reportState(view, view->windowStates() & ~Qt::WindowMaximized);
 
-    m_shell->slotSysTrayActivated(QSystemTrayIcon::Trigger);
+    if (!hides) {
+        QVERIFY(xdotool({ "windowactivate", QString::number(window) }));
+        QTRY_COMPARE_WITH_TIMEOUT(X11Windows::wmState(window), X11Windows::Normal, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!view->windowStates().testFlag(Qt::WindowMinimized), kWaitMs);
+        QVERIFY(root()->property("isShow").toBool());
+        return;
+    }
+
+    // A click on the tray icon brings the window back.
+    QVERIFY(clickAt(m_shell->trayIcon()->geometry().center(), 1));
+    QTRY_COMPARE_WITH_TIMEOUT(X11Windows::wmState(window), X11Windows::Normal, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(view->isExposed(), kWaitMs);
     QVERIFY(view->isVisible());
     QVERIFY(!view->windowStates().testFlag(Qt::WindowMinimized));
     QVERIFY(root()->property("isShow").toBool());
     QCOMPARE(minimised.count(), 1);   // restoring asks nothing
 
-    reportState(view, Qt::WindowMinimized);
-    QVERIFY(!view->isVisible());
+    // So does a click on a tray message.
+    QVERIFY(xdotool({ "windowminimize", QString::number(window) }));
+    QTRY_COMPARE_WITH_TIMEOUT(X11Windows::wmState(window), X11Windows::Withdrawn, kWaitMs);
     m_shell->slotMessageClicked();
-    QVERIFY(view->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(X11Windows::wmState(window), X11Windows::Normal, kWaitMs);
     QCOMPARE(minimised.count(), 2);
 
     // Hidden in the tray, the application does not end with its last window.
-    reportState(view, Qt::WindowMinimized);
     QVERIFY(!QGuiApplication::quitOnLastWindowClosed());
+}
+
+// A right click on the icon in a tray at the bottom right of the screen
+// opens the menu where the operator can read it.
+void TestQuorShell::trayMenuStaysOnScreen()
+{
+    QVERIFY2(m_tray.start(), qPrintable(m_tray.errorString()));
+    build();
+    QTRY_VERIFY_WITH_TIMEOUT(trayIconShown(m_shell->trayIcon()), kWaitMs);
+    const QRect icon = m_shell->trayIcon()->geometry();
+    QVERIFY(clickAt(icon.center(), 3));
+    QTRY_VERIFY_WITH_TIMEOUT(m_shell->contextMenu() && m_shell->contextMenu()->isVisible(), kWaitMs);
+    QPointer<QMenu> menu = m_shell->contextMenu();
+    QCOMPARE(menu->actions().size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::primaryScreen()->geometry().contains(menu->geometry()), kWaitMs);
+    // Next to the icon that was clicked, and readable.
+    QVERIFY(menu->geometry().adjusted(-40, -40, 40, 40).intersects(icon));
+    QTRY_VERIFY_WITH_TIMEOUT(X11Windows::showsSomething(menu->geometry()), kWaitMs);
+    saveScreen("tray-menu");
+
+    // "Exit" can be clicked.
+    QSignalSpy exit(m_shell, &Application::exit);
+    QAction *action = menu->actions().first();
+    QVERIFY(clickAt(menu->mapToGlobal(menu->actionGeometry(action).center()), 1));
+    QTRY_COMPARE_WITH_TIMEOUT(exit.count(), 1, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!menu, kWaitMs);
 }
 
 void TestQuorShell::trayContextTwiceThenExit()

@@ -230,6 +230,11 @@ class SimulatorTest(unittest.TestCase):
         status, data = self.sim.request("POST", "camera/cam-2", "command=OccupyTelemetring",
                                         {"VorlanSession": other["ID"]})
         self.assertIn("error", json.loads(data))
+        # Steering a camera that another session holds is a conflict.
+        status, data = self.sim.request("POST", "camera/cam-2", "command=ChosePreset&param=1",
+                                        {"VorlanSession": other["ID"]})
+        self.assertEqual(status, 409)
+        self.assertIn("error", json.loads(data))
         self.get_json("POST", "camera/cam-2", "command=FreeTelemetring")
         recorded = [(c["device"], c["command"]) for c in self.sim.control("GET", "state")["commands"]]
         self.assertIn(("cmd-1", "run"), recorded)
@@ -237,6 +242,17 @@ class SimulatorTest(unittest.TestCase):
         logged = self.sim.logged("/VorlanFacade/camera/cam-2")
         self.assertEqual(logged[0]["query"], {"command": "ChosePreset", "param": "2"})
         self.assertEqual(logged[0]["headers"]["VorlanSession"], self.headers["VorlanSession"])
+
+    def test_other_operator_holds_a_camera(self):
+        self.sim.control("POST", "telemetry", {"camera": "cam-4", "holder": "desk 2"})
+        self.assertEqual(self.sim.control("GET", "state")["telemetry"]["cam-4"], "operator:desk 2")
+        status, _ = self.sim.request("POST", "camera/cam-4", "command=Left", self.headers)
+        self.assertEqual(status, 409)
+        self.assertIn("error", self.get_json("POST", "camera/cam-4", "command=OccupyTelemetring"))
+        self.sim.control("POST", "telemetry", {"camera": "cam-4"})
+        self.assertNotIn("cam-4", self.sim.control("GET", "state")["telemetry"])
+        self.assertNotIn("error", self.get_json("POST", "camera/cam-4", "command=Left"))
+        self.assertIn("error", self.sim.control("POST", "telemetry", {"camera": "mic-1", "holder": "x"}))
 
     def test_unknown_ids_are_refused(self):
         now = datetime.now()
@@ -598,6 +614,25 @@ class SimulatorTest(unittest.TestCase):
         self.sim.control("POST", "faults/path", {"path": "/VorlanFacade/usercommands", "hang": True})
         with self.assertRaises(socket.timeout):
             self.sim.request("GET", "usercommands", headers=self.headers, timeout=0.5)
+
+    def test_path_fault_on_one_kind_of_body(self):
+        # A searching journal query fails; a plain one on the same path does not.
+        self.sim.control("POST", "faults/path", {"path": "/VorlanFacade/[^/]+/journal", "regex": True,
+                                                 "bodyContains": "SearchString", "status": 500,
+                                                 "error": "search is down"})
+        try:
+            plain = {"Direction": "1", "EventSubjectTypes": None, "SortColumn": "0", "Types": None}
+            self.assertEqual(len(self.journal(0, plain)["Results"]), 50)
+            now = datetime.now()
+            query = "from=%s&limit=50&offset=0&orderby=Date&to=%s" % (iso(now - timedelta(days=2)), iso(now))
+            status, data = self.sim.request("POST", "node-1/journal", query,
+                                            dict(self.headers, **{"Content-Type": "application/json"}),
+                                            json.dumps(dict(plain, SearchString="door")).encode())
+            self.assertEqual((status, json.loads(data)), (500, {"error": "search is down"}))
+            rules = self.sim.control("GET", "faults")["paths"]
+            self.assertEqual(rules[0]["bodyContains"], "SearchString")
+        finally:
+            self.sim.control("DELETE", "faults/path")
 
 
 class LifetimeTest(unittest.TestCase):

@@ -3,8 +3,9 @@
 # and TMPDIR, and, when ZYN_SESSION=1, its own D-Bus session with an unlocked
 # gnome-keyring serving the Secret Service; ZYN_PULSE=1 adds a PulseAudio
 # daemon with a null sink; ZYN_XVFB=1 an X server (Xvfb, one 1920x1040 screen)
-# on a free display for real windows. Everything it starts is stopped when
-# the test ends.
+# on a free display for real windows, and ZYN_WM=1 a window manager (openbox)
+# on it, so that windows get frames, stacking and minimising as on a desktop.
+# Everything it starts is stopped when the test ends.
 set -u
 self=$(readlink -f "$0")
 if [ -n "${ZYN_TEST_ROOT:-}" ]; then
@@ -33,6 +34,18 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# Waits until a server started in the background has written its file;
+# after 30 s shows the server's log and gives up.
+await_file() {  # <file> <server> <log>
+    for _ in $(seq 1 300); do
+        [ -s "$1" ] && return 0
+        sleep 0.1
+    done
+    echo "$2 did not start:" >&2
+    cat "$3" >&2
+    exit 1
+}
+
 if [ -n "${ZYN_IN_SESSION:-}" ]; then
     # The password unlocks (and on first use creates) the login keyring.
     eval "$(printf 'zyn-test' | gnome-keyring-daemon --unlock --components=secrets)"
@@ -55,19 +68,37 @@ fi
 
 if [ "${ZYN_XVFB:-0}" = 1 ]; then
     # -displayfd picks a free display and reports its number once it listens.
-    Xvfb -displayfd 7 -screen 0 1920x1040x24 -nolisten tcp -noreset \
-        7>"$root/xvfb.display" >"$root/xvfb.log" 2>&1 &
-    pids+=("$!")
-    for _ in $(seq 1 100); do
+    # Servers started at the same moment can pick the same number, and the
+    # later one then gives up: start another.
+    for attempt in 1 2 3 4 5; do
+        : >"$root/xvfb.display"
+        Xvfb -displayfd 7 -screen 0 1920x1040x24 -nolisten tcp -noreset \
+            7>"$root/xvfb.display" >"$root/xvfb.log" 2>&1 &
+        xvfb=$!
+        for _ in $(seq 1 100); do
+            [ -s "$root/xvfb.display" ] && break
+            kill -0 "$xvfb" 2>/dev/null || break
+            sleep 0.1
+        done
         [ -s "$root/xvfb.display" ] && break
-        sleep 0.1
+        kill "$xvfb" 2>/dev/null
+        wait "$xvfb" 2>/dev/null
+        sleep "0.$((RANDOM % 9 + 1))"
     done
     if [ ! -s "$root/xvfb.display" ]; then
         echo "Xvfb did not start:" >&2
         cat "$root/xvfb.log" >&2
         exit 1
     fi
+    pids+=("$xvfb")
     export DISPLAY=":$(head -n1 "$root/xvfb.display")" QT_QPA_PLATFORM=xcb
+
+    if [ "${ZYN_WM:-0}" = 1 ]; then
+        # Openbox runs the start-up command once it manages the screen.
+        openbox --sm-disable --startup "sh -c 'echo ready >\"$root/wm.ready\"'" >"$root/wm.log" 2>&1 &
+        pids+=("$!")
+        await_file "$root/wm.ready" openbox "$root/wm.log"
+    fi
 fi
 
 "$@"

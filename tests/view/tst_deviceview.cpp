@@ -8,6 +8,9 @@
 #include "video/core/videoapplication.h"
 #include "video/view/devicetypeviewcontroller.h"
 #include "video/view/deviceviewcontroller.h"
+#include "video/view/favoritesviewcontroller.h"
+
+#include "core/common/configuration.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -67,6 +70,9 @@ private slots:
     void directionsBecomeCommandWords_data();
     void directionsBecomeCommandWords();
     void holdAndRelease();
+    void operationsOnOneServer();
+    void conflictMeansAnotherOperatorHolds();
+    void favouritesOfOneServer();
     void userCommandRelayedOnce();
     void closedServerLeavesTheLists();
 
@@ -121,7 +127,7 @@ QStringList TestDeviceView::sentCameraCommands(const QString &camera) const
 
 void TestDeviceView::defaultListHoldsCamerasThenMicrophones()
 {
-    const QStringList expected{"cam-1", "cam-2", "cam-3", "cam-4", "cam-x", "mic-1", "mic-2"};
+    const QStringList expected{"cam-1", "cam-1", "cam-2", "cam-3", "cam-4", "cam-x", "mic-1", "mic-2"};
     QCOMPARE(ids(m_view->devices()), expected);
     QCOMPARE(ids(m_view->devices(QString(), 0)), expected);
 }
@@ -129,8 +135,8 @@ void TestDeviceView::defaultListHoldsCamerasThenMicrophones()
 void TestDeviceView::everyKindInListOrder()
 {
     QCOMPARE(ids(m_view->devices(QString(), 15)),
-             QStringList({"cam-1", "cam-2", "cam-3", "cam-4", "cam-x", "mic-1", "mic-2", "node-1", "node-2",
-                          "node-9", "cmd-1", "cmd-2", "cmd-9"}));
+             QStringList({"cam-1", "cam-1", "cam-2", "cam-3", "cam-4", "cam-x", "mic-1", "mic-2", "node-1",
+                          "node-2", "node-9", "cmd-1", "cmd-2", "cmd-9"}));
     QCOMPARE(ids(m_view->devices(QString(), DeviceTypeViewController::ViewComputer)),
              QStringList({"node-1", "node-2", "node-9"}));
     QCOMPARE(ids(m_view->devices(QString(), DeviceTypeViewController::ViewUserCommand
@@ -144,7 +150,7 @@ void TestDeviceView::nameFilterIgnoresCase_data()
     QTest::addColumn<int>("view");
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("capitals, cameras") << "REMOTE" << 1 << QStringList{"cam-1"};
-    QTest::newRow("capitals, cameras and microphones") << "ENTRANCE" << 0 << QStringList{"mic-1"};
+    QTest::newRow("capitals, cameras and microphones") << "ENTRANCE" << 0 << QStringList{"cam-1", "mic-1"};
     QTest::newRow("mixed case, cameras") << "wAREh" << 1 << QStringList{"cam-3"};
     QTest::newRow("part of a word, all kinds") << "gate" << 15 << QStringList{"cam-1", "cmd-1"};
 }
@@ -196,7 +202,7 @@ void TestDeviceView::ignoredSectionsAreDevices()
     QSignalSpy updated(m_view, &DeviceViewController::updated);
     m_view->ignoreSections(true);
     const QVariantList all = m_view->devices(QString(), 15);
-    QCOMPARE(all.size(), 13);
+    QCOMPARE(all.size(), 14);
     for (const QVariant &entry : all) {
         QCOMPARE(entry.toMap().value("sectionTitle").toString(), QStringLiteral("Devices"));
         QCOMPARE(entry.toMap().value("fav").toString(), QStringLiteral("Devices"));
@@ -208,11 +214,15 @@ void TestDeviceView::ignoredSectionsAreDevices()
 
 void TestDeviceView::idKnownToTwoServers()
 {
-    // The list keeps the later server's entry; the single lookup the first's.
+    // Each server's camera has its own entry, the first server's first; the
+    // single lookup without a server gives the first's.
     const QVariantList cameras = m_view->devices(QString(), 1);
-    QCOMPARE(ids(cameras).count("cam-1"), 1);
-    QCOMPARE(entryOf(cameras, "cam-1").value("serverId").toInt(), m_secondId);
-    QCOMPARE(entryOf(cameras, "cam-1").value("name").toString(), QStringLiteral("Remote gate"));
+    QCOMPARE(ids(cameras).mid(0, 2), QStringList({"cam-1", "cam-1"}));
+    QCOMPARE(cameras.at(0).toMap().value("serverId").toInt(), m_firstId);
+    QCOMPARE(cameras.at(0).toMap().value("name").toString(), QStringLiteral("Entrance"));
+    QCOMPARE(cameras.at(1).toMap().value("serverId").toInt(), m_secondId);
+    QCOMPARE(cameras.at(1).toMap().value("name").toString(), QStringLiteral("Remote gate"));
+    QCOMPARE(cameras.at(1).toMap().value("sectionTitle").toString(), QStringLiteral("node-9"));
     const QVariantMap first = m_view->device("cam-1").toMap();
     QCOMPARE(first.value("serverId").toInt(), m_firstId);
     QCOMPARE(first.value("name").toString(), QStringLiteral("Entrance"));
@@ -301,6 +311,101 @@ void TestDeviceView::holdAndRelease()
     QVERIFY(!m_view->hold("cam-1"));
     QVERIFY(!m_view->release("nothing"));
     QVERIFY(!m_view->isInTrace("cam-2", 4242));
+}
+
+void TestDeviceView::operationsOnOneServer()
+{
+    // With a server id an operation goes to that server's camera or
+    // nowhere, and every outcome names the server that answered.
+    QSignalSpy done(m_view, &DeviceViewController::serverDeviceCommandExecuted);
+    QSignalSpy held(m_view, &DeviceViewController::serverDeviceHeld);
+    QSignalSpy released(m_view, &DeviceViewController::serverDeviceReleased);
+    QSignalSpy executed(m_view, &DeviceViewController::serverCommandExecuted);
+    m_first->clearRequests();
+    QVERIFY(!m_view->executeDeviceCommand("cam-2", DeviceTypeViewController::Left, QVariant(), m_secondId));
+    QVERIFY(!m_view->hold("cam-4", m_secondId));
+    QVERIFY(!m_view->release("cam-4", 4242));
+    QVERIFY(m_view->executeDeviceCommand("cam-2", DeviceTypeViewController::Preset, 1, m_firstId));
+    QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 10000);
+    QCOMPARE(done.first(), QVariantList({m_firstId, "cam-2", int(PtzDirectionChosePreset), true}));
+    QCOMPARE(sentCameraCommands("cam-2"), QStringList{"command=ChosePreset&param=1"});
+
+    QVERIFY(m_view->hold("cam-4", m_firstId));
+    QTRY_COMPARE_WITH_TIMEOUT(held.count(), 1, 10000);
+    QCOMPARE(held.first(), QVariantList({m_firstId, "cam-4", true}));
+    QVERIFY(m_view->release("cam-4", m_firstId));
+    QTRY_COMPARE_WITH_TIMEOUT(released.count(), 1, 10000);
+    QCOMPARE(released.first(), QVariantList({m_firstId, "cam-4", true}));
+
+    QVERIFY(m_view->executeCommand("cmd-9", m_secondId));
+    QTRY_COMPARE_WITH_TIMEOUT(executed.count(), 1, 10000);
+    QCOMPARE(executed.first(), QVariantList({m_secondId, "cmd-9", true}));
+}
+
+void TestDeviceView::conflictMeansAnotherOperatorHolds()
+{
+    // An operator of another client holds the camera: the server answers
+    // the preset with a conflict, and only that server's camera is marked.
+    QSignalSpy done(m_view, &DeviceViewController::serverDeviceCommandExecuted);
+    m_first->control("POST", "telemetry", {{"camera", "cam-4"}, {"holder", "desk 2"}});
+    QVERIFY(m_view->executeDeviceCommand("cam-4", DeviceTypeViewController::Preset, 2, m_firstId));
+    QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 10000);
+    QCOMPARE(done.first(), QVariantList({m_firstId, "cam-4", int(PtzDirectionChosePreset), false}));
+    QVERIFY(m_view->isHeldElsewhere("cam-4", m_firstId));
+    QVERIFY(!m_view->isHeldElsewhere("cam-4", m_secondId));
+    QVERIFY(!m_view->isHeldElsewhere("cam-2", m_firstId));
+
+    // Another refusal is no conflict; an accepted command ends the mark.
+    m_first->control("POST", "telemetry", {{"camera", "cam-4"}});
+    QVERIFY(m_view->executeDeviceCommand("cam-4", DeviceTypeViewController::Preset, 7, m_firstId));
+    QTRY_COMPARE_WITH_TIMEOUT(done.count(), 2, 10000);
+    QCOMPARE(done.last().at(3).toBool(), false);
+    QVERIFY(m_view->isHeldElsewhere("cam-4", m_firstId));
+    QVERIFY(m_view->executeDeviceCommand("cam-4", DeviceTypeViewController::Preset, 2, m_firstId));
+    QTRY_COMPARE_WITH_TIMEOUT(done.count(), 3, 10000);
+    QCOMPARE(done.last().at(3).toBool(), true);
+    QVERIFY(!m_view->isHeldElsewhere("cam-4", m_firstId));
+}
+
+void TestDeviceView::favouritesOfOneServer()
+{
+    const QString firstUuid = VideoApplication::instance()->server(m_firstId)->uuid();
+    const QString secondUuid = VideoApplication::instance()->server(m_secondId)->uuid();
+    FavoritesViewController registration;
+    ConfigParamPtr stored = Configuration::instance()->getParam(QLatin1String(FavoritesViewController::favoritesKey));
+    auto storedList = [&] {
+        return QJsonDocument::fromJson(Configuration::instance()
+                                               ->getParam(QLatin1String(FavoritesViewController::favoritesKey))
+                                               ->valueAsVariant()
+                                               .toByteArray())
+                .toVariant()
+                .toStringList();
+    };
+    // A bare id, as an older file holds it, is a favourite on every server.
+    stored->setValueAsVariant(QByteArray("[\"cam-1\"]"));
+    FavoritesViewController favorites;
+    QVERIFY(favorites.isFavorite("cam-1", m_firstId));
+    QVERIFY(favorites.isFavorite("cam-1", m_secondId));
+    QVERIFY(favorites.isFavorite("cam-1"));
+
+    // Taking it from one server leaves it to the other under its own key.
+    favorites.removeFromFavorites("cam-1", m_firstId);
+    QVERIFY(!favorites.isFavorite("cam-1", m_firstId));
+    QVERIFY(favorites.isFavorite("cam-1", m_secondId));
+    QCOMPARE(storedList(), QStringList{FavoritesViewController::serverKey(secondUuid, "cam-1")});
+
+    favorites.addToFavorites("cam-2", m_firstId);
+    favorites.addToFavorites("cam-2", m_firstId);
+    favorites.addToFavorites("cam-2", 4242);
+    QVERIFY(favorites.isFavorite("cam-2", m_firstId));
+    QVERIFY(!favorites.isFavorite("cam-2", m_secondId));
+    QVERIFY(!favorites.isFavorite("cam-2"));
+    QCOMPARE(storedList(), QStringList({FavoritesViewController::serverKey(secondUuid, "cam-1"),
+                                        FavoritesViewController::serverKey(firstUuid, "cam-2")}));
+    QCOMPARE(FavoritesViewController::serverKey(firstUuid, "cam-2"), firstUuid + "/cam-2");
+    favorites.removeFromFavorites("cam-1", m_secondId);
+    QCOMPARE(storedList(), QStringList{FavoritesViewController::serverKey(firstUuid, "cam-2")});
+    stored->setValueAsVariant(QByteArray());
 }
 
 void TestDeviceView::userCommandRelayedOnce()

@@ -7,6 +7,7 @@
 
 #include "video/core/journalcontroller.h"
 #include "video/core/videoapplication.h"
+#include "video/core/vorlanapi.h"
 #include "video/view/journalviewcontroller.h"
 
 #include "core/common/configuration.h"
@@ -61,6 +62,11 @@ private slots:
     void answersMatchTheirOwnServer();
     void categoriesSortedAsText();
     void updatedOnClose();
+    void failedHistoryTellsWhy_data();
+    void failedHistoryTellsWhy();
+    void pullAgainAsksForTheSamePage();
+    void unsentHistoryTellsWhy();
+    void newSearchStartsFromTheFirstPage();
 
 private:
     // Waits for as many further answers.
@@ -272,8 +278,11 @@ void TestJournalView::newEventsComeLatestFirst()
     QCOMPARE(m_view->historyEvents().size(), 50);
 
     QSignalSpy subjects(m_view, &JournalViewController::journalEvents);
+    QSignalSpy historyAnswers(m_view, &JournalViewController::historyAnswered);
     pollEvents({{"node-1", "1", "cam-1", "E1"}, {"node-1", "1", "cam-1", "E2"}, {"node-1", "1", "cam-1", "E3"}},
                subjects);
+    // Polling answers say nothing about a page of the history.
+    QCOMPARE(historyAnswers.count(), 0);
     // The server answers newest first (E3, E2, E1); each event sorted in goes
     // in front of the list.
     QCOMPARE(texts(m_view->newEvents()), QStringList({"E1", "E2", "E3"}));
@@ -380,6 +389,109 @@ void TestJournalView::updatedOnClose()
     QSignalSpy updated(m_view, &JournalViewController::updated);
     VideoApplication::instance()->closeServer(m_id);
     QTRY_VERIFY_WITH_TIMEOUT(updated.contains(QVariantList{m_id}), 10000);
+}
+
+void TestJournalView::failedHistoryTellsWhy_data()
+{
+    QTest::addColumn<QJsonObject>("fault");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("error status with a text") << QJsonObject{{"status", 500}, {"error", "journal store offline"}}
+                                              << "journal store offline";
+    QTest::newRow("error status with a page") << QJsonObject{{"status", 502}, {"body", "<html>Bad gateway</html>"}}
+                                              << "<html>Bad gateway</html>";
+    QTest::newRow("bare error status") << QJsonObject{{"status", 500}} << "the server gave no reason";
+    QTest::newRow("no answer") << QJsonObject{{"hang", true}} << "No reply from the server";
+}
+
+// A failed history answer is told apart from an empty one, with its reason;
+// the same page asked for again then arrives.
+void TestJournalView::failedHistoryTellsWhy()
+{
+    QFETCH(QJsonObject, fault);
+    QFETCH(QString, reason);
+    QJsonObject rule = fault;
+    rule.insert("path", journalOfNode2);
+    m_sim->control("POST", "faults/path", rule);
+    vorlan::Api *api = vorlan::Api::instance();
+    const int replyTimeout = api->replyTimeout();
+    api->setReplyTimeout(2000);
+    QSignalSpy answers(m_view, &JournalViewController::pulledAppend);
+    QSignalSpy outcomes(m_view, &JournalViewController::historyAnswered);
+    m_view->pullFilters(m_id, QStringLiteral("node-2"), QString(), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(outcomes.count(), 1, 15000);
+    api->setReplyTimeout(replyTimeout);
+    QCOMPARE(answers.count(), 1);
+    QCOMPARE(outcomes.first().at(0).toBool(), false);
+    QCOMPARE(outcomes.first().at(1).toInt(), 0);
+    QVERIFY2(outcomes.first().at(2).toString().contains(reason), qPrintable(outcomes.first().at(2).toString()));
+    QVERIFY(m_view->historyEvents().isEmpty());
+
+    QVERIFY(m_sim->clearFaults());
+    QVERIFY(m_view->pullAgain());
+    QTRY_COMPARE_WITH_TIMEOUT(outcomes.count(), 2, 15000);
+    QCOMPARE(outcomes.last(), (QVariantList{true, 50, QString()}));
+    QCOMPARE(m_view->historyEvents().size(), 50);
+}
+
+// The page that failed is asked for again, not the one after it.
+void TestJournalView::pullAgainAsksForTheSamePage()
+{
+    QSignalSpy outcomes(m_view, &JournalViewController::historyAnswered);
+    const QString from = QDateTime::currentDateTime().addDays(-3).toString(Qt::ISODate);
+    const QString to = QDateTime::currentDateTime().toString(Qt::ISODate);
+    m_view->pullFilters(m_id, QStringLiteral("node-1"), from, to);
+    QTRY_COMPARE_WITH_TIMEOUT(outcomes.count(), 1, 15000);
+    m_sim->control("POST", "faults/path", {{"path", journalOfNode1}, {"status", 500}, {"count", 1}});
+    m_view->pullDown();
+    QTRY_COMPARE_WITH_TIMEOUT(outcomes.count(), 2, 15000);
+    QCOMPARE(outcomes.last().first().toBool(), false);
+    QVERIFY(m_view->pullAgain());
+    QTRY_COMPARE_WITH_TIMEOUT(outcomes.count(), 3, 15000);
+    QCOMPARE(outcomes.last().first().toBool(), true);
+    QStringList offsets;
+    for (const QJsonObject &request : m_sim->requests(journalOfNode1))
+        offsets << QUrlQuery(request.value("rawQuery").toString()).queryItemValue("offset");
+    QCOMPARE(offsets, (QStringList{"0", "50", "50"}));
+    QCOMPARE(m_view->historyEvents().size(), 100);
+}
+
+// The same query asked again is its next page; after restartHistory() (a
+// new search of the operator) it is its first page again.
+void TestJournalView::newSearchStartsFromTheFirstPage()
+{
+    QSignalSpy outcomes(m_view, &JournalViewController::historyAnswered);
+    const QString from = QDateTime::currentDateTime().addDays(-3).toString(Qt::ISODate);
+    const QString to = QDateTime::currentDateTime().toString(Qt::ISODate);
+    m_view->pullFilters(m_id, QStringLiteral("node-1"), from, to);
+    QTRY_COMPARE_WITH_TIMEOUT(outcomes.count(), 1, 15000);
+    m_view->pullFilters(m_id, QStringLiteral("node-1"), from, to);
+    QTRY_COMPARE_WITH_TIMEOUT(outcomes.count(), 2, 15000);
+    m_view->restartHistory(m_id);
+    m_view->pullFilters(m_id, QStringLiteral("node-1"), from, to);
+    QTRY_COMPARE_WITH_TIMEOUT(outcomes.count(), 3, 15000);
+    QStringList offsets;
+    for (const QJsonObject &request : m_sim->requests(journalOfNode1))
+        offsets << QUrlQuery(request.value("rawQuery").toString()).queryItemValue("offset");
+    QCOMPARE(offsets, (QStringList{"0", "50", "0"}));
+}
+
+// A history request that cannot go out says so at once, so a page never
+// waits for an answer that will not come.
+void TestJournalView::unsentHistoryTellsWhy()
+{
+    QString error;
+    const int idle = VideoApplication::instance()->addServer(
+            simServer(*m_sim, SimulatorProcess::defaultUser(), SimulatorProcess::defaultPassword()), error);
+    QSignalSpy outcomes(m_view, &JournalViewController::historyAnswered);
+    m_view->pullDown();
+    m_view->pull(idle, QStringLiteral("node-1"));
+    m_view->pullFilters(idle, QStringLiteral("node-1"), QString(), QString());
+    QCOMPARE(outcomes.count(), 3);
+    for (const QList<QVariant> &outcome : qAsConst(outcomes))
+        QCOMPARE(outcome, (QVariantList{false, 0, QStringLiteral("The server is not open.")}));
+    // Nothing went out, so there is no page to ask for again.
+    QVERIFY(!m_view->pullAgain());
+    QVERIFY(m_sim->requests(journalOfNode1).isEmpty());
 }
 
 QTEST_MAIN(TestJournalView)

@@ -19,11 +19,16 @@ class PathRule:
         self.reset = bool(conf.get("reset", False))
         self.delay_ms = int(conf.get("delayMs", 0))
         self.count = int(conf.get("count", -1))
+        # Only requests whose body holds this text, e.g. one kind of query
+        # among others on the same path.
+        self.body_contains = conf.get("bodyContains") or ""
 
-    def matches(self, method, path):
+    def matches(self, method, path, body=""):
         if self.count == 0:
             return False
         if self.method and self.method != method:
+            return False
+        if self.body_contains and self.body_contains not in body:
             return False
         if self.regex:
             return self.regex.fullmatch(path) is not None
@@ -33,7 +38,7 @@ class PathRule:
         return {"path": self.path, "prefix": self.prefix, "regex": bool(self.regex), "method": self.method,
                 "status": self.status, "error": self.error, "body": self.body,
                 "json": self.json, "hang": self.hang, "reset": self.reset, "delayMs": self.delay_ms,
-                "count": self.count}
+                "count": self.count, "bodyContains": self.body_contains}
 
 
 class Faults:
@@ -79,9 +84,9 @@ class Faults:
                 return True
         return False
 
-    def path_rule(self, method, path):
+    def path_rule(self, method, path, body=""):
         for rule in self.paths:
-            if rule.matches(method, path):
+            if rule.matches(method, path, body):
                 if rule.count > 0:
                     rule.count -= 1
                 return rule

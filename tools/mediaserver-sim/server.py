@@ -21,6 +21,8 @@ PTZ_COMMANDS = {
     "StopTrace", "OccupyTelemetring", "FreeTelemetring",
 }
 HANG_SECONDS = 3600
+# Prefix of the telemetry holders set through the control endpoint.
+OTHER_OPERATOR = "operator:"
 # The rules of a strict server; each refusal can also be forced by a test.
 STRICT_CHECKS = ("contentType", "missingItems", "firstSource", "unknownSource", "poolTime",
                  "repeatedItem", "deviceType")
@@ -119,7 +121,7 @@ class Simulator:
         return reply
 
     async def answer(self, request, path, body):
-        rule = self.faults.path_rule(request.method, path)
+        rule = self.faults.path_rule(request.method, path, body)
         if rule:
             reply = await self.apply_rule(rule, request)
             if reply is not None:
@@ -280,10 +282,14 @@ class Simulator:
         if command not in PTZ_COMMANDS:
             return json_reply({"error": "unknown command"})
         holder = self.telemetry.get(camera_id)
+        held_elsewhere = holder and holder != call.session.id and self.holder_alive(holder)
         if command == "OccupyTelemetring":
-            if holder and holder != call.session.id and self.sessions.find(holder):
+            if held_elsewhere:
                 return json_reply({"error": "telemetry is occupied by another user"})
             self.telemetry[camera_id] = call.session.id
+        elif held_elsewhere and command != "FreeTelemetring":
+            # Another operator steers the camera: a conflict, not a bad request.
+            return error_reply(409, "telemetry is occupied by another user")
         elif command == "FreeTelemetring":
             self.telemetry.pop(camera_id, None)
         elif command in ("ChosePreset", "Trace"):
@@ -295,6 +301,11 @@ class Simulator:
                 return json_reply({"error": "no such " + kind[:-1]})
         self.record_command(call, camera_id, command, param)
         return json_reply({"ID": camera_id, "command": command})
+
+    def holder_alive(self, holder):
+        # An operator of another client (set through the control endpoint)
+        # holds until released there; a session of this server while it lives.
+        return holder.startswith(OTHER_OPERATOR) or self.sessions.find(holder) is not None
 
     def record_command(self, call, device_id, command, param):
         self.commands.append({"time": time.time(), "device": device_id, "command": command,
@@ -335,6 +346,7 @@ class Simulator:
             ("DELETE", "faults/path"): self.c_fault_path_clear,
             ("POST", "faults/strict"): self.c_fault_strict,
             ("POST", "sessions/expire"): self.c_sessions_expire,
+            ("POST", "telemetry"): self.c_telemetry,
             ("POST", "config"): self.c_config,
         }
         for extra in self.extras:
@@ -393,6 +405,17 @@ class Simulator:
             self.sessions.expire(conf["id"])
         else:
             self.sessions.expire_all()
+
+    def c_telemetry(self, conf, request):
+        camera = conf.get("camera")
+        device = self.inventory.by_id.get(camera)
+        if not device or device["kind"] != "camera":
+            return error_dict("no such camera")
+        holder = conf.get("holder")
+        if holder:
+            self.telemetry[camera] = OTHER_OPERATOR + str(holder)
+        else:
+            self.telemetry.pop(camera, None)
 
     def c_config(self, conf, request):
         if "sessionTimeout" in conf:

@@ -21,6 +21,7 @@ int Channel::m_channelCounter = 0;
 namespace {
 
 const int AliveLimitSecs = 20;
+const int HttpNotFound = 404;
 
 qint64 nowSecs()
 {
@@ -149,10 +150,20 @@ void Channel::stopStream()
         return;
     if (!VideoApplication::instance()->server(m_serverId))
         return;
-    const QString path = stopPath(streamId);
-    if (!path.isEmpty())
-        vorlan::Api::instance()->discardResultWhenFinished(
-            vorlan::Api::instance()->delSession(m_serverId, path, QVariantMap(), true));
+    sendStop(stopPath(streamId));
+}
+
+void Channel::sendStop(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    // The socket is closed before the stop goes out, and a server that ends
+    // a stream with its socket no longer knows it then: its 404 is the
+    // stream's expected end.
+    vorlan::Api *api = vorlan::Api::instance();
+    const int id = api->delSession(m_serverId, path, QVariantMap(), true);
+    api->setExpectedFailure(id, HttpNotFound);
+    api->discardResultWhenFinished(id);
 }
 
 QByteArray Channel::data()
@@ -286,11 +297,8 @@ void Channel::slotApiFinished(int taskId, bool ok)
         const QVariantMap result = api->getResult(taskId).toMap();
         api->discardResult(taskId);
         const QString streamId = result.value(QStringLiteral("Stream")).toString();
-        if (ok && !streamId.isEmpty() && VideoApplication::instance()->server(m_serverId)) {
-            const QString path = stopPath(streamId);
-            if (!path.isEmpty())
-                api->discardResultWhenFinished(api->delSession(m_serverId, path, QVariantMap(), true));
-        }
+        if (ok && !streamId.isEmpty() && VideoApplication::instance()->server(m_serverId))
+            sendStop(stopPath(streamId));
         return;
     }
     if (taskId != m_createTranslationId || taskId == -1)

@@ -106,6 +106,8 @@ private:
     // Stops the server's stream the channel holds, if any.
     void stopStream();
     QString stopPath(const QString &streamId) const;
+    // Sends the stop request of a stream; an empty path sends nothing.
+    void sendStop(const QString &path);
     void abandonPendingRequest();
     void startReconnect();
 

@@ -135,8 +135,13 @@ void DecompressController::slotDecompressFinished(QString id)
     DecompressThread *thread = static_cast<DecompressThread *>(sender());
     if (!m_decompList.contains(thread))
         return; // from a pool that was stopped meanwhile
+    // A device cleared after its frames were announced has nothing left to
+    // take: it gets no buffer again, which would outlive its channel.
+    const DecompressedList frames = thread->image(id);
+    if (frames.isEmpty())
+        return;
     DecompressedList &buffer = m_decompressedImages[id];
-    buffer.append(thread->image(id));
+    buffer.append(frames);
     const int limit = qMax(0, bufferLimit());
     if (buffer.size() > limit)
         buffer.erase(buffer.begin(), buffer.begin() + (buffer.size() - limit));

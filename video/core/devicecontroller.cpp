@@ -9,6 +9,9 @@
 namespace {
 
 const Devices InitialKinds = DeviceTypeCamera | DeviceTypeMicrophone | DeviceTypeComputer;
+// The server's answer to a command on a camera whose telemetry another
+// operator holds.
+const int HttpConflict = 409;
 
 // The order in which devices() lists the kinds.
 const DeviceType ListOrder[] = {DeviceTypeCamera, DeviceTypeMicrophone, DeviceTypeComputer,
@@ -66,6 +69,7 @@ DeviceController::DeviceController(int serverId)
 
 void DeviceController::init()
 {
+    m_heldElsewhere.clear();
     m_getInitCommandsReq = -1;
     m_getInitDeivcesReq = pullDevicesPrivate(InitialKinds);
     if (m_getInitDeivcesReq == -1) {
@@ -247,6 +251,17 @@ void DeviceController::undoTraceChange(int taskId, bool ok)
         m_traces.remove(change.camera);
 }
 
+void DeviceController::takeCameraAnswer(int taskId, const QString &camera, bool ok)
+{
+    vorlan::Api *api = vorlan::Api::instance();
+    const int status = api->errorStatus(taskId);
+    api->discardResult(taskId);
+    if (ok)
+        m_heldElsewhere.remove(camera);
+    else if (status == HttpConflict)
+        m_heldElsewhere.insert(camera);
+}
+
 void DeviceController::slotApiFinished(int taskId, bool ok)
 {
     vorlan::Api *api = vorlan::Api::instance();
@@ -289,13 +304,13 @@ void DeviceController::slotApiFinished(int taskId, bool ok)
     if (m_ptzResultMap.contains(taskId)) {
         const PtzResult result = m_ptzResultMap.take(taskId);
         undoTraceChange(taskId, ok);
-        api->discardResult(taskId);
+        takeCameraAnswer(taskId, result.camera, ok);
         emit deviceCommandExecuted(result.camera, result.command, ok);
         return;
     }
     if (m_holdPtzMap.contains(taskId)) {
         const QString id = m_holdPtzMap.take(taskId);
-        api->discardResult(taskId);
+        takeCameraAnswer(taskId, id, ok);
         if (ok && !m_heldDevices.contains(id))
             m_heldDevices.append(id);
         emit deviceHeld(id, ok);

@@ -35,6 +35,10 @@ public:
     bool release(const QString &id);
     bool isDeviceHeld(const QString &id) const { return m_heldDevices.contains(id); }
     bool isInTrace(const QString &id) const { return m_traces.contains(id); }
+    // Whether a camera-control answer for the camera was a conflict (HTTP
+    // 409) since its last accepted command: another operator holds its
+    // telemetry. Every new session forgets it.
+    bool isHeldElsewhere(const QString &id) const { return m_heldElsewhere.contains(id); }
 
     // The devices of one list reply, in reply order.
     static DeviceList parseDeviceList(const QVariant &reply);
@@ -74,6 +78,9 @@ private:
     bool isPtzDevice(const QString &id) const;
     bool sendTelemetry(const QString &id, PtzDirectionsType command, QMap<int, QString> *pending);
     void undoTraceChange(int taskId, bool ok);
+    // Takes what the facade keeps for a camera-control answer and notes a
+    // conflict with another operator.
+    void takeCameraAnswer(int taskId, const QString &camera, bool ok);
 
     int m_getInitDeivcesReq = -1;
     int m_getInitCommandsReq = -1;
@@ -83,6 +90,7 @@ private:
     QMap<int, QString> m_releasePtzMap;
     QMap<int, TraceChange> m_traceChanges;
     QStringList m_heldDevices;
+    QSet<QString> m_heldElsewhere;
     QMap<QString, bool> m_traces;
     DeviceTypeMap m_deviceTypeMap;
     DeviceList m_devices;

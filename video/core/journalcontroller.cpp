@@ -6,6 +6,8 @@
 #include "core/common/logtext.h"
 
 #include <QDebug>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace Journal {
 
@@ -101,11 +103,27 @@ void JournalController::pull(const QString &computerId, const QDateTime &from, c
     current.pull(serverId());
 }
 
+void JournalController::restartHistory()
+{
+    // A blank query equals no real one; an answer still on its way to the
+    // forgotten query finds no request of its id.
+    history() = ComputerRequest(AppendRequest);
+}
+
 void JournalController::continuePull()
 {
     ComputerRequest &current = history();
     current.IncOffset();
     current.pull(serverId());
+}
+
+bool JournalController::repeatPull()
+{
+    ComputerRequest &current = history();
+    if (current.computerId().isEmpty())
+        return false;
+    current.pull(serverId());
+    return !current.isEmpty();
 }
 
 void JournalController::pullNotifications(const QList<QString> &computerIds)
@@ -160,7 +178,23 @@ void JournalController::slotApiFinished(int taskId, bool ok)
     if (m_requestChannels.at(index).getRequestType() == Categories)
         takeCategories(index, ok, result);
     else
-        takeEvents(index, taskId, ok, result);
+        takeEvents(index, taskId, ok, result, ok ? QString() : failureText(error, rawError));
+}
+
+QString JournalController::failureText(const QString &error, const QByteArray &rawError)
+{
+    if (!error.isEmpty())
+        return error;
+    // A failed status: the server's {"error": ...} when it sent one, else the
+    // start of what it sent.
+    const QJsonObject object = QJsonDocument::fromJson(rawError).object();
+    const QString reported = object.value(QStringLiteral("error")).toString();
+    if (!reported.isEmpty())
+        return reported.left(LogText::previewLength);
+    const QString raw = QString::fromUtf8(rawError).simplified();
+    if (!raw.isEmpty())
+        return raw.left(LogText::previewLength);
+    return tr("The journal request failed and the server gave no reason.");
 }
 
 void JournalController::takeCategories(int index, bool ok, const QVariant &result)
@@ -180,20 +214,24 @@ void JournalController::takeCategories(int index, bool ok, const QVariant &resul
     sendInited(ok);
 }
 
-void JournalController::takeEvents(int index, int taskId, bool ok, const QVariant &result)
+void JournalController::takeEvents(int index, int taskId, bool ok, const QVariant &result,
+                                   const QString &errorText)
 {
     EventList events;
+    QString failure = errorText;
     if (ok) {
         const QVariantMap answer = result.toMap();
         if (!answer.contains(QStringLiteral("Results"))) {
             qWarning() << "journal answer of server" << serverId() << "holds no \"Results\"";
             ok = false;
+            failure = tr("The server's journal answer holds no events list.");
         }
         const QVariantList list = answer.value(QStringLiteral("Results")).toList();
         for (const QVariant &element : list)
             events.append(Event::FromVariantMap(element.toMap(), m_categories));
     }
     m_requestChannels[index].setResult(events);
+    m_requestChannels[index].setErrorString(failure);
     emit pulled(taskId, ok);
 }
 

@@ -35,6 +35,13 @@ public:
     void pull(const QString &computerId, const QDateTime &from, const QDateTime &to,
               const QString &searchString = QString(), const QVariantList &categories = QVariantList());
     void continuePull();
+    // Forgets the history query's page, so that the next pull starts from the
+    // first page even when it asks the same as the last one.
+    void restartHistory();
+    // Sends the current history query again at the page it is on, as after a
+    // failed answer; false when there is none to send (never pulled, or the
+    // server was closed since) or the server is not active.
+    bool repeatPull();
     void pullNotifications(const QList<QString> &computerIds);
     // One polling tick.
     void continuePullNotifications();
@@ -58,7 +65,8 @@ private:
     ComputerRequest &history();
     ComputerRequest &notFound();
     void takeCategories(int index, bool ok, const QVariant &result);
-    void takeEvents(int index, int taskId, bool ok, const QVariant &result);
+    void takeEvents(int index, int taskId, bool ok, const QVariant &result, const QString &errorText);
+    static QString failureText(const QString &error, const QByteArray &rawError);
 
     QList<ComputerRequest> m_requestChannels;
     EventCatMap m_categories;

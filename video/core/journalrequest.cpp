@@ -76,6 +76,7 @@ void ComputerRequest::pull(int serverId)
 {
     m_isCompleted = false;
     m_retryCounter = 0;
+    m_errorString.clear();
     if (m_computerId.isEmpty()) {
         // The server would read the path as another resource.
         qWarning() << "journal query without a computer id not sent";

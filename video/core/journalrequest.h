@@ -47,6 +47,10 @@ public:
     void setResult(const EventList &events);
     // Marks the answer taken.
     EventList getResult();
+    // Why the last answer failed; empty after a good one and from each
+    // sending on.
+    QString errorString() const { return m_errorString; }
+    void setErrorString(const QString &errorString) { m_errorString = errorString; }
 
     bool isEmpty() const { return m_requestId == -1; }
     bool isRequestCompleted() const { return m_isCompleted; }
@@ -85,6 +89,7 @@ private:
     int m_retryCounter = 0;
     bool m_isCompleted = false;
     EventList m_events;
+    QString m_errorString;
 
     static const int m_constRetryCounterLimit = 5;
 };

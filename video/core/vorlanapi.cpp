@@ -237,6 +237,7 @@ void Api::discardResult(int requestId)
     getResult(requestId);
     errorString(requestId);
     rawError(requestId);
+    errorStatus(requestId);
 }
 
 void Api::discardResultWhenFinished(int requestId)

@@ -23,6 +23,10 @@ QuorLoginDialog::QuorLoginDialog()
     , m_viewControllerS(new SessionViewController(nullptr))
     , m_viewControllerC(new ConfigViewController(nullptr))
 {
+    // The window's size is the operator's (and the stored one); the document
+    // follows it. Sized by the document instead, the window would take its
+    // old height back while a resize reached the document one side at a time.
+    setResizeMode(QQuickView::SizeRootObjectToView);
     rootContext()->setContextProperty(QStringLiteral("ViewControllerSession"), m_viewControllerS);
     rootContext()->setContextProperty(QStringLiteral("ViewControllerConfig"), m_viewControllerC);
     logQmlLoadErrors(this);

@@ -72,6 +72,13 @@ bool hasComputer(DeviceController *controller, const QString &computer)
     return false;
 }
 
+// Each direction is the camera operation one higher; anything else is none.
+PtzDirectionsType cameraOperation(int command)
+{
+    const bool known = command >= DeviceTypeViewController::Left && command <= DeviceTypeViewController::StopTrace;
+    return known ? static_cast<PtzDirectionsType>(command + 1) : PtzDirectionNo;
+}
+
 // The order in which devices() lists the kinds.
 const DeviceTypeViewController::View listOrder[] = {
     DeviceTypeViewController::ViewCamera, DeviceTypeViewController::ViewMicrophone,
@@ -112,6 +119,47 @@ void DeviceViewController::connectServer(const MediaServerPtr &server)
             Qt::UniqueConnection);
     connect(controller, &DeviceController::deviceCommandExecuted, this,
             &DeviceViewController::deviceCommandExecuted, Qt::UniqueConnection);
+    connect(controller, &DeviceController::commandExecuted, this, &DeviceViewController::slotCommandExecuted,
+            Qt::UniqueConnection);
+    connect(controller, &DeviceController::deviceHeld, this, &DeviceViewController::slotDeviceHeld,
+            Qt::UniqueConnection);
+    connect(controller, &DeviceController::deviceReleased, this, &DeviceViewController::slotDeviceReleased,
+            Qt::UniqueConnection);
+    connect(controller, &DeviceController::deviceCommandExecuted, this,
+            &DeviceViewController::slotDeviceCommandExecuted, Qt::UniqueConnection);
+}
+
+int DeviceViewController::senderServerId() const
+{
+    const auto *controller = qobject_cast<const DeviceController *>(sender());
+    return controller ? controller->serverId() : -1;
+}
+
+void DeviceViewController::slotCommandExecuted(const QString &id, bool ok)
+{
+    emit serverCommandExecuted(senderServerId(), id, ok);
+}
+
+void DeviceViewController::slotDeviceHeld(const QString &deviceId, bool ok)
+{
+    emit serverDeviceHeld(senderServerId(), deviceId, ok);
+}
+
+void DeviceViewController::slotDeviceReleased(const QString &deviceId, bool ok)
+{
+    emit serverDeviceReleased(senderServerId(), deviceId, ok);
+}
+
+void DeviceViewController::slotDeviceCommandExecuted(const QString &deviceId, int command, bool ok)
+{
+    emit serverDeviceCommandExecuted(senderServerId(), deviceId, command, ok);
+}
+
+QString DeviceViewController::entryKey(const QString &deviceId, int serverId)
+{
+    // The separator sorts below every printable character, so the key of
+    // "cam-1" still comes before that of "cam-10".
+    return deviceId + QChar(0x1f) + QStringLiteral("%1").arg(serverId, 10, 10, QLatin1Char('0'));
 }
 
 void DeviceViewController::init()
@@ -123,7 +171,7 @@ void DeviceViewController::init()
             if (!isViewKind(device->type()))
                 continue;
             const auto kind = static_cast<DeviceTypeViewController::View>(device->type());
-            m_devicesMap[kind].insert(device->id(), createDeviceMap(device, server->id()));
+            m_devicesMap[kind].insert(entryKey(device->id(), server->id()), createDeviceMap(device, server->id()));
         }
     }
 }
@@ -226,12 +274,34 @@ bool DeviceViewController::executeCommand(QString id, int serverId)
 
 bool DeviceViewController::executeDeviceCommand(QString deviceId, int command, QVariant param)
 {
-    // Each direction is the camera operation one higher; anything else is none.
-    const bool known = command >= DeviceTypeViewController::Left && command <= DeviceTypeViewController::StopTrace;
-    const auto operation = known ? static_cast<PtzDirectionsType>(command + 1) : PtzDirectionNo;
+    const PtzDirectionsType operation = cameraOperation(command);
     return ServerOrder::firstToAnswer([&](const MediaServerPtr &server) {
         return server->deviceController()->executeDeviceCommand(deviceId, operation, param);
     });
+}
+
+bool DeviceViewController::executeDeviceCommand(QString deviceId, int command, QVariant param, int serverId)
+{
+    DeviceController *controller = deviceController(serverId);
+    return controller && controller->executeDeviceCommand(deviceId, cameraOperation(command), param);
+}
+
+bool DeviceViewController::hold(QString deviceId, int serverId)
+{
+    DeviceController *controller = deviceController(serverId);
+    return controller && controller->hold(deviceId);
+}
+
+bool DeviceViewController::release(QString deviceId, int serverId)
+{
+    DeviceController *controller = deviceController(serverId);
+    return controller && controller->release(deviceId);
+}
+
+bool DeviceViewController::isHeldElsewhere(QString id, int serverId)
+{
+    DeviceController *controller = deviceController(serverId);
+    return controller && controller->isHeldElsewhere(id);
 }
 
 bool DeviceViewController::hold(QString deviceId)

@@ -29,6 +29,11 @@ public:
 
     QVariantMap createDeviceMap(DevicePtr device, int serverId) const;
 
+    // The key of an entry in the lists: two servers may report the same
+    // device id, and each keeps its own entry. Within a kind the entries
+    // stay ordered by device id, then by server id.
+    static QString entryKey(const QString &deviceId, int serverId);
+
     // Keys of a device entry and of a user-command entry.
     static const char *const keyId;
     static const char *const keyServerId;
@@ -56,8 +61,14 @@ public slots:
     bool executeDeviceCommand(QString deviceId, int command, QVariant param = QVariant());
     bool hold(QString deviceId);
     bool release(QString deviceId);
+    // The same operations on the device of one server: a device id that two
+    // servers know names a different camera on each.
+    bool executeDeviceCommand(QString deviceId, int command, QVariant param, int serverId);
+    bool hold(QString deviceId, int serverId);
+    bool release(QString deviceId, int serverId);
     bool isDeviceHeld(QString id, int serverId);
     bool isInTrace(QString id, int serverId);
+    bool isHeldElsewhere(QString id, int serverId);
     void ignoreSections(bool ignore);
 
     void slotServerUpdated(int id);
@@ -69,8 +80,22 @@ signals:
     void deviceReleased(QString deviceId, bool ok);
     void deviceCommandExecuted(QString deviceId, int command, bool ok);
     void updated(int id);
+    // The relays above with the server that answered, so that a result
+    // reaches the button or panel of that server's device only.
+    void serverCommandExecuted(int serverId, QString id, bool ok);
+    void serverDeviceHeld(int serverId, QString deviceId, bool ok);
+    void serverDeviceReleased(int serverId, QString deviceId, bool ok);
+    void serverDeviceCommandExecuted(int serverId, QString deviceId, int command, bool ok);
+
+private slots:
+    void slotCommandExecuted(const QString &id, bool ok);
+    void slotDeviceHeld(const QString &deviceId, bool ok);
+    void slotDeviceReleased(const QString &deviceId, bool ok);
+    void slotDeviceCommandExecuted(const QString &deviceId, int command, bool ok);
 
 private:
+    // The server of the device controller that sent the signal being handled.
+    int senderServerId() const;
     // The relays of one server's device controller; Qt::UniqueConnection
     // keeps a server wired once even when it is announced after
     // construction already saw it.

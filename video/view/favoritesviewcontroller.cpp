@@ -1,6 +1,7 @@
 #include "favoritesviewcontroller.h"
 
 #include "core/common/configuration.h"
+#include "video/core/videoapplication.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -36,6 +37,61 @@ bool FavoritesViewController::isFavorite(QString id)
 {
     followRealm();
     return m_favoritesList.contains(id);
+}
+
+namespace {
+
+QString serverUuid(int serverId)
+{
+    const MediaServerPtr server = VideoApplication::instance()->server(serverId);
+    return server ? server->uuid() : QString();
+}
+
+} // namespace
+
+QString FavoritesViewController::serverKey(const QString &serverUuid, const QString &id)
+{
+    return serverUuid + QLatin1Char('/') + id;
+}
+
+void FavoritesViewController::addToFavorites(QString id, int serverId)
+{
+    const QString uuid = serverUuid(serverId);
+    if (uuid.isEmpty() || isFavorite(id, serverId))
+        return;
+    m_favoritesList.append(serverKey(uuid, id));
+    writeList();
+}
+
+void FavoritesViewController::removeFromFavorites(QString id, int serverId)
+{
+    followRealm();
+    const QString uuid = serverUuid(serverId);
+    if (uuid.isEmpty())
+        return;
+    int removed = m_favoritesList.removeAll(serverKey(uuid, id));
+    if (m_favoritesList.removeAll(id) > 0) {
+        ++removed;
+        // A bare id of an older file stands for every server: the others
+        // keep the favourite under their own key.
+        const MediaServerList servers = VideoApplication::instance()->servers();
+        for (const MediaServerPtr &server : servers) {
+            const QString other = serverKey(server->uuid(), id);
+            if (server->uuid() != uuid && !m_favoritesList.contains(other))
+                m_favoritesList.append(other);
+        }
+    }
+    if (removed > 0)
+        writeList();
+}
+
+bool FavoritesViewController::isFavorite(QString id, int serverId)
+{
+    followRealm();
+    if (m_favoritesList.contains(id))
+        return true;
+    const QString uuid = serverUuid(serverId);
+    return !uuid.isEmpty() && m_favoritesList.contains(serverKey(uuid, id));
 }
 
 void FavoritesViewController::followRealm()

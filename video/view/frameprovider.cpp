@@ -10,7 +10,9 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QImageWriter>
 #include <QStandardPaths>
 
 namespace {
@@ -131,16 +133,34 @@ void FrameProvider::present(const QVideoFrame &frame, const QSize &size)
         qWarning() << "surface refused the frame:" << m_surface->error();
 }
 
-QString FrameProvider::snapshotFileName() const
+namespace {
+
+bool usableFolder(const QString &path)
 {
-    const StringConfigParamPtr pathParam =
+    return !path.isEmpty() && QDir::isAbsolutePath(path) && QFileInfo(path).isDir();
+}
+
+} // namespace
+
+QString FrameProvider::snapshotFolder()
+{
+    const QString configured = setting(PathKey).toString();
+    if (usableFolder(configured))
+        return configured;
+    // The settings file may hold an empty default for the key, and its
+    // default wins over the one registered.
+    const StringConfigParamPtr param =
         Configuration::instance()->getParam(QLatin1String(PathKey)).dynamicCast<StringConfigParam>();
-    QString folder = setting(PathKey).toString();
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        folder = pathParam ? pathParam->defaultValue()
-                           : QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    const QString base = folder + QLatin1Char('/')
-        + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss-zzz"));
+    const QString fallback = param ? param->defaultValue() : QString();
+    if (usableFolder(fallback))
+        return fallback;
+    return QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+}
+
+QString FrameProvider::snapshotFileName(const QString &folder) const
+{
+    const QString base = QDir(folder).filePath(
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss-zzz")));
     const QString suffix = QLatin1Char('.') + snapshotFormat();
     // Two snapshots within one millisecond must not share a file.
     QString name = base + suffix;
@@ -149,17 +169,38 @@ QString FrameProvider::snapshotFileName() const
     return name;
 }
 
+void FrameProvider::snapshotFailed(const QString &fileName, const QString &errorString)
+{
+    m_errorString = errorString;
+    emit snapshotSaved(false, fileName, errorString);
+}
+
 void FrameProvider::snapshot()
 {
     m_lastSnapshot.clear();
-    const QString name = snapshotFileName();
+    m_errorString.clear();
     if (m_dd.image.isNull()) {
         qWarning() << "image is null!";
+        snapshotFailed(QString(), tr("No picture has been shown yet."));
         return;
     }
-    if (!m_dd.image.save(name, nullptr, setting(QualityKey).toInt())) {
-        qWarning() << "cant save image!" << name;
+    const QString folder = snapshotFolder();
+    if (!usableFolder(folder)) {
+        qWarning() << "cant save image!" << "no snapshot folder:" << folder;
+        snapshotFailed(QString(), tr("The snapshot folder \"%1\" does not exist.").arg(folder));
+        return;
+    }
+    const QString name = snapshotFileName(folder);
+    QImageWriter writer(name);
+    writer.setQuality(setting(QualityKey).toInt());
+    if (!writer.write(m_dd.image)) {
+        const QString reason = writer.errorString();
+        qWarning() << "cant save image!" << name << reason;
+        // The name was free, so whatever part of the file got written is ours.
+        QFile::remove(name);
+        snapshotFailed(name, tr("\"%1\" could not be written: %2").arg(QDir::toNativeSeparators(name), reason));
         return;
     }
     m_lastSnapshot = name;
+    emit snapshotSaved(true, name, QString());
 }

@@ -40,12 +40,19 @@ public:
     DecompressedData lastFrame() const { return m_dd; }
     // The file the last snapshot() wrote, empty when it wrote none.
     QString lastSnapshot() const { return m_lastSnapshot; }
+    // Why the last snapshot() wrote nothing; empty after a saved one.
+    QString errorString() const { return m_errorString; }
 
 public slots:
     void start();
     void stop();
     void snapshot();
     void takeFrame();
+
+signals:
+    // The outcome of each snapshot(), before it returns: the file written
+    // (or the one it tried to write), and why it failed.
+    void snapshotSaved(bool ok, QString fileName, QString errorString);
 
 private slots:
     void slotTimeout();
@@ -54,7 +61,12 @@ private:
     void present(const QVideoFrame &frame, const QSize &size);
     // Starts the surface again when the picture size changed.
     void adjustFormat(const QSize &size);
-    QString snapshotFileName() const;
+    // The configured folder when it is an existing absolute folder, else
+    // the setting's default, else the pictures folder: never the current
+    // or the root folder that an empty or relative setting would give.
+    static QString snapshotFolder();
+    QString snapshotFileName(const QString &folder) const;
+    void snapshotFailed(const QString &fileName, const QString &errorString);
 
     QTimer m_timer;
     DecompressedData m_dd;
@@ -66,6 +78,7 @@ private:
     // comes, so a repeated frame costs no copy and no new buffer.
     QVideoFrame m_frame;
     QString m_lastSnapshot;
+    QString m_errorString;
 };
 
 #endif // FRAMEPROVIDER_H

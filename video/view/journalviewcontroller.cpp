@@ -66,10 +66,13 @@ void JournalViewController::stop()
 void JournalViewController::pull(int serverId, QString computerId)
 {
     Journal::JournalController *journal = usableJournal(serverId);
-    if (!journal)
+    if (!journal) {
+        historySent(nullptr);
         return;
+    }
     const QDateTime now = QDateTime::currentDateTime();
     journal->pull(computerId, now.addMonths(-1), now);
+    historySent(journal);
     m_serverId = serverId;
     m_selectedComputerId = computerId;
     if (!journal->isAnyNotificationRequest())
@@ -80,24 +83,49 @@ void JournalViewController::pullFilters(int serverId, QString computerId, QStrin
                                         QString contains, QVariantList filters)
 {
     Journal::JournalController *journal = usableJournal(serverId);
-    if (!journal)
+    if (!journal) {
+        historySent(nullptr);
         return;
+    }
     // An unreadable start goes out as none; an unreadable end means now.
     const QDateTime from = QDateTime::fromString(dateFrom, Qt::ISODate);
     QDateTime to = QDateTime::fromString(dateTo, Qt::ISODate);
     if (!to.isValid())
         to = QDateTime::currentDateTime();
     journal->pull(computerId, from, to, contains, filters);
+    historySent(journal);
     m_serverId = serverId;
+}
+
+void JournalViewController::restartHistory(int serverId)
+{
+    const MediaServerPtr server = VideoApplication::instance()->server(serverId);
+    if (server)
+        server->journalController()->restartHistory();
 }
 
 void JournalViewController::pullDown()
 {
-    if (m_serverId == -1)
-        return;
-    Journal::JournalController *journal = usableJournal(m_serverId);
+    Journal::JournalController *journal = m_serverId == -1 ? nullptr : usableJournal(m_serverId);
     if (journal)
         journal->continuePull();
+    historySent(journal);
+}
+
+bool JournalViewController::pullAgain()
+{
+    Journal::JournalController *journal = m_serverId == -1 || !m_historySent ? nullptr : usableJournal(m_serverId);
+    return journal && journal->repeatPull();
+}
+
+bool JournalViewController::historySent(Journal::JournalController *journal)
+{
+    m_historySent = journal && !journal->getFirstRequest(Journal::AppendRequest).isEmpty();
+    if (m_historySent)
+        return true;
+    emit historyAnswered(false, 0, journal ? tr("The journal request could not be sent to the server.")
+                                           : tr("The server is not open."));
+    return false;
 }
 
 void JournalViewController::pullNotification(int serverId)
@@ -166,19 +194,33 @@ Journal::ComputerRequest &JournalViewController::getRequest(Journal::JournalCont
 
 void JournalViewController::slotJournalPulled(int taskId, bool ok)
 {
-    // A failed answer simply holds no events.
-    Q_UNUSED(ok)
-    Journal::ComputerRequest &request =
-            getRequest(qobject_cast<Journal::JournalController *>(sender()), taskId);
+    Journal::JournalController *controller = qobject_cast<Journal::JournalController *>(sender());
+    // Whether this answers a history request is known from its own server
+    // even when that server is no longer open.
+    const Journal::ComputerRequest &asked = controller ? controller->getRequest(taskId) : m_noRequest;
+    const bool history = !asked.isEmpty() && asked.getRequestType() == Journal::AppendRequest;
+    Journal::ComputerRequest &request = getRequest(controller, taskId);
+    const bool found = !request.isEmpty();
+    QString failure = request.errorString();
+    int count = 0;
     if (request.getRequestType() == Journal::NotificationRequest) {
         sortInPolling(request);
     } else {
         const Journal::EventList events = request.getResult();
         for (const Journal::Event &event : events)
             m_events.events.append(event.toVariantMap());
+        count = events.size();
         keepNewest(m_events, false, "history");
     }
+    // The handlers below may send new requests, which change the queries.
     emit pulledAppend();
+    if (!history)
+        return;
+    if (!found) {
+        ok = false;
+        failure = tr("The server was closed before its journal answer was read.");
+    }
+    emit historyAnswered(ok, count, failure);
 }
 
 void JournalViewController::sortInPolling(Journal::ComputerRequest &request)

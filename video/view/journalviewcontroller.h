@@ -43,6 +43,14 @@ public slots:
                      QString contains = QString(), QVariantList filters = QVariantList());
     void pullDown();
     void pullNotification(int serverId);
+    // The current page of the history once more, as after a failed answer;
+    // false when no request went out (no history query left, or its server
+    // is not open).
+    bool pullAgain();
+    // A new search of the operator: the next pull or pullFilters of that
+    // server starts from the first page, even when it asks the same as the
+    // last one (which would otherwise give the next page).
+    void restartHistory(int serverId);
     QVariantList historyEvents();
     QVariantList newEvents();
     QVariantList newNotifications();
@@ -56,6 +64,12 @@ signals:
     void updated(int id);
     void pulled(bool ok);
     void pulledDown();
+    // The outcome of a history request (pull, pullFilters, pullDown,
+    // pullAgain), after the pulledAppend() that sorted its events in: how
+    // many events it added, and why it failed. Polling answers never emit
+    // it, so only this ends a page's wait; a request that cannot go out
+    // reports its failure at once.
+    void historyAnswered(bool ok, int count, QString errorString);
 
 private slots:
     void slotJournalPulled(int taskId, bool ok);
@@ -82,6 +96,9 @@ private:
     // query. Ids are matched only within their own server.
     Journal::ComputerRequest &getRequest(Journal::JournalController *controller, int requestId);
     void continuePullNotifications();
+    // False, with historyAnswered() telling why, when the history request
+    // that the journal was just asked for did not go out.
+    bool historySent(Journal::JournalController *journal);
     void sortInPolling(Journal::ComputerRequest &request);
     static QVariantList warningCategories();
     static void keepNewest(EventQueue &queue, bool newestFirst, const char *name);
@@ -93,6 +110,9 @@ private:
     EventQueue m_notifications;
     int m_serverId = -1;
     QString m_selectedComputerId;
+    // Whether the last history request went out: only then is there a page
+    // of m_serverId to ask for again.
+    bool m_historySent = false;
     Journal::ComputerRequest m_noRequest;
 };
 

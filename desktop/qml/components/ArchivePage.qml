@@ -555,8 +555,7 @@ Rectangle {
                         onSelectRequested: page.selectedTile = index
                         onRemoveRequested: page.toggleShown(slot.id, slot.serverId)
                         onEnlargeRequested: {}
-                        onSnapshotTaken: page.message(qsTr("Snapshot of \"%1\" saved in %2").arg(deviceName)
-                                                      .arg(page.settings && page.settings.ready ? page.settings.text(page.settings.keySnapshotPath) : ""), false)
+                        onSnapshotTaken: page.message(text, !ok)
                     }
                 }
                 PlainLabel {

@@ -15,10 +15,14 @@ Rectangle {
     property Item dragLayer: panel
     property bool showCameras: true
     property bool showMicrophones: true
-    // Outcome per user command id: "running", "ok" or "failed".
+    // Outcome per user command, keyed by server and id (two servers may offer
+    // the same command id): "running", "ok" or "failed".
     property var commandResults: ({})
     property var commands: []
-    property var computerNames: ({})
+    // Server id -> title, and whether devices of more than one server are
+    // listed: then every section and command names its server.
+    property var serverTitles: ({})
+    property bool severalServers: false
 
     signal deviceActivated(var device)
     signal message(string text, bool isError)
@@ -37,26 +41,59 @@ Rectangle {
         return bits
     }
 
+    function resultKey(serverId, id) {
+        return serverId + "/" + id
+    }
+
+    function serverTitle(serverId) {
+        var title = serverTitles[serverId]
+        return title !== undefined ? title : qsTr("Server %1").arg(serverId)
+    }
+
+    // A section or command of one server, with the server's title in front
+    // once more than one server is listed.
+    function ofServer(serverId, text) {
+        return severalServers ? serverTitle(serverId) + " · " + text : text
+    }
+
     function rebuild() {
+        var titles = {}
+        var servers = ViewControllerConnection.servers()
+        for (var s = 0; s < servers.length; ++s)
+            titles[servers[s].id] = Util.oneLine(servers[s].title)
+        serverTitles = titles
+
         var names = {}
-        var computers = ViewControllerDevice.devices("", DeviceTypeView.ViewComputer)
-        for (var c = 0; c < computers.length; ++c)
-            names[computers[c].id] = Util.oneLine(computers[c].name)
-        computerNames = names
+        var listed = {}
+        var count = 0
+        var all = ViewControllerDevice.devices("", DeviceTypeView.ViewCamera | DeviceTypeView.ViewMicrophone
+                                               | DeviceTypeView.ViewComputer | DeviceTypeView.ViewUserCommand)
+        for (var c = 0; c < all.length; ++c) {
+            if (all[c].type === "computer")
+                names[resultKey(all[c].serverId, all[c].id)] = Util.oneLine(all[c].name)
+            if (!listed[all[c].serverId]) {
+                listed[all[c].serverId] = true
+                ++count
+            }
+        }
+        severalServers = count > 1
 
         var rows = []
         var bits = viewBits()
         var list = bits === 0 ? [] : ViewControllerDevice.devices(filterField.text, bits)
         for (var i = 0; i < list.length; ++i) {
             var d = list[i]
-            var fav = ViewControllerFavorites.isFavorite(d.id)
+            var fav = ViewControllerFavorites.isFavorite(d.id, d.serverId)
             var section = d.sectionTitle !== undefined ? Util.oneLine(d.sectionTitle) : ""
-            var title = fav ? qsTr("★ Favourites")
-                            : (section === "" ? qsTr("Other devices")
-                                              : (names[section] ? names[section] + " (" + section + ")" : section))
+            var computerName = names[resultKey(d.serverId, section)]
+            var title = ofServer(d.serverId, fav ? qsTr("★ Favourites")
+                                                 : (section === "" ? qsTr("Other devices")
+                                                                   : (computerName ? computerName + " (" + section + ")" : section)))
+            // Favourites first, then each server's computers and its other devices.
+            var order = (fav ? "0" : "1") + Util.pad(d.serverId, 10) + (fav ? "" : (section === "" ? "1" : "0") + title)
             rows.push({ id: String(d.id), serverId: d.serverId, type: String(d.type), name: Util.oneLine(d.name),
                         computer: String(d.computer), isPtz: d.isPtz === true, fav: fav,
-                        sortKey: (fav ? "0" : (section === "" ? "2" : "1")) + title + "\u0001" + Util.oneLine(d.name).toLowerCase(),
+                        sortKey: order + "\u0001" + Util.oneLine(d.name).toLowerCase(),
                         groupTitle: title })
         }
         rows.sort(function(a, b) { return a.sortKey < b.sortKey ? -1 : (a.sortKey > b.sortKey ? 1 : 0) })
@@ -66,10 +103,18 @@ Rectangle {
         commands = ViewControllerDevice.commands()
     }
 
-    function setCommandResult(id, result) {
+    function setCommandResult(serverId, id, result) {
         var copy = Object.assign({}, commandResults)
-        copy[id] = result
+        copy[resultKey(serverId, id)] = result
         commandResults = copy
+    }
+
+    function commandName(serverId, id) {
+        for (var i = 0; i < commands.length; ++i) {
+            if (commands[i].serverId === serverId && commands[i].id === id)
+                return Util.oneLine(commands[i].name)
+        }
+        return id
     }
 
     Component.onCompleted: rebuild()
@@ -85,10 +130,11 @@ Rectangle {
     Connections {
         target: ViewControllerDevice
         function onUpdated(id) { panel.rebuild() }
-        function onCommandExecuted(id, ok) {
-            panel.setCommandResult(id, ok ? "ok" : "failed")
+        function onServerCommandExecuted(serverId, id, ok) {
+            panel.setCommandResult(serverId, id, ok ? "ok" : "failed")
             if (!ok)
-                panel.message(qsTr("The command \"%1\" was refused by the server.").arg(id), true)
+                panel.message(qsTr("The command \"%1\" was refused by the server \"%2\".")
+                              .arg(panel.commandName(serverId, id)).arg(panel.serverTitle(serverId)), true)
         }
     }
 
@@ -155,6 +201,7 @@ Rectangle {
             delegate: Rectangle {
                 id: row
                 objectName: "device_" + model.id
+                readonly property int serverId: model.serverId
                 // Room for the scroll bar, so that it never covers the star.
                 width: ListView.view.width - 12
                 height: Theme.rowHeight
@@ -205,9 +252,9 @@ Rectangle {
                     tip: model.fav ? qsTr("Remove from favourites") : qsTr("Add to favourites")
                     onClicked: {
                         if (model.fav)
-                            ViewControllerFavorites.removeFromFavorites(model.id)
+                            ViewControllerFavorites.removeFromFavorites(model.id, model.serverId)
                         else
-                            ViewControllerFavorites.addToFavorites(model.id)
+                            ViewControllerFavorites.addToFavorites(model.id, model.serverId)
                         panel.rebuild()
                     }
                 }
@@ -280,18 +327,21 @@ Rectangle {
                     delegate: PlainButton {
                         objectName: "command_" + modelData.id
                         width: Math.min(implicitWidth, commandFlow.width)
-                        property string result: panel.commandResults[modelData.id] || ""
-                        text: (result === "ok" ? "✓ " : (result === "failed" ? "✗ " : "")) + Util.oneLine(modelData.name)
+                        readonly property int serverId: modelData.serverId
+                        property string result: panel.commandResults[panel.resultKey(modelData.serverId, modelData.id)] || ""
+                        text: (result === "ok" ? "✓ " : (result === "failed" ? "✗ " : ""))
+                              + panel.ofServer(modelData.serverId, Util.oneLine(modelData.name))
                         font.pixelSize: Theme.fontSmall
                         highlighted: result === "running"
                         Material.foreground: result === "failed" ? Theme.error : (result === "ok" ? Theme.ok : Theme.text)
                         tip: result === "failed" ? qsTr("Refused by the server") : (result === "ok" ? qsTr("Done") : qsTr("Run the command"))
                         onClicked: {
                             if (ViewControllerDevice.executeCommand(modelData.id, modelData.serverId))
-                                panel.setCommandResult(modelData.id, "running")
+                                panel.setCommandResult(modelData.serverId, modelData.id, "running")
                             else {
-                                panel.setCommandResult(modelData.id, "failed")
-                                panel.message(qsTr("The command \"%1\" could not be sent: its server is not open.").arg(modelData.name), true)
+                                panel.setCommandResult(modelData.serverId, modelData.id, "failed")
+                                panel.message(qsTr("The command \"%1\" could not be sent: its server is not open.")
+                                              .arg(Util.oneLine(modelData.name)), true)
                             }
                         }
                     }

@@ -15,8 +15,11 @@ Rectangle {
     property var computers: []
     property var categories: []
     property var checkedCategories: ({})
+    // Waiting for the answer to a page request; only that answer ends it.
     property bool loading: false
     property bool moreAvailable: true
+    // Why the last page request failed; empty while none failed.
+    property string failure: ""
     property bool filtered: false
     property string defaultFrom: ""
     readonly property int pageSize: 50
@@ -45,8 +48,53 @@ Rectangle {
         reloadCategories()
     }
 
+    // Numbered categories in the order of their numbers, then the others by
+    // name: "10" after "9", not after "1".
     function reloadCategories() {
-        categories = currentComputer ? ViewControllerJournal.caterogies(currentComputer.serverId) : []
+        var list = currentComputer ? ViewControllerJournal.caterogies(currentComputer.serverId) : []
+        var number = function (c) { return /^\s*\d+\s*$/.test(c.id) ? parseInt(c.id, 10) : NaN }
+        categories = list.slice(0).sort(function (a, b) {
+            var x = number(a), y = number(b)
+            if (!isNaN(x) && !isNaN(y) && x !== y)
+                return x - y
+            if (isNaN(x) !== isNaN(y))
+                return isNaN(x) ? 1 : -1
+            return String(a.name).localeCompare(String(b.name))
+        })
+    }
+
+    // Device names by "server/id", looked up once per device.
+    property var subjectNames: ({})
+    // The subject of an event by the name the device list gives it; its id
+    // where the client knows no such device.
+    function subjectText(deviceId) {
+        var c = currentComputer
+        var id = String(deviceId)
+        if (!c)
+            return Util.oneLine(id)
+        var key = c.serverId + "/" + id
+        if (subjectNames[key] === undefined) {
+            var device = ViewControllerDevice.device(id, c.serverId)
+            subjectNames[key] = device && device.name ? String(device.name) : ""
+        }
+        return Util.oneLine(subjectNames[key] !== "" ? subjectNames[key] : id)
+    }
+
+    function eventRow(event, fresh) {
+        return { time: Util.oneLine(event.time), type: Util.oneLine(event.type), text: Util.oneLine(event.text),
+                 deviceId: Util.oneLine(event.deviceId), subject: subjectText(event.deviceId), fresh: fresh }
+    }
+
+    // New events go on top, newest first, whatever order they were sorted in.
+    function insertFresh(events) {
+        var rows = []
+        for (var i = 0; i < events.length; ++i) {
+            var at = Util.parseIso(events[i].isoDate)
+            rows.push({ event: events[i], time: at ? at.getTime() : -Infinity, index: i })
+        }
+        rows.sort(function (a, b) { return a.time !== b.time ? (b.time > a.time ? 1 : -1) : a.index - b.index })
+        for (var j = 0; j < rows.length; ++j)
+            eventModel.insert(j, eventRow(rows[j].event, true))
     }
 
     function resetDates() {
@@ -71,13 +119,10 @@ Rectangle {
     function search() {
         eventModel.clear()
         moreAvailable = true
+        failure = ""
         var c = currentComputer
         if (!c)
             return
-        if (!ViewControllerConnection.isServerActive(c.serverId)) {
-            page.message(qsTr("The journal cannot be read: the computer's server is not open."), true)
-            return
-        }
         var from = Util.parseIso(fromField.text.replace(" ", "T"))
         var to = Util.parseIso(toField.text.replace(" ", "T"))
         if (fromField.text !== "" && !from) {
@@ -91,6 +136,8 @@ Rectangle {
         var filters = selectedCategories()
         filtered = filters.length > 0 || searchField.text !== "" || to !== null || fromField.text !== defaultFrom
         loading = true
+        // Searching again starts again from the newest events.
+        ViewControllerJournal.restartHistory(c.serverId)
         if (filtered) {
             ViewControllerJournal.pullFilters(c.serverId, c.id, from ? Util.isoLocal(from) : "",
                                               to ? Util.isoLocal(to) : "", searchField.text, filters)
@@ -101,10 +148,24 @@ Rectangle {
     }
 
     function nextPage() {
-        if (loading || !moreAvailable || eventModel.count === 0)
+        if (loading || failure !== "" || !moreAvailable || eventModel.count === 0)
             return
         loading = true
         ViewControllerJournal.pullDown()
+    }
+
+    // The page that failed once more; from the first page when that query
+    // never went out or is gone (its server was closed meanwhile). A failed
+    // page is also tried again when its server's state changes.
+    function retry() {
+        if (loading)
+            return
+        failure = ""
+        loading = true
+        if (!ViewControllerJournal.pullAgain()) {
+            loading = false
+            search()
+        }
     }
 
     onActiveChanged: {
@@ -120,28 +181,39 @@ Rectangle {
 
     Connections {
         target: ViewControllerJournal
+        // Any answer, a polling one too: it sorts events in, but says
+        // nothing about the page asked for.
         function onPulledAppend() {
             var history = ViewControllerJournal.historyEvents()
             for (var i = 0; i < history.length; ++i)
-                eventModel.append({ time: Util.oneLine(history[i].time), type: Util.oneLine(history[i].type), text: Util.oneLine(history[i].text),
-                                    deviceId: Util.oneLine(history[i].deviceId), fresh: false })
-            if (page.loading) {
-                page.loading = false
-                if (history.length < page.pageSize)
-                    page.moreAvailable = false
-            }
+                eventModel.append(page.eventRow(history[i], false))
             var fresh = ViewControllerJournal.newEvents()
-            if (page.filtered)
+            if (!page.filtered)
+                page.insertFresh(fresh)
+        }
+        function onHistoryAnswered(ok, count, errorString) {
+            if (!page.loading)
                 return
-            for (var j = fresh.length - 1; j >= 0; --j)
-                eventModel.insert(0, { time: Util.oneLine(fresh[j].time), type: Util.oneLine(fresh[j].type), text: Util.oneLine(fresh[j].text),
-                                       deviceId: Util.oneLine(fresh[j].deviceId), fresh: true })
+            page.loading = false
+            if (!ok) {
+                page.failure = errorString !== "" ? errorString : qsTr("The server gave no reason.")
+                return
+            }
+            if (count < page.pageSize)
+                page.moreAvailable = false
+        }
+        function onUpdated(id) {
+            if (page.failure !== "" && page.currentComputer && page.currentComputer.serverId === id)
+                page.retry()
         }
     }
 
     Connections {
         target: ViewControllerDevice
-        function onUpdated(id) { page.reloadComputers() }
+        function onUpdated(id) {
+            page.subjectNames = ({})
+            page.reloadComputers()
+        }
     }
 
     ColumnLayout {
@@ -226,6 +298,38 @@ Rectangle {
             }
         }
 
+        // A failed page is no empty page: the operator must not take it for a
+        // quiet period. Above the list, so that it shows wherever the list
+        // stands.
+        Rectangle {
+            objectName: "journalFailureBar"
+            Layout.fillWidth: true
+            visible: page.failure !== ""
+            implicitHeight: visible ? failureRow.implicitHeight + 8 : 0
+            color: "#5c1f1f"
+            border.color: Theme.error
+            RowLayout {
+                id: failureRow
+                anchors.fill: parent
+                anchors.margins: 4
+                anchors.leftMargin: 8
+                spacing: 8
+                PlainLabel {
+                    objectName: "journalFailure"
+                    Layout.fillWidth: true
+                    color: Theme.text
+                    elide: Text.ElideRight
+                    text: qsTr("The journal could not be read: %1").arg(Util.oneLine(page.failure))
+                }
+                PlainButton {
+                    objectName: "journalRetry"
+                    text: qsTr("Try again")
+                    enabled: !page.loading
+                    onClicked: page.retry()
+                }
+            }
+        }
+
         Rectangle {
             Layout.fillWidth: true
             Layout.fillHeight: true
@@ -250,7 +354,7 @@ Rectangle {
                         spacing: 8
                         PlainLabel { text: model.time; color: Theme.textDim; font.family: "DejaVu Sans Mono"; font.pixelSize: Theme.fontSmall; Layout.preferredWidth: 120 }
                         PlainLabel { text: model.type; color: Theme.accent; font.pixelSize: Theme.fontSmall; Layout.preferredWidth: 110; elide: Text.ElideRight }
-                        PlainLabel { text: model.deviceId; color: Theme.textDim; font.pixelSize: Theme.fontSmall; Layout.preferredWidth: 90; elide: Text.ElideRight }
+                        PlainLabel { text: model.subject; color: Theme.textDim; font.pixelSize: Theme.fontSmall; Layout.preferredWidth: 140; elide: Text.ElideRight }
                         PlainLabel { text: model.text; color: Theme.text; font.pixelSize: Theme.fontSmall; Layout.fillWidth: true; elide: Text.ElideRight }
                     }
                 }
@@ -258,7 +362,9 @@ Rectangle {
                     width: ListView.view.width
                     height: 28
                     PlainLabel {
+                        objectName: "journalState"
                         anchors.centerIn: parent
+                        visible: page.failure === ""
                         color: Theme.textDim
                         font.pixelSize: Theme.fontSmall
                         text: page.loading ? qsTr("Loading…")

@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import ChannelType 1.0
 import DeviceTypeView 1.0
+import "Util.js" as Util
 
 // The live grid: 1, 2×2, 3×3 or 4×4 tiles. Which device each tile shows and
 // the layout are kept per realm and restored at start.
@@ -15,7 +16,8 @@ Item {
     property var assignments: []
     property int selectedIndex: 0
     property int enlargedIndex: -1
-    // Microphone id -> {channelId, serverId} of the sound channels switched on.
+    // Server id + "/" + microphone id -> {channelId, serverId, id, name} of
+    // the sound channels switched on (two servers may know the same id).
     property var microphones: ({})
     property bool restored: false
 
@@ -102,7 +104,7 @@ Item {
     // free, else to the first free tile, else replaces the selected one.
     function showDevice(device) {
         if (device.type === "microphone") {
-            setMicrophone(device.id, device.serverId, !microphones[device.id], device.name)
+            setMicrophone(device.id, device.serverId, !microphones[microphoneKey(device.serverId, device.id)], device.name)
             return
         }
         var count = columns * columns
@@ -139,20 +141,47 @@ Item {
         return null
     }
 
+    function microphoneKey(serverId, micId) {
+        return serverId + "/" + micId
+    }
+
     function setMicrophone(micId, serverId, on, name) {
+        var key = microphoneKey(serverId, micId)
         var copy = Object.assign({}, microphones)
-        if (on && !copy[micId]) {
+        if (on && !copy[key]) {
             var id = ViewControllerChannel.open(micId, ChannelType.TypeMicro, ChannelType.TranslationLive, serverId)
             if (id < 0) {
-                message(qsTr("The microphone \"%1\" could not be switched on.").arg(name || micId), true)
+                message(qsTr("The microphone \"%1\" could not be switched on.").arg(Util.oneLine(name || micId)), true)
                 return
             }
-            copy[micId] = { channelId: id, serverId: serverId }
-        } else if (!on && copy[micId]) {
-            ViewControllerChannel.close(copy[micId].channelId, copy[micId].serverId)
-            delete copy[micId]
+            copy[key] = { channelId: id, serverId: serverId, id: micId, name: name || micId }
+        } else if (!on && copy[key]) {
+            ViewControllerChannel.close(copy[key].channelId, copy[key].serverId)
+            delete copy[key]
         }
         microphones = copy
+    }
+
+    // A server taken off the list: its tiles and sound go with it.
+    function dropServer(serverId) {
+        var mics = microphones
+        for (var key in mics) {
+            if (mics[key].serverId === serverId)
+                setMicrophone(mics[key].id, serverId, false)
+        }
+        var list = slots()
+        var changed = false
+        for (var i = 0; i < maxTiles; ++i) {
+            if (list[i] && list[i].serverId === serverId) {
+                list[i] = null
+                changed = true
+            }
+        }
+        if (!changed)
+            return
+        assignments = list
+        enlargedIndex = -1
+        store()
     }
 
     Connections {
@@ -160,11 +189,12 @@ Item {
         function onChannelOpened(channelId, ok) {
             if (ok)
                 return
-            for (var m in grid.microphones) {
-                if (grid.microphones[m].channelId === channelId) {
-                    grid.message(qsTr("Sound of \"%1\" failed: %2").arg(m)
-                                 .arg(ViewControllerChannel.errorString(channelId, grid.microphones[m].serverId)), true)
-                    grid.setMicrophone(m, grid.microphones[m].serverId, false)
+            for (var key in grid.microphones) {
+                var mic = grid.microphones[key]
+                if (mic.channelId === channelId) {
+                    grid.message(qsTr("Sound of \"%1\" failed: %2").arg(Util.oneLine(mic.name))
+                                 .arg(ViewControllerChannel.errorString(channelId, mic.serverId)), true)
+                    grid.setMicrophone(mic.id, mic.serverId, false)
                     return
                 }
             }
@@ -206,7 +236,7 @@ Item {
             isPtz: entry ? entry.isPtz : false
             selected: grid.selectedIndex === index
             hasMicrophone: microphone !== null
-            microphoneOn: microphone !== null && grid.microphones[microphone.id] !== undefined
+            microphoneOn: microphone !== null && grid.microphones[grid.microphoneKey(microphone.serverId, microphone.id)] !== undefined
 
             onSelectRequested: grid.selectedIndex = index
             onEnlargeRequested: grid.enlarge(index)
@@ -218,8 +248,7 @@ Item {
                     grid.assign(index, device)
             }
             onMicrophoneRequested: grid.setMicrophone(microphone.id, microphone.serverId, on, microphone.name)
-            onSnapshotTaken: grid.message(qsTr("Snapshot of \"%1\" saved in %2").arg(deviceName)
-                                          .arg(grid.settings && grid.settings.ready ? grid.settings.text(grid.settings.keySnapshotPath) : ""), false)
+            onSnapshotTaken: grid.message(text, !ok)
         }
     }
 }

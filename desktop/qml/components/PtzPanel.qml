@@ -31,9 +31,8 @@ Rectangle {
     function send(command, param) {
         if (deviceId === "")
             return
-        var sent = param === undefined ? ViewControllerDevice.executeDeviceCommand(deviceId, command)
-                                       : ViewControllerDevice.executeDeviceCommand(deviceId, command, param)
-        if (!sent)
+        // To this server's camera: another server may know the same id.
+        if (!ViewControllerDevice.executeDeviceCommand(deviceId, command, param, serverId))
             report(qsTr("The command could not be sent: the camera's server is not open."), true)
     }
 
@@ -60,6 +59,16 @@ Rectangle {
         }
     }
 
+    function isMine(serverId, deviceId) {
+        return serverId === panel.serverId && deviceId === panel.deviceId
+    }
+
+    function refusal(command) {
+        return ViewControllerDevice.isHeldElsewhere(deviceId, serverId)
+                ? qsTr("%1 refused: another operator holds this camera").arg(commandName(command))
+                : qsTr("%1: refused by the camera").arg(commandName(command))
+    }
+
     onDeviceIdChanged: refresh()
     onServerIdChanged: refresh()
 
@@ -69,24 +78,33 @@ Rectangle {
             if (id === panel.serverId)
                 panel.refresh()
         }
-        function onDeviceCommandExecuted(deviceId, command, ok) {
-            if (deviceId !== panel.deviceId)
+        function onServerDeviceCommandExecuted(serverId, deviceId, command, ok) {
+            if (!panel.isMine(serverId, deviceId))
                 return
             panel.inTrace = ViewControllerDevice.isInTrace(panel.deviceId, panel.serverId)
-            panel.report(ok ? qsTr("%1: done").arg(panel.commandName(command))
-                            : qsTr("%1: refused by the camera").arg(panel.commandName(command)), !ok)
+            panel.report(ok ? qsTr("%1: done").arg(panel.commandName(command)) : panel.refusal(command), !ok)
         }
-        function onDeviceHeld(deviceId, ok) {
-            if (deviceId !== panel.deviceId)
+        function onServerDeviceHeld(serverId, deviceId, ok) {
+            if (!panel.isMine(serverId, deviceId))
                 return
             panel.held = ViewControllerDevice.isDeviceHeld(panel.deviceId, panel.serverId)
             panel.report(ok ? qsTr("Telemetry held") : qsTr("Hold refused: another operator holds this camera"), !ok)
         }
-        function onDeviceReleased(deviceId, ok) {
-            if (deviceId !== panel.deviceId)
+        function onServerDeviceReleased(serverId, deviceId, ok) {
+            if (!panel.isMine(serverId, deviceId))
                 return
             panel.held = ViewControllerDevice.isDeviceHeld(panel.deviceId, panel.serverId)
             panel.report(ok ? qsTr("Telemetry released") : qsTr("Release refused"), !ok)
+        }
+    }
+
+    Connections {
+        target: ViewControllerConnection
+        // A result of the last session says nothing once the server dropped,
+        // closed or came back.
+        function onServerUpdated(id) {
+            if (id === panel.serverId)
+                panel.refresh()
         }
     }
 
@@ -165,7 +183,8 @@ Rectangle {
             text: panel.held ? qsTr("Release telemetry") : qsTr("Hold telemetry")
             highlighted: panel.held
             onClicked: {
-                var sent = panel.held ? ViewControllerDevice.release(panel.deviceId) : ViewControllerDevice.hold(panel.deviceId)
+                var sent = panel.held ? ViewControllerDevice.release(panel.deviceId, panel.serverId)
+                                      : ViewControllerDevice.hold(panel.deviceId, panel.serverId)
                 if (!sent)
                     panel.report(qsTr("The request could not be sent: the camera's server is not open."), true)
             }

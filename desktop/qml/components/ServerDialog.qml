@@ -39,13 +39,18 @@ Dialog {
         userField.text = record.user || ""
         passwordField.text = ""
         open()
+        titleField.forceActiveFocus()
     }
 
+    // Enter in any field saves as OK does; Escape cancels (closing the
+    // dialog by its close policy rejects it).
     GridLayout {
         anchors.fill: parent
         columns: 2
         columnSpacing: 8
         rowSpacing: 4
+        Keys.onReturnPressed: dialog.accept()
+        Keys.onEnterPressed: dialog.accept()
         PlainLabel { text: qsTr("Title") }
         TextField { id: titleField; objectName: "serverTitleField"; Layout.fillWidth: true; selectByMouse: true; placeholderText: qsTr("taken from the address when empty") }
         PlainLabel { text: qsTr("Address") }

@@ -12,6 +12,8 @@ Rectangle {
     property var servers: []
 
     signal message(string text, bool isError)
+    // A server was taken off the list, after it was closed.
+    signal serverRemoved(int id)
 
     function reload() {
         servers = ViewControllerConnection.servers()
@@ -63,13 +65,26 @@ Rectangle {
         property int serverId: -1
         property string serverTitle: ""
         anchors.centerIn: parent
+        // A width of its own: one taken from the buttons and the text would
+        // depend on itself.
+        width: Math.min(page.width - 32, 460)
         modal: true
         title: qsTr("Remove server")
         standardButtons: Dialog.Yes | Dialog.No
-        PlainLabel { text: qsTr("Remove the server \"%1\" from the list?").arg(removeDialog.serverTitle) }
+        PlainLabel {
+            width: parent.width
+            wrapMode: Text.Wrap
+            text: qsTr("Remove the server \"%1\" from the list?").arg(Util.oneLine(removeDialog.serverTitle))
+        }
         onAccepted: {
-            ViewControllerConnection.removeServer(serverId)
+            // The registry leaves a removed server's session running, and
+            // nothing would ever close it: close it first, its streams and
+            // then its session, while the registry still knows it.
+            var id = serverId
+            ViewControllerConnection.closeServer(id)
+            ViewControllerConnection.removeServer(id)
             page.reload()
+            page.serverRemoved(id)
         }
     }
 

@@ -18,7 +18,6 @@ Rectangle {
     signal fullScreenRequested()
     signal stayOnTopRequested(bool on)
     signal restartRequested()
-    signal logoutRequested()
     signal exitRequested()
 
     RowLayout {
@@ -91,12 +90,6 @@ Rectangle {
             text: "↻"
             tip: qsTr("Restart the user interface")
             onClicked: bar.restartRequested()
-        }
-        PlainToolButton {
-            objectName: "logoutButton"
-            text: qsTr("Log out")
-            font.pixelSize: Theme.fontSmall
-            onClicked: bar.logoutRequested()
         }
         PlainToolButton {
             objectName: "exitButton"

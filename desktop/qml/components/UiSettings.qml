@@ -20,6 +20,7 @@ QtObject {
     readonly property string keyLiveLayout: "Video.Quor.Live.Layout"
     readonly property string keyLiveTiles: "Video.Quor.Live.Tiles"
     readonly property string keyPlayerPos: "View.LastPlayer.Pos"
+    readonly property string keyReloadTab: "Video.Quor.Window.ReloadTab"
 
     // True once every key is registered; nothing may be read before.
     property bool ready: false
@@ -45,6 +46,8 @@ QtObject {
         c.registerParam(ViewParamType.Numeric, keyLiveLayout, 2, "Live grid columns", "1, 2, 3 or 4", false)
         c.registerParam(ViewParamType.String, keyLiveTiles, "[]", "Live grid devices", "JSON list", false)
         c.registerParam(ViewParamType.String, keyPlayerPos, Util.isoLocal(new Date()), "Player start date", "(extended ISO)", false)
+        // One value for all realms: a realm switch reloads the window.
+        c.registerParam(ViewParamType.Numeric, keyReloadTab, -1, "Tab after a reload", "-1 for none", true)
         ready = true
     }
 

@@ -41,7 +41,9 @@ Rectangle {
     signal removeRequested()
     signal deviceDropped(var device)
     signal microphoneRequested(bool on)
-    signal snapshotTaken()
+    // The outcome of a snapshot, as the operator reads it: the file written,
+    // or why none was.
+    signal snapshotTaken(bool ok, string text)
 
     function openChannel() {
         if (wanted === "")
@@ -84,8 +86,8 @@ Rectangle {
     function snapshot() {
         if (status !== "open")
             return false
+        // The provider reports its outcome before it returns.
         provider.snapshot()
-        snapshotTaken()
         return true
     }
 
@@ -148,6 +150,14 @@ Rectangle {
 
     FrameProvider {
         id: provider
+        objectName: "frameProvider"
+        onSnapshotSaved: {
+            var name = Util.oneLine(tile.deviceName)
+            if (ok)
+                tile.snapshotTaken(true, qsTr("Snapshot of \"%1\" saved as %2").arg(name).arg(Util.oneLine(fileName)))
+            else
+                tile.snapshotTaken(false, qsTr("Snapshot of \"%1\" not saved: %2").arg(name).arg(Util.oneLine(errorString)))
+        }
     }
 
     VideoOutput {

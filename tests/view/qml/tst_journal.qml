@@ -5,9 +5,9 @@ TestCase {
     name: "JournalView"
 
     SignalSpy {
-        id: answers
+        id: history
         target: ViewControllerJournal
-        signalName: "pulledAppend"
+        signalName: "historyAnswered"
     }
     SignalSpy {
         id: notify
@@ -20,42 +20,58 @@ TestCase {
         signalName: "journalEvents"
     }
 
-    function waitForAnswers(more) {
-        var wanted = answers.count + more
-        tryVerify(function () { return answers.count >= wanted }, 15000)
+    // Waits for the answer to the history request just sent; polling
+    // answers may come in between.
+    function waitForHistory() {
+        var wanted = history.count + 1
+        tryVerify(function () { return history.count >= wanted }, 15000)
     }
 
-    function test_1_historyAndNextPage() {
+    // The history of node-1, which also makes node-1 the computer whose new
+    // events are sorted out.
+    function pullNode1() {
         ViewControllerJournal.pull(TestSim.serverId, "node-1")
-        // The history and the first polling period of both computers.
-        waitForAnswers(3)
-        var page = ViewControllerJournal.historyEvents()
+        waitForHistory()
+        return ViewControllerJournal.historyEvents()
+    }
+
+    // Every case starts with no polling and with every list taken out.
+    function cleanup() {
+        ViewControllerJournal.stop()
+        ViewControllerJournal.historyEvents()
+        ViewControllerJournal.newEvents()
+        ViewControllerJournal.newNotifications()
+    }
+
+    function test_historyPagesOnward() {
+        var page = pullNode1()
         compare(page.length, 50)
         verify(page[0].isoDate.length > 0)
         compare(ViewControllerJournal.historyEvents().length, 0)
         ViewControllerJournal.pullDown()
-        waitForAnswers(1)
+        waitForHistory()
         compare(ViewControllerJournal.historyEvents().length, 50)
         verify(TestSim.lastQuery("/VorlanFacade/node-1/journal").indexOf("offset=50") >= 0)
     }
 
-    function test_2_filtersLeftOut() {
+    function test_unreadableStartIsLeftOut() {
         ViewControllerJournal.pullFilters(TestSim.serverId, "node-2", "not a date", "")
-        waitForAnswers(1)
+        waitForHistory()
         var query = TestSim.lastQuery("/VorlanFacade/node-2/journal")
         verify(query.indexOf("from=") < 0, query)
         verify(query.indexOf("to=") >= 0, query)
         compare(ViewControllerJournal.historyEvents().length, 50)
     }
 
-    function test_3_categories() {
+    function test_categoriesInTheServersOrder() {
         var categories = ViewControllerJournal.caterogies(TestSim.serverId)
         compare(categories.map(function (c) { return c.id }), ["1", "10", "2", "3", "5"])
         compare(categories[4].name, "Warning")
         compare(ViewControllerJournal.caterogies(4242).length, 0)
     }
 
-    function test_4_warningNotification() {
+    function test_warningBecomesNotification() {
+        pullNode1()
         ViewControllerConfig.setValue("Journal.Warning.Categories", "[5]")
         TestSim.addJournalEvent("node-1", "3", "cam-1", "Camera connected")
         TestSim.addJournalEvent("node-1", "5", "cam-2", "Disk almost full")

@@ -110,8 +110,12 @@
         <translation>Прочие устройства</translation>
     </message>
     <message>
-        <source>The command "%1" was refused by the server.</source>
-        <translation>Сервер отклонил команду «%1».</translation>
+        <source>The command "%1" was refused by the server "%2".</source>
+        <translation>Сервер «%2» отклонил команду «%1».</translation>
+    </message>
+    <message>
+        <source>Server %1</source>
+        <translation>Сервер %1</translation>
     </message>
     <message>
         <source>Find a device (Ctrl+F)</source>
@@ -164,10 +168,6 @@
 </context>
 <context>
     <name>JournalPage</name>
-    <message>
-        <source>The journal cannot be read: the computer's server is not open.</source>
-        <translation>Журнал не прочитать: сервер компьютера не открыт.</translation>
-    </message>
     <message>
         <source>The start date "%1" is not a date (yyyy-MM-dd hh:mm).</source>
         <translation>Начало «%1» — не дата (гггг-ММ-дд чч:мм).</translation>
@@ -224,6 +224,18 @@
         <source>%1 events, no more.</source>
         <translation>Событий: %1, больше нет.</translation>
     </message>
+    <message>
+        <source>The server gave no reason.</source>
+        <translation>Сервер не сообщил причину.</translation>
+    </message>
+    <message>
+        <source>The journal could not be read: %1</source>
+        <translation>Журнал не прочитан: %1</translation>
+    </message>
+    <message>
+        <source>Try again</source>
+        <translation>Повторить</translation>
+    </message>
 </context>
 <context>
     <name>LiveGrid</name>
@@ -238,10 +250,6 @@
     <message>
         <source>Sound of "%1" failed: %2</source>
         <translation>Звук «%1» прервался: %2</translation>
-    </message>
-    <message>
-        <source>Snapshot of "%1" saved in %2</source>
-        <translation>Снимок «%1» сохранён в %2</translation>
     </message>
 </context>
 <context>
@@ -324,6 +332,10 @@
     <message>
         <source>%1: refused by the camera</source>
         <translation>%1: камера отказала</translation>
+    </message>
+    <message>
+        <source>%1 refused: another operator holds this camera</source>
+        <translation>%1: отклонено, камерой управляет другой оператор</translation>
     </message>
     <message>
         <source>Telemetry held</source>
@@ -629,10 +641,6 @@
         <translation>Перезапустить интерфейс</translation>
     </message>
     <message>
-        <source>Log out</source>
-        <translation>Выйти из системы</translation>
-    </message>
-    <message>
         <source>Exit</source>
         <translation>Выход</translation>
     </message>
@@ -692,6 +700,14 @@ or double-click one in the list</source>
     <message>
         <source>Remove from the tile</source>
         <translation>Убрать из окна</translation>
+    </message>
+    <message>
+        <source>Snapshot of "%1" saved as %2</source>
+        <translation>Снимок «%1» сохранён как %2</translation>
+    </message>
+    <message>
+        <source>Snapshot of "%1" not saved: %2</source>
+        <translation>Снимок «%1» не сохранён: %2</translation>
     </message>
 </context>
 <context>

@@ -9,6 +9,10 @@ QtObject {
     signal deviceReleased(string deviceId, bool ok)
     signal deviceCommandExecuted(string deviceId, int command, bool ok)
     signal updated(int id)
+    signal serverCommandExecuted(int serverId, string id, bool ok)
+    signal serverDeviceHeld(int serverId, string deviceId, bool ok)
+    signal serverDeviceReleased(int serverId, string deviceId, bool ok)
+    signal serverDeviceCommandExecuted(int serverId, string deviceId, int command, bool ok)
     property var calls: []
     property var all: [
         { id: "cam-1", serverId: 0, type: "camera", name: n("Entrance"), computer: "node-1", srcType: "live", checked: false, fav: "node-1", isActive: false, isPtz: false, sectionTitle: "node-1", kind: 1 },
@@ -23,7 +27,7 @@ QtObject {
         return all.filter(function(d) { return (d.kind & v) && (!name || d.name.toLowerCase().indexOf(name.toLowerCase()) >= 0) })
     }
     function device(id, serverId) {
-        var d = all.filter(function(x) { return x.id === id })
+        var d = all.filter(function(x) { return x.id === id && (serverId === undefined || x.serverId === serverId) })
         return d.length ? d[0] : undefined
     }
     // A test may ask for more commands than the one.
@@ -35,10 +39,12 @@ QtObject {
         return list
     }
     function executeCommand(id, serverId) { record("executeCommand", [id, serverId]); return true }
-    function executeDeviceCommand(deviceId, command, param) { record("executeDeviceCommand", [deviceId, command, param]); return true }
-    function hold(id) { record("hold", [id]); return true }
-    function release(id) { record("release", [id]); return true }
+    // The real one takes an optional server id last (the camera of that server).
+    function executeDeviceCommand(deviceId, command, param, serverId) { record("executeDeviceCommand", [deviceId, command, param, serverId]); return true }
+    function hold(id, serverId) { record("hold", [id, serverId]); return true }
+    function release(id, serverId) { record("release", [id, serverId]); return true }
     function isDeviceHeld(id, serverId) { return false }
     function isInTrace(id, serverId) { return false }
+    function isHeldElsewhere(id, serverId) { return false }
     function ignoreSections(on) {}
 }

@@ -1,7 +1,10 @@
 import QtQuick 2.15
+// Stand-in for the favourites: a bare id counts on every server; with a
+// server id the favourite is that server's ("u-<id>/" + device id here).
 QtObject {
     property var list: []
-    function addToFavorites(id) { if (list.indexOf(id) < 0) { var l = list.slice(0); l.push(id); list = l } }
-    function removeFromFavorites(id) { list = list.filter(function(x) { return x !== id }) }
-    function isFavorite(id) { return list.indexOf(id) >= 0 }
+    function key(id, serverId) { return serverId === undefined ? id : "u-" + serverId + "/" + id }
+    function addToFavorites(id, serverId) { if (!isFavorite(id, serverId)) { var l = list.slice(0); l.push(key(id, serverId)); list = l } }
+    function removeFromFavorites(id, serverId) { list = list.filter(function(x) { return x !== id && x !== key(id, serverId) }) }
+    function isFavorite(id, serverId) { return list.indexOf(id) >= 0 || list.indexOf(key(id, serverId)) >= 0 }
 }

@@ -1,4 +1,8 @@
 import QtQuick 2.15
+// Stand-in for the journal view. A history request is answered at once with
+// `pageEvents` events, or fails with `failWith` when that is set; with
+// `answerAtOnce` false it waits for answerHistory(). poll() plays a polling
+// answer: new events and no history. Calls are recorded.
 QtObject {
     // Every text a server could send, decorated by the test that asks for it
     // (the context property StubDecoration); plain otherwise.
@@ -9,19 +13,46 @@ QtObject {
     signal updated(int id)
     signal pulled(bool ok)
     signal pulledDown()
+    signal historyAnswered(bool ok, int count, string errorString)
+    property var calls: []
     property var history: []
+    property var fresh: []
+    property int pageEvents: 1
+    property string failWith: ""
+    property bool answerAtOnce: true
+    property int answered: 0
+    function record(name, args) { var c = calls.slice(0); c.push({ name: name, args: args }); calls = c }
+    function asked() {
+        if (answerAtOnce)
+            Qt.callLater(answerHistory)
+    }
+    function answerHistory() {
+        var page = []
+        for (var i = 0; failWith === "" && i < pageEvents; ++i) {
+            var number = answered * pageEvents + i
+            page.push({ id: "", time: "17.12.26 10:00:00", text: n("Motion " + number), type: n("Alarm"),
+                        isoDate: "2026-12-17T10:00:00.000", deviceId: n(i % 2 ? "cam-9" : "cam-1") })
+        }
+        ++answered
+        history = page
+        pulledAppend()
+        historyAnswered(failWith === "", page.length, failWith)
+    }
+    function poll(events) {
+        fresh = events
+        pulledAppend()
+    }
     function start() {}
     function stop() {}
-    function pull(serverId, computerId) {
-        history = [{ id: "", time: "17.12.26 10:00:00", text: n("Motion"), type: n("Alarm"), isoDate: "2026-12-17T10:00:00.000", deviceId: n("cam-1") }]
-        Qt.callLater(pulledAppend)
-    }
-    function pullFilters(serverId, computerId, from, to, contains, filters) { Qt.callLater(pulledAppend) }
-    function pullDown() { Qt.callLater(pulledAppend) }
+    function pull(serverId, computerId) { record("pull", [serverId, computerId]); asked() }
+    function pullFilters(serverId, computerId, from, to, contains, filters) { record("pullFilters", [serverId, computerId]); asked() }
+    function pullDown() { record("pullDown", []); asked() }
+    function pullAgain() { record("pullAgain", []); asked(); return true }
+    function restartHistory(serverId) { record("restartHistory", [serverId]) }
     function pullNotification(serverId) {}
     function historyEvents() { var h = history; history = []; return h }
-    function newEvents() { return [] }
+    function newEvents() { var f = fresh; fresh = []; return f }
     function newNotifications() { return [] }
-    function caterogies(serverId) { return [{ id: "1", name: n("Info") }, { id: "5", name: n("Warning") }] }
+    function caterogies(serverId) { return [{ id: "1", name: n("Info") }, { id: "10", name: n("Alarm") }, { id: "2", name: n("Motion") }, { id: "5", name: n("Warning") }] }
     function reset() {}
 }

@@ -37,6 +37,8 @@
 namespace {
 
 const char *const kTrayIcon = ":/app/applications/quor/res/logo/icon_265x256.png";
+// The main window's title: the program's name.
+const char *const kWindowTitle = "Vorlan Mirel";
 
 const char *const kPosX = "Common.Application.Pos.X";
 const char *const kPosY = "Common.Application.Pos.Y";
@@ -61,6 +63,14 @@ int numericValue(const char *key)
 {
     NumericConfigParamPtr param = registeredSetting<NumericConfigParam>(QLatin1String(key));
     return param ? param->value() : 0;
+}
+
+// Whether the key holds a value of its own rather than its default: false
+// until the window's position was stored once.
+bool isStored(const char *key)
+{
+    NumericConfigParamPtr param = registeredSetting<NumericConfigParam>(QLatin1String(key));
+    return param && param->hasValue();
 }
 
 void setNumericValue(const char *key, int value)
@@ -113,6 +123,7 @@ void QuorVideoApplication::create()
     if (m_view)
         return;
     m_view = new VorlanQuickView();
+    m_view->setTitle(QLatin1String(kWindowTitle));
     slotOverAll(isTrue(registeredSetting<StringConfigParam>(QLatin1String(kOverAll))));
     if (!m_configViewController)
         m_configViewController = new ConfigViewController(nullptr);
@@ -257,18 +268,33 @@ QRect QuorVideoApplication::visibleGeometry(const QRect &stored, const QList<QRe
     return result;
 }
 
+QRect QuorVideoApplication::centredGeometry(const QSize &size, const QRect &area)
+{
+    QRect result(QPoint(), area.isValid() ? size.boundedTo(area.size()) : size);
+    result.moveCenter(area.center());
+    return result;
+}
+
 void QuorVideoApplication::show()
 {
     if (!m_view)
         return;
     const QRect stored(numericValue(kPosX), numericValue(kPosY), numericValue(kWidth), numericValue(kHeight));
-    QList<QRect> areas;
-    for (QScreen *screen : QGuiApplication::screens())
-        areas << screen->availableGeometry();
     QScreen *primary = QGuiApplication::primaryScreen();
-    const QRect geometry = visibleGeometry(stored, areas, primary ? primary->availableGeometry() : QRect());
-    if (geometry != stored)
-        qWarning() << "Stored window geometry" << stored << "lies off the screens; shown at" << geometry;
+    const QRect primaryArea = primary ? primary->availableGeometry() : QRect();
+    QRect geometry;
+    if (isStored(kPosX) && isStored(kPosY)) {
+        QList<QRect> areas;
+        for (QScreen *screen : QGuiApplication::screens())
+            areas << screen->availableGeometry();
+        geometry = visibleGeometry(stored, areas, primaryArea);
+        if (geometry != stored)
+            qWarning() << "Stored window geometry" << stored << "lies off the screens; shown at" << geometry;
+    } else {
+        // The first start: at the corner of the screen a window manager
+        // would put the title bar above it, out of reach.
+        geometry = centredGeometry(stored.size(), primaryArea);
+    }
     m_view->setGeometry(geometry);
     m_view->showNormal();
 }
@@ -371,9 +397,11 @@ void QuorVideoApplication::slotTryClose()
     Configuration::instance()->save();
 }
 
+// Hidden, the window comes back only through the tray icon: without a tray
+// that shows the icon it stays minimised, in reach of the task list.
 void QuorVideoApplication::slotTryMinimize()
 {
-    if (m_sysTray && m_view)
+    if (m_view && m_sysTray && m_sysTray->isVisible() && QSystemTrayIcon::isSystemTrayAvailable())
         m_view->hide();
 }
 
@@ -431,8 +459,8 @@ void QuorVideoApplication::slotSysTrayActivated(QSystemTrayIcon::ActivationReaso
             m_contextMenu->deleteLater();
         m_contextMenu = new QMenu();
         connect(m_contextMenu->addAction(tr("Exit")), &QAction::triggered, this, &QuorVideoApplication::slotExit);
-        m_contextMenu->move(QCursor::pos());
-        m_contextMenu->show();
+        // At the cursor, kept on the screen: the tray often lies in a corner.
+        m_contextMenu->popup(QCursor::pos());
         break;
     case QSystemTrayIcon::Trigger:
         showWindow();

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QQmlError>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QSystemTrayIcon>
 
@@ -41,6 +42,9 @@ public:
     // available screen area moves onto the primary one, and a size larger
     // than the area it lands on shrinks to that area.
     static QRect visibleGeometry(const QRect &stored, const QList<QRect> &areas, const QRect &primary);
+    // Where the window opens while no position is stored: in the middle of
+    // the area, no larger than it.
+    static QRect centredGeometry(const QSize &size, const QRect &area);
 
 public slots:
     void create() override;

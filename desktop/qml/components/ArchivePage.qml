@@ -134,10 +134,10 @@ Rectangle {
                         order: section + "\u0001" + title.toLowerCase() })
         }
         rows.sort(function(a, b) { return a.order < b.order ? -1 : (a.order > b.order ? 1 : 0) })
-        Qt.callLater(showSources, rows)
+        Qt.callLater(listSources, rows)
     }
 
-    function showSources(rows) {
+    function listSources(rows) {
         if (!playerReady)
             return
         if (!sameSources(rows, sources))

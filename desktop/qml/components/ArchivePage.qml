@@ -32,7 +32,10 @@ Rectangle {
     // stream stays open while the other slots change.
     readonly property int maxTiles: 4
     property var slots: [null, null, null, null]
-    readonly property int shownCount: slots.filter(function(s) { return s !== null }).length
+    // The tiles of slots whose source is listed: until the sources of a start
+    // are listed, or when a slot's source is gone, its tile waits.
+    readonly property var shownSlots: slots.map(function(s) { return s !== null && source(s) !== null })
+    readonly property int shownCount: shownSlots.filter(function(shown) { return shown }).length
     // Whether the operator chose the tiles; until then the first cameras fill them.
     property bool tilesChosen: false
     property int selectedTile: 0
@@ -540,14 +543,14 @@ Rectangle {
                         objectName: "archiveTile" + index
                         readonly property var slot: page.slots[index]
                         readonly property var src: page.source(slot)
-                        readonly property int rank: page.slots.slice(0, index).filter(function(s) { return s !== null }).length
-                        visible: slot !== null
+                        readonly property int rank: page.shownSlots.slice(0, index).filter(function(shown) { return shown }).length
+                        visible: src !== null
                         x: (rank % tileArea.columns) * tileArea.width / tileArea.columns
                         y: Math.floor(rank / tileArea.columns) * tileArea.height / tileArea.rows
                         width: tileArea.width / tileArea.columns
                         height: tileArea.height / tileArea.rows
                         translation: ChannelType.TranslationArchive
-                        active: page.active && page.playerReady && slot !== null
+                        active: page.active && page.playerReady && src !== null
                         deviceId: slot ? slot.id : ""
                         serverId: slot ? slot.serverId : -1
                         deviceName: src ? src.name : ""

@@ -1,9 +1,18 @@
-// Runs the real main window (the QML shell with the desktop documents) with
-// a 4x4 live grid of sixteen simulated cameras for a while and prints, per
-// tile, the frames presented on its video surface each second, the process's
-// CPU time per presented frame and its peak resident memory.
+// Runs the real main window (the QML shell with the desktop documents)
+// against the simulator. Two cases:
 //
-//   zyn_windowbench [--seconds N] [--cameras N]
+// - the live grid (default): a 4x4 grid of sixteen simulated cameras for a
+//   while; prints, per tile, the frames presented on its video surface each
+//   second, the process's CPU time per presented frame and its peak resident
+//   memory;
+// - a large server (--archive): 50 computers with 100 cameras each; the
+//   Archive page is opened, zoomed once and left for the Live page. Prints the
+//   time until the strips in view and the calendar are shown, the GUI thread's
+//   time per click (the click itself, its longest stall afterwards and its CPU
+//   time until the page is shown), and resident memory before, at its peak and
+//   after leaving the page.
+//
+//   zyn_windowbench [--seconds N] [--cameras N] [--archive [--computers N --per-computer N]]
 //
 // Run it on an X server (for example under xvfb-run); the scene graph is the
 // default OpenGL one (Mesa's software GL without a GPU).
@@ -13,6 +22,9 @@
 #include "desktop/vorlan_mirel_desktop.h"
 #include "video/app/applicationcontroller.h"
 #include "video/app/applications/quor/quorvideoapplication.h"
+#include "video/core/mediaserver.h"
+#include "video/core/playbackcontroller.h"
+#include "video/core/videoapplication.h"
 #include "video/core/vorlanapi.h"
 
 #include <QAbstractVideoSurface>
@@ -28,10 +40,12 @@
 #include <QQuickView>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QVideoSurfaceFormat>
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -96,6 +110,61 @@ long peakResidentKiB()
     return usage.ru_maxrss;
 }
 
+long residentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return 0;
+}
+
+// CPU time of the calling thread, in milliseconds.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
+}
+
+QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).section(' ', 0, 2) : QString();
+}
+
+// The longest time the GUI thread went without running its event loop, from
+// a timer that should fire every 5 ms.
+class StallWatch : public QObject
+{
+public:
+    StallWatch()
+    {
+        m_timer.setInterval(5);
+        m_timer.setTimerType(Qt::PreciseTimer);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            const qint64 gap = m_clock.restart() - 5;
+            m_longest = qMax(m_longest, gap);
+        });
+        m_clock.start();
+        m_timer.start();
+    }
+    void reset()
+    {
+        m_longest = 0;
+        m_clock.restart();
+    }
+    qint64 longest() const { return qMax<qint64>(m_longest, 0); }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_longest = 0;
+};
+
 QQuickItem *findItem(QQuickItem *item, const QString &objectName)
 {
     if (item->objectName() == objectName)
@@ -114,12 +183,156 @@ QByteArray param(const QByteArray &key, const QByteArray &type, const QByteArray
            + "</type><ignoreRealm>" + (ignoreRealm ? "true" : "false") + "</ignoreRealm></param>";
 }
 
+// Runs the event loop for a while. The GUI thread only sleeps meanwhile: a
+// loop around processEvents() would spin, and count as the window's CPU time.
 void waitFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Waits until done() holds, looking every 5 ms and otherwise leaving the
+// GUI thread to its work; the milliseconds it took, or -1 after the limit.
+qint64 waitUntil(const std::function<bool()> &done, int limitMs = 120000)
 {
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done() || timer.elapsed() > limitMs)
+            loop.quit();
+    });
+    poll.start();
+    if (!done())
+        loop.exec();
+    return done() ? timer.elapsed() : -1;
+}
+
+// The large server's inventory: computers with their cameras.
+QJsonObject largeInventory(int computers, int perComputer)
+{
+    QJsonArray computerList;
+    QJsonArray cameraList;
+    for (int c = 1; c <= computers; ++c) {
+        const QString computer = QString("node-%1").arg(c, 2, 10, QLatin1Char('0'));
+        computerList.append(QJsonObject{ { "id", computer }, { "name", QString("Recorder %1").arg(c, 2, 10, QLatin1Char('0')) } });
+        for (int i = 1; i <= perComputer; ++i) {
+            const int n = (c - 1) * perComputer + i;
+            cameraList.append(QJsonObject{ { "id", QString("cam-%1").arg(n, 4, 10, QLatin1Char('0')) },
+                                           { "computer", computer },
+                                           { "name", QString("Camera %1").arg(n, 4, 10, QLatin1Char('0')) } });
+        }
+    }
+    return QJsonObject{ { "users", QJsonArray{ QJsonObject{ { "user", "admin" }, { "password", "admin-pass" } } } },
+                        { "computers", computerList }, { "cameras", cameraList } };
+}
+
+void click(QQuickView *view, QQuickItem *item)
+{
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier,
+                      item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+}
+
+// The Archive page of a large server: opened, zoomed once, left.
+int archiveCase(QQuickView *view, int sourceCount)
+{
+    QQuickItem *root = view->contentItem();
+    auto item = [root](const QString &name) { return findItem(root, name); };
+    if (waitUntil([&] { return item("device_cam-0001") != nullptr; }) < 0) {
+        fprintf(stderr, "the device list did not load\n");
+        return 1;
+    }
+    // Pictures stored for the records in view, with the time they came.
+    QMap<QString, qint64> stored;
+    QElapsedTimer clock;
+    clock.start();
+    for (const MediaServerPtr &server : VideoApplication::instance()->servers()) {
+        QObject::connect(server->playbackController(), &PlaybackController::lineChanged, view,
+                         [&stored, &clock](const QString &id) { stored.insert(id, clock.elapsed()); });
+    }
+    QQuickItem *page = item("archivePage");
+    auto inView = [page] { return page->property("stripsInView").toStringList(); };
+    auto stripsSince = [&](qint64 since) {
+        const QStringList ids = inView();
+        return !ids.isEmpty() && std::all_of(ids.cbegin(), ids.cend(), [&](const QString &id) {
+            return stored.value(id, -1) >= since;
+        });
+    };
+    const QString today = "day_" + QDate::currentDate().toString(Qt::ISODate);
+
+    waitFor(5000);
+    const long before = residentKiB();
+    printf("load average at start: %s\n", qPrintable(loadAverage()));
+    printf("resident memory on the Live page: %.0f MiB\n", before / 1024.0);
+    StallWatch stalls;
+
+    struct Click
+    {
+        const char *what;
+        qint64 handled;
+        qint64 stall;
+        double cpu;
+    };
+    QList<Click> clicks;
+    auto measureClick = [&](const char *what, QQuickItem *target, const std::function<bool()> &shown,
+                            qint64 *shownAfter) {
+        stalls.reset();
+        const double cpuBefore = threadCpuMs();
+        QElapsedTimer handled;
+        handled.start();
+        click(view, target);
+        const qint64 handledMs = handled.elapsed();
+        *shownAfter = waitUntil(shown);
+        const double cpu = threadCpuMs() - cpuBefore;
+        waitFor(1000);
+        clicks << Click{ what, handledMs, stalls.longest(), cpu };
+    };
+
+    qint64 sourcesAfter = -1;
+    qint64 stripsAfter = -1;
+    qint64 calendarAfter = -1;
+    const qint64 opened = clock.elapsed();
+    long peakAtArchive = 0;
+    measureClick("Archive tab", item("tab1"), [&] {
+        if (sourcesAfter < 0 && page->property("sources").toList().size() == sourceCount)
+            sourcesAfter = clock.elapsed() - opened;
+        if (stripsAfter < 0 && stripsSince(opened))
+            stripsAfter = clock.elapsed() - opened;
+        QQuickItem *day = findItem(root, today);
+        if (calendarAfter < 0 && day && day->property("recorded").toBool())
+            calendarAfter = clock.elapsed() - opened;
+        peakAtArchive = qMax(peakAtArchive, residentKiB());
+        return sourcesAfter >= 0 && stripsAfter >= 0 && calendarAfter >= 0;
+    }, &stripsAfter);
+    printf("Archive opened: %d sources listed after %lld ms, strips in view (%d) after %lld ms, calendar after %lld ms\n",
+           sourceCount, sourcesAfter, int(inView().size()), stripsAfter, calendarAfter);
+
+    waitFor(3000);
+    qint64 zoomed = -1;
+    const qint64 zoomAt = clock.elapsed();
+    measureClick("zoom 6 h", item("zoom6"), [&] { return stripsSince(zoomAt); }, &zoomed);
+    printf("zoomed to 6 h: strips in view painted again after %lld ms\n", zoomed);
+    peakAtArchive = qMax(peakAtArchive, residentKiB());
+    const long atArchive = residentKiB();
+
+    qint64 left = -1;
+    measureClick("Live tab", item("tab0"), [&] { return !page->property("playerReady").toBool(); }, &left);
+    waitFor(5000);
+    const long after = residentKiB();
+
+    printf("click          handled  longest stall after  GUI CPU until shown\n");
+    for (const Click &c : qAsConst(clicks))
+        printf("%-13s  %5lld ms  %11lld ms  %14.0f ms\n", c.what, c.handled, c.stall, c.cpu);
+    printf("resident memory: Live %.0f MiB, Archive %.0f MiB (highest seen %.0f MiB), Live again %.0f MiB (%+.0f %%), "
+           "peak of the process %.0f MiB\n",
+           before / 1024.0, atArchive / 1024.0, peakAtArchive / 1024.0, after / 1024.0,
+           100.0 * (after - before) / before, peakResidentKiB() / 1024.0);
+    printf("load average at the end: %s\n", qPrintable(loadAverage()));
+    fflush(stdout);
+    return 0;
 }
 
 } // namespace
@@ -132,9 +345,15 @@ int main(int argc, char **argv)
     parser.addHelpOption();
     parser.addOption({ "seconds", "Measured run time.", "n", "30" });
     parser.addOption({ "cameras", "Cameras in the grid (at most 16).", "n", "16" });
+    parser.addOption({ "archive", "The Archive page of a large server instead of the live grid." });
+    parser.addOption({ "computers", "Computers of the large server.", "n", "50" });
+    parser.addOption({ "per-computer", "Cameras per computer of the large server.", "n", "100" });
     parser.process(app);
     const int seconds = parser.value("seconds").toInt();
     const int cameras = qBound(1, parser.value("cameras").toInt(), 16);
+    const bool archive = parser.isSet("archive");
+    const int computerCount = qMax(1, parser.value("computers").toInt());
+    const int perComputer = qMax(1, parser.value("per-computer").toInt());
 
     // Private settings, so the user's own are never touched.
     QTemporaryDir home;
@@ -155,13 +374,16 @@ int main(int argc, char **argv)
         computers.append(QJsonObject{ { "id", QString("node-%1").arg(n) }, { "name", QString("Node %1").arg(n) } });
     QFile inventory(inventoryDir.path() + "/inventory.json");
     inventory.open(QIODevice::WriteOnly);
-    inventory.write(QJsonDocument(QJsonObject{ { "users", QJsonArray{ QJsonObject{ { "user", "admin" }, { "password", "admin-pass" } } } },
-                                               { "computers", computers }, { "cameras", cameraList } })
-                        .toJson());
+    inventory.write(QJsonDocument(archive ? largeInventory(computerCount, perComputer)
+                                          : QJsonObject{ { "users", QJsonArray{ QJsonObject{ { "user", "admin" }, { "password", "admin-pass" } } } },
+                                                         { "computers", computers }, { "cameras", cameraList } })
+                        .toJson(QJsonDocument::Compact));
     inventory.close();
+    if (archive)
+        tiles = QJsonArray();
 
     SimulatorProcess sim;
-    if (!sim.start({ "--inventory", inventory.fileName(), "--journal-interval", "0" })) {
+    if (!sim.start({ "--inventory", inventory.fileName(), "--journal-interval", "0" }, 120000)) {
         fprintf(stderr, "simulator: %s\n", qPrintable(sim.errorString()));
         return 1;
     }
@@ -198,6 +420,12 @@ int main(int argc, char **argv)
     if (!view || !view->rootObject()) {
         fprintf(stderr, "the main window did not load\n");
         return 1;
+    }
+
+    if (archive) {
+        const int status = archiveCase(view, computerCount * perComputer);
+        sim.stop();
+        std::_Exit(status);
     }
 
     // Wait until every tile streams, then put a counter in front of each surface.

@@ -251,6 +251,8 @@ AppRoot {
         anchors.margins: 12
         anchors.bottomMargin: 32
         width: 360
+        // Below the top bar and its controls.
+        maxHeight: parent.height - topBar.height - 32 - 24
     }
 
     Shortcut {

@@ -55,6 +55,8 @@ private slots:
 
     void poolIdMustBeJsonString();
     void lookupsMustBeJsonStrings();
+    void availabilityFollowsTheOutcome_data();
+    void availabilityFollowsTheOutcome();
     void poolDeletionReportingError_data();
     void poolDeletionReportingError();
     void oversizedRecordsFail();
@@ -154,6 +156,37 @@ void TestArchiveHardening::lookupsMustBeJsonStrings()
     m_playback->getReplayTime();
     QTRY_COMPARE(timeGot.count(), 2);
     QCOMPARE(m_playback->replayTime(), known);
+}
+
+void TestArchiveHardening::availabilityFollowsTheOutcome_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<bool>("available");
+    // A server with no fragment after the pool's time may say nothing: the
+    // look-ups still work, and must not stay refused for the whole run.
+    QTest::newRow("200, empty") << 200 << QString() << true;
+    QTest::newRow("200, empty string") << 200 << QStringLiteral("\"\"") << true;
+    QTest::newRow("200, a time") << 200 << QStringLiteral("\"2026-01-02T03:04:05.000\"") << true;
+    QTest::newRow("200, an error") << 200 << QStringLiteral("{\"error\": \"index rebuilding\"}") << false;
+    QTest::newRow("404") << 404 << QStringLiteral("{\"error\": \"no recorded fragment\"}") << false;
+}
+
+void TestArchiveHardening::availabilityFollowsTheOutcome()
+{
+    QFETCH(int, status);
+    QFETCH(QString, body);
+    QFETCH(bool, available);
+    const QString pool = makePool();
+    QVERIFY(!pool.isEmpty());
+    answerText(*m_sim, "POST", QStringLiteral("/VorlanFacade/replay/%1/getfragmenttime/ClosestNext").arg(pool), body,
+               status);
+    QSignalSpy checked(m_playback, &PlaybackController::fragmentsAvailable);
+    m_playback->checkFragmentsAvailable();
+    QTRY_COMPARE(checked.count(), 1);
+    QCOMPARE(checked.first().first().toBool(), available);
+    QCOMPARE(m_playback->isFragmentsAvailable(), available);
+    QCOMPARE(m_playback->nextFragment(), available);
 }
 
 void TestArchiveHardening::poolDeletionReportingError_data()

@@ -202,9 +202,13 @@ void TestPlaybackController::bitmaps()
     const QDateTime to = QDateTime::currentDateTime();
     const QDateTime from = to.addDays(-1);
     m_playback->setLine("rec-cam-1", QImage(3000, 24, QImage::Format_ARGB32));
+    m_playback->setLine("rec-cam-3", QImage(3000, 24, QImage::Format_ARGB32));
     const int mark = logMark(*m_sim);
     m_playback->pullFragments("node-1", from, to);
-    QVERIFY(m_playback->line("rec-cam-1").isNull()); // every picture is dropped at once
+    // The pictures of the computer pulled are dropped at once; the other
+    // computer's stay until its own data comes.
+    QVERIFY(m_playback->line("rec-cam-1").isNull());
+    QVERIFY(!m_playback->line("rec-cam-3").isNull());
     QTRY_COMPARE(m_pulls, QStringList{"true"});
 
     const QList<QJsonObject> sent = requestsSince(*m_sim, mark);
@@ -354,7 +358,7 @@ void TestPlaybackController::computerWithoutRecords()
     const int mark = logMark(*m_sim);
     m_playback->pullFragments("node-9", QDateTime::currentDateTime().addDays(-1), QDateTime::currentDateTime());
     QCOMPARE(m_pulls, QStringList{"true"}); // at once
-    QVERIFY(m_playback->line("rec-cam-4").isNull());
+    QVERIFY(!m_playback->line("rec-cam-4").isNull());
     QTest::qWait(50);
     QCOMPARE(requestsSince(*m_sim, mark).size(), 0);
 }

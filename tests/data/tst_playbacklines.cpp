@@ -31,8 +31,10 @@ void TestPlaybackLines::storeAndRead()
     other.fill(Qt::blue);
     controller.setLine("rec-1", other);
     QCOMPARE(controller.line("rec-1").pixelColor(0, 0), QColor(Qt::blue));
-    // A pull of a computer without records drops every picture.
+    // A pull drops the pictures of its computer's records only.
     controller.pullFragments("node-none", QDateTime::currentDateTime().addDays(-1), QDateTime::currentDateTime());
+    QCOMPARE(controller.line("rec-1").pixelColor(0, 0), QColor(Qt::blue));
+    controller.clearLines();
     QVERIFY(controller.line("rec-1").isNull());
 }
 

@@ -66,6 +66,13 @@ private slots:
     void rulerMarksFollowTheLocalClock();
     void serverTextIsPlain_data();
     void serverTextIsPlain();
+    void archiveTilesKeepTheirStreams();
+    void archiveMakesOnlyTheStripsInView();
+    void archiveShowsWhatPlays();
+    void archiveFailureIsShownAndTriedAgain();
+    void archiveStartHasALimit();
+    void archiveSectionsNameTheirComputers();
+    void commandsAndNotificationsLeaveRoom();
     void journalFailureIsShownAndRetried();
     void journalWaitsForItsOwnPage();
     void journalSearchStartsFromTheNewest();
@@ -81,6 +88,9 @@ private:
     QQuickItem *child(const QString &objectName) const;
     void click(QQuickItem *item);
     void showParkingInFirstTile();
+    // The calls of that name a stand-in recorded.
+    QVariantList calls(const QString &controllerName, const QString &name) const;
+    QList<QQuickItem *> items(const QString &prefix) const;
     QQuickItem *openJournal();
     // The rows of the journal list: each row's value of `role`.
     QStringList journalRows(const QString &role) const;
@@ -160,6 +170,32 @@ void TstDesktopDocuments::showParkingInFirstTile()
     const QVariant parking = QVariantMap{{"id", "cam-2"}, {"serverId", 0}, {"type", "camera"},
                                          {"name", "Parking"}, {"computer", "node-1"}, {"isPtz", true}};
     QMetaObject::invokeMethod(child("liveGrid"), "assign", Q_ARG(QVariant, 0), Q_ARG(QVariant, parking));
+}
+
+QVariantList TstDesktopDocuments::calls(const QString &controllerName, const QString &name) const
+{
+    QVariantList found;
+    for (const QVariant &call : controller(controllerName)->property("calls").toList()) {
+        if (call.toMap().value("name").toString() == name)
+            found << call.toMap().value("args");
+    }
+    return found;
+}
+
+static void collectItems(QQuickItem *item, const QString &prefix, QList<QQuickItem *> *found)
+{
+    if (item->objectName().startsWith(prefix))
+        *found << item;
+    for (QQuickItem *childItem : item->childItems())
+        collectItems(childItem, prefix, found);
+}
+
+// The items whose object name starts with prefix.
+QList<QQuickItem *> TstDesktopDocuments::items(const QString &prefix) const
+{
+    QList<QQuickItem *> found;
+    collectItems(m_view->contentItem(), prefix, &found);
+    return found;
 }
 
 const QStringList kMainControllers = {"Device", "Playback", "Channel", "Journal",
@@ -492,6 +528,215 @@ void TstDesktopDocuments::serverTextIsPlain()
         shot.save(QStringLiteral(ZYN_BINARY_ROOT "/desktop-stub-plain-") + QString(QTest::currentDataTag()) + ".png");
     QTest::qWait(500);
     QCOMPARE(connections, 0);
+}
+
+// Ticking and unticking archive sources opens and closes only their own
+// streams, and reading the sources again (on every server close) leaves
+// every tile as it is.
+void TstDesktopDocuments::archiveTilesKeepTheirStreams()
+{
+    load("main.qml", kMainControllers);
+    click(child("tab1"));
+    for (int i = 0; i < 4; ++i)
+        QTRY_COMPARE(child(QString("archiveTile%1").arg(i))->property("status").toString(), QStringLiteral("open"));
+    QCOMPARE(calls("Channel", "open").size(), 4);
+    QCOMPARE(calls("Channel", "close").size(), 0);
+
+    QQuickItem *second = nullptr;
+    QTRY_VERIFY((second = child("source_rec-cam-2")) != nullptr);
+    click(second);
+    QTRY_COMPARE(calls("Channel", "close").size(), 1);
+    QCOMPARE(calls("Channel", "open").size(), 4);
+    click(child("source_rec-cam-5"));
+    QTRY_COMPARE(calls("Channel", "open").size(), 5);
+    QCOMPARE(calls("Channel", "open").last().toList().first().toString(), QStringLiteral("rec-cam-5"));
+    QCOMPARE(calls("Channel", "close").size(), 1);
+
+    QMetaObject::invokeMethod(controller("Playback"), "updated");
+    QTest::qWait(300);
+    QCOMPARE(calls("Channel", "open").size(), 5);
+    QCOMPARE(calls("Channel", "close").size(), 1);
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(child(QString("archiveTile%1").arg(i))->property("status").toString(), QStringLiteral("open"));
+}
+
+// A large server: strips exist only for the sources in view, and only they
+// are painted and asked for their days.
+void TstDesktopDocuments::archiveMakesOnlyTheStripsInView()
+{
+    load("main.qml", kMainControllers);
+    controller("Playback")->setProperty("sourceCount", 300);
+    click(child("tab1"));
+    QTRY_VERIFY(child("timeline_rec-cam-1"));
+    QTRY_VERIFY(!calls("Playback", "showSources").isEmpty());
+    QVERIFY2(items("timeline_").size() < 40, qPrintable(QString::number(items("timeline_").size())));
+    const QVariantList sources = child("archivePage")->property("sources").toList();
+    QCOMPARE(sources.size(), 300);
+    const QStringList shown = calls("Playback", "showSources").last().toList().first().toStringList();
+    QVERIFY2(!shown.isEmpty() && shown.size() <= 20, qPrintable(shown.join(' ')));
+    QCOMPARE(shown.first(), sources.first().toMap().value("id").toString());
+    // The view said what it shows before the timeline was asked for.
+    const QVariantList all = controller("Playback")->property("calls").toList();
+    int showAt = -1;
+    int requestAt = -1;
+    for (int i = 0; i < all.size(); ++i) {
+        const QString name = all.at(i).toMap().value("name").toString();
+        if (name == "showSources" && showAt < 0)
+            showAt = i;
+        if (name == "requestFragments" && requestAt < 0)
+            requestAt = i;
+    }
+    QVERIFY(showAt >= 0 && showAt < requestAt);
+    QTRY_VERIFY(!calls("Playback", "getRecordsOnDays").isEmpty());
+    QVERIFY(calls("Playback", "getRecordsOnDays").last().toList().first().toStringList().size() <= 24);
+
+    // Scrolled down, the sources now in view are shown.
+    QQuickItem *strips = child("timelines");
+    strips->setProperty("contentY", 28 * 200);
+    const QString inView = sources.at(200).toMap().value("id").toString();
+    QTRY_VERIFY(calls("Playback", "showSources").last().toList().first().toStringList().contains(inView));
+    QVERIFY(!calls("Playback", "showSources").last().toList().first().toStringList().contains(shown.first()));
+    QVERIFY(items("timeline_").size() < 40);
+}
+
+// On opening the replay plays from the stored position and the page says
+// so; moving the view by hand keeps it where it was put while playing; a
+// frame step shows milliseconds.
+void TstDesktopDocuments::archiveShowsWhatPlays()
+{
+    const QDateTime noon(QDate::currentDate(), QTime(12, 0));
+    m_presets = { { "View.LastPlayer.Pos", noon.toString(Qt::ISODateWithMs) } };
+    load("main.qml", kMainControllers);
+    QObject *playback = controller("Playback");
+    playback->setProperty("replayText", noon.toString(Qt::ISODateWithMs));
+    click(child("tab1"));
+    QQuickItem *page = child("archivePage");
+    QTRY_COMPARE(child("playButton")->property("text").toString(), QStringLiteral("■"));
+    QTRY_VERIFY(child("replayTime")->property("text").toString().contains("12:00:00"));
+    QQuickItem *strip = nullptr;
+    QTRY_VERIFY((strip = child("timeline_rec-cam-1")) != nullptr);
+    const double ratio = strip->property("cursorRatio").toDouble();
+    QVERIFY2(ratio >= 0 && ratio <= 1, qPrintable(QString::number(ratio)));
+
+    click(child("earlier"));
+    click(child("earlier"));
+    const QDateTime moved = page->property("windowStart").toDateTime();
+    QCOMPARE(moved, QDateTime(noon.date().addDays(-1), QTime(0, 0)));
+    QMetaObject::invokeMethod(playback, "getReplayTime");
+    QTest::qWait(300);
+    QTRY_VERIFY(child("replayTime")->property("text").toString().contains("12:00:00"));
+    QTest::qWait(1500); // the page's own time requests while playing
+    QCOMPARE(page->property("windowStart").toDateTime(), moved);
+
+    playback->setProperty("replayText", noon.addMSecs(40).toString(Qt::ISODateWithMs));
+    click(child("frameForward"));
+    QTRY_COMPARE(child("playButton")->property("text").toString(), QStringLiteral("▶"));
+    QTRY_VERIFY2(child("replayTime")->property("text").toString().endsWith("12:00:00.040"),
+                 qPrintable(child("replayTime")->property("text").toString()));
+    const QImage shot = m_view->grabWindow();
+    if (!shot.isNull())
+        shot.save(QStringLiteral(ZYN_BINARY_ROOT "/desktop-stub-archive-stepped.png"));
+}
+
+// A start that left a server out says why, with the server's text, and is
+// tried again by the button and at the next server change.
+void TstDesktopDocuments::archiveFailureIsShownAndTriedAgain()
+{
+    load("main.qml", kMainControllers);
+    QObject *playback = controller("Playback");
+    playback->setProperty("failureText", "Simulator: no replay pool (no free pool)");
+    click(child("tab1"));
+    QQuickItem *failure = nullptr;
+    QTRY_VERIFY((failure = child("archiveFailure")) && failure->isVisible());
+    QVERIFY(failure->property("text").toString().contains("no free pool"));
+    QCOMPARE(calls("Playback", "playerOn").size(), 1);
+    const QImage shot = m_view->grabWindow();
+    if (!shot.isNull())
+        shot.save(QStringLiteral(ZYN_BINARY_ROOT "/desktop-stub-archive-failure.png"));
+
+    QQuickItem *page = child("archivePage");
+    click(child("archiveRetry"));
+    QTRY_COMPARE(calls("Playback", "playerOn").size(), 2);
+    QTRY_VERIFY(!page->property("starting").toBool());
+    QMetaObject::invokeMethod(controller("Connection"), "serverOpenned", Q_ARG(int, 0));
+    QTRY_COMPARE(calls("Playback", "playerOn").size(), 3);
+    QTRY_VERIFY(!page->property("starting").toBool());
+
+    // Without a failure the next server change starts nothing.
+    playback->setProperty("failureText", QString());
+    click(child("archiveRetry"));
+    QTRY_VERIFY(!child("archiveFailure")->isVisible());
+    QMetaObject::invokeMethod(controller("Connection"), "serverClosed", Q_ARG(int, 0));
+    QTest::qWait(200);
+    QCOMPARE(calls("Playback", "playerOn").size(), 4);
+
+    // A start that fails outright is no empty archive either.
+    playback->setProperty("startOk", false);
+    click(child("tab0"));
+    click(child("tab1"));
+    QTRY_VERIFY(child("archiveFailure")->isVisible());
+    QVERIFY(!child("archiveSourcesEmpty")->property("text").toString().contains("No archived sources"));
+}
+
+void TstDesktopDocuments::archiveStartHasALimit()
+{
+    load("main.qml", kMainControllers);
+    controller("Playback")->setProperty("answers", false);
+    child("archivePage")->setProperty("startTimeout", 500);
+    click(child("tab1"));
+    QTRY_VERIFY(child("archiveFailure") && child("archiveFailure")->isVisible());
+    QVERIFY(child("archiveRetry")->isVisible());
+}
+
+// The sources are grouped under their computer's name, as on the Live page.
+void TstDesktopDocuments::archiveSectionsNameTheirComputers()
+{
+    load("main.qml", kMainControllers);
+    click(child("tab1"));
+    QTRY_VERIFY(child("archiveSection"));
+    QStringList titles;
+    for (QQuickItem *section : items("archiveSection")) {
+        if (section->isVisible())
+            titles << section->property("text").toString();
+    }
+    QCOMPARE(titles, (QStringList{"Recording node 1 (node-1)", "node-2"}));
+}
+
+// Fifty user commands leave the device list its rows, and a long
+// notification stays below the window's controls.
+void TstDesktopDocuments::commandsAndNotificationsLeaveRoom()
+{
+    load("main.qml", kMainControllers);
+    controller("Device")->setProperty("commandCount", 50);
+    QMetaObject::invokeMethod(controller("Device"), "updated", Q_ARG(int, 0));
+    QQuickItem *list = child("deviceList");
+    QTRY_VERIFY(child("command_cmd-50"));
+    QTest::qWait(300); // laid out
+    QQuickItem *panel = child("devicePanel");
+    QVERIFY2(list->height() >= panel->height() / 2, qPrintable(QString::number(list->height())));
+    QQuickItem *commands = child("commandArea");
+    QVERIFY(commands && commands->height() > 0);
+    QVERIFY2(commands->height() <= panel->height() / 4 + 1, qPrintable(QString::number(commands->height())));
+
+    QStringList lines;
+    for (int i = 1; i <= 60; ++i)
+        lines << QString("line %1 of a long notification").arg(i);
+    for (int i = 0; i < 8; ++i)
+        QMetaObject::invokeMethod(m_view->rootObject(), "showMessage", Q_ARG(QVariant, lines.join(QLatin1Char('\n'))),
+                                  Q_ARG(QVariant, true));
+    const qreal barBottom = child("exitButton")->mapToScene(QPointF(0, child("exitButton")->height())).y();
+    QList<QQuickItem *> notes;
+    QTRY_VERIFY(!(notes = items("notificationText")).isEmpty());
+    QTest::qWait(300); // laid out
+    notes = items("notificationText");
+    for (QQuickItem *note : notes) {
+        QVERIFY(note->property("text").toString().contains("line 60"));
+        const qreal top = note->mapToScene(QPointF(0, 0)).y();
+        QVERIFY2(top > barBottom, qPrintable(QString("%1 above %2").arg(top).arg(barBottom)));
+    }
+    const QImage shot = m_view->grabWindow();
+    if (!shot.isNull())
+        shot.save(QStringLiteral(ZYN_BINARY_ROOT "/desktop-stub-bounded.png"));
 }
 
 QTEST_MAIN(TstDesktopDocuments)

@@ -82,6 +82,9 @@ private slots:
     void journalSlowPageIsNotTheLast();
     void journalNewEventsComeNewestFirstByName();
     void archivePlaysFromClickedPointAndStepsAFrame();
+    void leavingTheArchiveLeavesNoPool();
+    void archiveFailureIsShownAndTriedAgain();
+    void archiveLoadsAfterRestart();
     void warningAppearsInWindow();
     void droppedCameraTakesTheTile();
     void serverDownShowsItsErrorText();
@@ -415,11 +418,21 @@ void TstDesktopWindow::archivePlaysFromClickedPointAndStepsAFrame()
     click(item("tab1"));
     QQuickItem *strip = waitForItem("timeline_rec-cam-1");
     QVERIFY(strip);
+    // The replay plays as soon as the page is open, and the page says so.
+    QTRY_COMPARE_WITH_TIMEOUT(item("playButton")->property("text").toString(), QString("■"), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(item("replayTime")->property("text").toString() != "--:--:--", kWaitMs);
     QQuickItem *track = item("track", strip);
     // The recording strip is painted before the operator picks a point on it.
-    // Inside the border, which is light itself.
-    const QRect trackArea = track->mapRectToScene(QRectF(3, 3, track->width() - 6, track->height() - 6)).toRect();
-    QTRY_VERIFY_WITH_TIMEOUT(litShare(m_view->grabWindow(), trackArea) > 0.01, kWaitMs);
+    // Inside the border, which is light itself; where the strip is once the
+    // page has laid it out.
+    const auto trackArea = [track] {
+        return track->mapRectToScene(QRectF(3, 3, track->width() - 6, track->height() - 6)).toRect();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(litShare(m_view->grabWindow(), trackArea()) > 0.01, kWaitMs);
+    // The calendar marks today, which the simulator recorded.
+    QQuickItem *today = item("day_" + QDate::currentDate().toString(Qt::ISODate));
+    QVERIFY(today);
+    QTRY_VERIFY_WITH_TIMEOUT(today->property("recorded").toBool(), kWaitMs);
     // The simulator records from two hours ago up to now: play from one hour ago.
     const QDateTime now = QDateTime::currentDateTime();
     const QDateTime dayStart(now.date(), QTime(0, 0));
@@ -442,6 +455,79 @@ void TstDesktopWindow::archivePlaysFromClickedPointAndStepsAFrame()
     click(item("playButton"));
     click(item("frameForward"));
     QTRY_VERIFY_WITH_TIMEOUT(countRequests("POST", "/move/NextFrame") >= 1, kWaitMs);
+}
+
+// Back on the Live page the archive player is off: its tiles' streams and
+// its replay pool are gone from the server, the streams first.
+void TstDesktopWindow::leavingTheArchiveLeavesNoPool()
+{
+    click(item("tab1"));
+    QVERIFY(waitForItem("timeline_rec-cam-1"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_sim.state().value("pools").toInt(), 1, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(waitForItem("archiveTile0")->property("status").toString(), QString("open"), kWaitMs);
+    m_sim.clearRequests();
+    click(item("tab0"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_sim.state().value("pools").toInt(), 0, kWaitMs);
+    QStringList deletions;
+    for (const QJsonObject &request : m_sim.answeredRequests("/VorlanFacade/replay/*")) {
+        if (request.value("method").toString() == "DELETE")
+            deletions << request.value("path").toString().section('/', 3) + " " + QString::number(request.value("status").toInt());
+    }
+    // Its streams, then the pool itself.
+    QVERIFY2(deletions.size() >= 2, qPrintable(deletions.join(", ")));
+    QVERIFY2(!deletions.last().contains('/') && deletions.last().endsWith(" 200"), qPrintable(deletions.join(", ")));
+}
+
+// Records that cannot be read are a failure with the server's text, not an
+// empty archive; once they can, the operator's retry starts the player.
+void TstDesktopWindow::archiveFailureIsShownAndTriedAgain()
+{
+    click(item("tab0"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_sim.state().value("pools").toInt(), 0, kWaitMs);
+    m_sim.control("POST", "faults/path", QJsonObject{ { "path", "/VorlanFacade/[^/]+/records" }, { "regex", true },
+                                                      { "status", 500 }, { "error", "records store offline" } });
+    click(item("tab1"));
+    QQuickItem *failure = waitForItem("archiveFailure");
+    QVERIFY(failure);
+    QTRY_VERIFY_WITH_TIMEOUT(failure->isVisible() && failure->property("text").toString().contains("records store offline"),
+                             kWaitMs);
+    QVERIFY(!item("archiveSourcesEmpty")->property("text").toString().contains("No archived sources"));
+    QCOMPARE(m_sim.state().value("pools").toInt(), 0);
+    screenshot("archive-failure");
+    m_sim.clearFaults();
+    click(item("archiveRetry"));
+    QVERIFY(waitForItem("timeline_rec-cam-1"));
+    QTRY_VERIFY_WITH_TIMEOUT(!failure->isVisible(), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_sim.state().value("pools").toInt(), 1, kWaitMs);
+    click(item("tab0"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_sim.state().value("pools").toInt(), 0, kWaitMs);
+}
+
+// The restart button reloads the window: the Archive page loads again
+// afterwards, and a restart while it is open leaves no pool behind.
+void TstDesktopWindow::archiveLoadsAfterRestart()
+{
+    click(item("tab0"));
+    click(item("tab1"));
+    QVERIFY(waitForItem("timeline_rec-cam-1"));
+    click(item("tab0"));
+    click(item("restartButton"));
+    QVERIFY(m_window.followRestart());
+    m_view = m_window.view();
+    click(waitForItem("tab1"));
+    QVERIFY(waitForItem("timeline_rec-cam-1"));
+    QTRY_COMPARE_WITH_TIMEOUT(waitForItem("archiveTile0")->property("status").toString(), QString("open"), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_sim.state().value("pools").toInt(), 1, kWaitMs);
+    QQuickItem *today = item("day_" + QDate::currentDate().toString(Qt::ISODate));
+    QTRY_VERIFY_WITH_TIMEOUT(today && today->property("recorded").toBool(), kWaitMs);
+    screenshot("archive-after-restart");
+
+    click(item("restartButton"));
+    QVERIFY(m_window.followRestart());
+    m_view = m_window.view();
+    QTRY_COMPARE_WITH_TIMEOUT(m_sim.state().value("pools").toInt(), 0, kWaitMs);
+    click(waitForItem("tab0"));
+    QVERIFY(waitForItem("device_cam-4"));
 }
 
 void TstDesktopWindow::warningAppearsInWindow()

@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickView>
@@ -97,6 +98,25 @@ bool WindowFixture::start(const QList<QJsonObject> &servers, const QByteArray &e
         return false;
     }
     return true;
+}
+
+bool WindowFixture::followRestart()
+{
+    QPointer<QQuickView> old = m_view;
+    QElapsedTimer clock;
+    clock.start();
+    while (old && clock.elapsed() < kWaitMs)
+        QTest::qWait(50);
+    m_view = nullptr;
+    while (!m_view && clock.elapsed() < kWaitMs) {
+        QTest::qWait(50);
+        for (QWindow *window : QGuiApplication::topLevelWindows()) {
+            auto *view = qobject_cast<QQuickView *>(window);
+            if (view && view->status() == QQuickView::Ready && view->isExposed())
+                m_view = view;
+        }
+    }
+    return m_view;
 }
 
 QQuickItem *WindowFixture::item(const QString &objectName, QQuickItem *within) const

@@ -36,6 +36,9 @@ public:
     QString errorString() const { return m_errorString; }
 
     QQuickView *view() const { return m_view; }
+    // After the window's restart: waits until the old window is gone and
+    // the new one is shown, and uses that one from then on.
+    bool followRestart();
     QQuickItem *item(const QString &objectName, QQuickItem *within = nullptr) const;
     // Waits (generously: the window tests run on loaded machines) for an item.
     QQuickItem *waitForItem(const QString &objectName, QQuickItem *within = nullptr) const;

@@ -8,6 +8,7 @@
 #include "video/core/mediaserver.h"
 #include "video/core/playbackcontroller.h"
 #include "video/core/videoapplication.h"
+#include "video/core/vorlanapi.h"
 
 #include "core/common/configuration.h"
 
@@ -77,6 +78,51 @@ private:
                     QJsonObject{{"path", NextFragmentRule}, {"regex", true}, {"method", "POST"}, {"json", iso(time)}});
     }
 
+    // The requests on `sim` since the mark whose path holds `part`.
+    static QList<QJsonObject> requestsHolding(const SimulatorProcess &sim, int mark, const QString &part)
+    {
+        QList<QJsonObject> found;
+        for (const QJsonObject &request : DataFixture::requestsSince(sim, mark)) {
+            if (request.value("path").toString().contains(part))
+                found << request;
+        }
+        return found;
+    }
+
+    void switchOn()
+    {
+        if (m_player->isInitialized())
+            return;
+        QSignalSpy on(m_player, &PlaybackViewController::onPlayer);
+        m_player->playerOn();
+        QTRY_VERIFY_WITH_TIMEOUT(!on.isEmpty(), 30000);
+        QCOMPARE(on.last().first(), QVariant(true));
+    }
+
+    // rec-cam-1 of B in an archive channel, playing from ten minutes ago
+    // until its first frames are decoded.
+    void playOnB(ChannelViewController &channels, int *id)
+    {
+        *id = channels.open("rec-cam-1", ChannelViewController::TypeCamera, ChannelViewController::TranslationArchive,
+                            m_b->id());
+        QVERIFY(*id >= 0);
+        m_player->play(iso(QDateTime::currentDateTime().addSecs(-600)));
+        m_player->setSpeed(100);
+        bool found = false;
+        QTRY_VERIFY_WITH_TIMEOUT(m_b->decompressController()->buffSize("rec-cam-1", found) > 0, 30000);
+    }
+
+    // Both servers open, the player on with a pool on each, and the chain
+    // of a server that opened again has had its answers.
+    void settle()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(m_a->state() == MediaServer::Active && m_b->state() == MediaServer::Active, 30000);
+        switchOn();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !m_a->playbackController()->poolId().isEmpty() && !m_b->playbackController()->poolId().isEmpty(), 30000);
+        QTest::qWait(300);
+    }
+
     // Every listed source has its picture with the server its entry names.
     bool everySourcePainted()
     {
@@ -107,6 +153,7 @@ private slots:
     {
         m_simA.clearFaults();
         m_simB.clearFaults();
+        vorlan::Api::instance()->setReplyTimeout(30000);
     }
 
     void cleanupTestCase()
@@ -120,7 +167,7 @@ private slots:
     void playerOnWithFailingPool()
     {
         DataFixture::failPath(m_simA, "POST", PoolPath);
-        const int markA = DataFixture::logMark(m_simA);
+        int markA = DataFixture::logMark(m_simA);
         const int markB = DataFixture::logMark(m_simB);
         QSignalSpy on(m_player, &PlaybackViewController::onPlayer);
         m_player->playerOn(-1);
@@ -133,6 +180,8 @@ private slots:
         QCOMPARE(requestsTo(m_simA, markA, "POST", "getfragmenttime/ClosestNext"), 0);
         QCOMPARE(requestsTo(m_simB, markB, "POST", "getfragmenttime/ClosestNext"), 1);
         QCOMPARE(requestsTo(m_simA, markA, "GET", "/records"), 2);
+        // The failure is told apart from an empty result, with its text.
+        QVERIFY2(m_player->errorString().contains("refused by test"), qPrintable(m_player->errorString()));
 
         // Both servers know the same record ids: the later server's entries stand.
         const QVariantList all = m_player->devices();
@@ -154,11 +203,16 @@ private slots:
         QVERIFY(on.wait(20000));
         QCOMPARE(on.first().first(), QVariant(true));
         QVERIFY(!m_a->playbackController()->poolId().isEmpty());
+        QCOMPARE(m_player->errorString(), QString());
+        // With nothing to do the chain still ends, and sends nothing.
         on.clear();
+        markA = DataFixture::logMark(m_simA);
         m_player->playerOn();
+        QCOMPARE(on.size(), 1);
+        QCOMPARE(on.first().first(), QVariant(true));
+        QVERIFY(m_player->isInitialized());
         QTest::qWait(200);
-        QVERIFY(on.isEmpty());
-        QVERIFY(!m_player->isInitialized());
+        QCOMPARE(DataFixture::requestsSince(m_simA, markA).size(), 0);
 
         // Off drops every pool; on again makes them anew.
         m_player->playerOff();
@@ -279,13 +333,8 @@ private slots:
     void archiveChannelPlays()
     {
         ChannelViewController channels;
-        const int id = channels.open("rec-cam-1", ChannelViewController::TypeCamera,
-                                     ChannelViewController::TranslationArchive, m_b->id());
-        QVERIFY(id >= 0);
-        m_player->play(iso(QDateTime::currentDateTime().addSecs(-600)));
-        m_player->setSpeed(100);
-        bool found = false;
-        QTRY_VERIFY_WITH_TIMEOUT(m_b->decompressController()->buffSize("rec-cam-1", found) > 0, 30000);
+        int id = -1;
+        playOnB(channels, &id);
         QCOMPARE(m_b->decompressController()->droppedPackets("rec-cam-1"), qint64(0));
         m_player->stop();
         channels.close(id, m_b->id());
@@ -399,6 +448,209 @@ private slots:
         pulled.clear();
         m_player->requestFragments(iso(now.addDays(-1)), iso(now), iso(now.addDays(-1)), 600);
         QVERIFY(pulled.wait(30000));
+    }
+    // A timeline update and a server that opens while it waits: each chain
+    // keeps to its own computers.
+    void serverOpeningDuringTimelineUpdate()
+    {
+        settle();
+        // A's recording bitmaps are held, so the update waits on A's first computer.
+        vorlan::Api::instance()->setReplyTimeout(120000);
+        m_simA.control("POST", "faults/path",
+                       QJsonObject{{"path", "/VorlanFacade/[^/]+/[^/]+/fragments"}, {"regex", true},
+                                   {"method", "POST"}, {"hang", true}});
+        const int markA = DataFixture::logMark(m_simA);
+        QSignalSpy pulled(m_player, &PlaybackViewController::fragmentsPulled);
+        QSignalSpy on(m_player, &PlaybackViewController::onPlayer);
+        const QDateTime now = QDateTime::currentDateTime();
+        m_player->requestFragments(iso(now.addDays(-1)), iso(now), iso(now.addDays(-1)), 600);
+        QTRY_COMPARE_WITH_TIMEOUT(requestsHolding(m_simA, markA, "/fragments").size(), 1, 30000);
+
+        // B loses its session and opens a new one: the player asks it for
+        // the records of its own computers, each once.
+        const int markB = DataFixture::logMark(m_simB);
+        m_simB.control("POST", "sessions/expire", QJsonObject());
+        QTRY_VERIFY_WITH_TIMEOUT(!on.isEmpty(), 60000);
+        QCOMPARE(on.last().first(), QVariant(true));
+        QStringList asked;
+        for (const QJsonObject &request : requestsHolding(m_simB, markB, "/records"))
+            asked << request.value("path").toString();
+        QCOMPARE(asked, (QStringList{"/VorlanFacade/node-1/records", "/VorlanFacade/node-2/records"}));
+
+        // Released, the update still covers both of A's computers.
+        m_simA.clearFaults();
+        QTRY_VERIFY_WITH_TIMEOUT(!pulled.isEmpty(), 60000);
+        QStringList bitmaps;
+        for (const QJsonObject &request : requestsHolding(m_simA, markA, "/fragments"))
+            bitmaps << request.value("path").toString().section('/', 2, 2);
+        bitmaps.removeDuplicates();
+        QCOMPARE(bitmaps, (QStringList{"node-1", "node-2"}));
+        QTRY_VERIFY(everySourcePainted());
+    }
+
+    // A renderer that finishes after the source list was rebuilt must not
+    // bring the old list back.
+    void rendererOfAnOlderListIsDropped()
+    {
+        settle();
+        m_player->ignoreSections(false);
+        // Right after the renderer of A's first computer has started, the
+        // list is rebuilt with other section titles.
+        bool rebuilt = false;
+        const QMetaObject::Connection rebuild = connect(
+            m_a->playbackController(), QOverload<bool>::of(&PlaybackController::fragmentsPulled), this,
+            [&](bool ok) {
+                if (ok && !rebuilt) {
+                    rebuilt = true;
+                    m_player->ignoreSections(true);
+                }
+            });
+        QSignalSpy pulled(m_player, &PlaybackViewController::fragmentsPulled);
+        const QDateTime now = QDateTime::currentDateTime();
+        m_player->requestFragments(iso(now.addDays(-1)), iso(now), iso(now.addDays(-1)), 600);
+        QVERIFY(pulled.wait(30000));
+        disconnect(rebuild);
+        QVERIFY(rebuilt);
+        for (const QVariant &item : m_player->devices())
+            QCOMPARE(item.toMap().value("sectionTitle").toString(), QStringLiteral("Devices"));
+        m_player->ignoreSections(false);
+    }
+
+    // Once the view says which strips it shows, only their computers are
+    // asked and only their pictures painted; a strip that comes into view
+    // later gets its picture then, and one that leaves loses it.
+    void onlyShownSourcesArePainted()
+    {
+        settle();
+        m_player->showSources(QStringList{"rec-cam-1"});
+        const int markA = DataFixture::logMark(m_simA);
+        QSignalSpy pulled(m_player, &PlaybackViewController::fragmentsPulled);
+        const QDateTime now = QDateTime::currentDateTime();
+        m_player->requestFragments(iso(now.addDays(-1)), iso(now), iso(now.addDays(-1)), 600);
+        QVERIFY(pulled.wait(30000));
+        QStringList asked;
+        for (const QJsonObject &request : requestsHolding(m_simA, markA, "/fragments"))
+            asked << request.value("path").toString();
+        QCOMPARE(asked, QStringList{"/VorlanFacade/node-1/rec-cam-1/fragments"});
+        PlaybackController *playback = m_a->playbackController();
+        QCOMPARE(playback->line("rec-cam-1").size(), QSize(3000, 24));
+        QVERIFY(playback->line("rec-cam-2").isNull());
+
+        m_player->showSources(QStringList{"rec-cam-3"});
+        QVERIFY(playback->line("rec-cam-1").isNull());
+        QTRY_COMPARE_WITH_TIMEOUT(playback->line("rec-cam-3").size(), QSize(3000, 24), 30000);
+        QVERIFY(playback->line("rec-cam-4").isNull());
+        QCOMPARE(requestsHolding(m_simA, markA, "node-2/rec-cam-3/fragments").size(), 1);
+        // Back in view with its data current: painted without asking again.
+        m_player->showSources(QStringList{"rec-cam-1", "rec-cam-3"});
+        QTRY_COMPARE_WITH_TIMEOUT(playback->line("rec-cam-1").size(), QSize(3000, 24), 30000);
+        QCOMPARE(requestsHolding(m_simA, markA, "/fragments").size(), 2);
+
+        // A source that comes into view while its computer's pictures are
+        // being painted gets its own as well.
+        m_player->showSources(QStringList{"rec-cam-1"});
+        bool widened = false;
+        const QMetaObject::Connection widen = connect(
+            playback, QOverload<bool>::of(&PlaybackController::fragmentsPulled), this, [&](bool ok) {
+                if (ok && !widened) {
+                    widened = true;
+                    m_player->showSources(QStringList{"rec-cam-1", "rec-cam-2"});
+                }
+            });
+        pulled.clear();
+        m_player->requestFragments(iso(now.addDays(-2)), iso(now), iso(now.addDays(-2)), 600);
+        QVERIFY(pulled.wait(30000));
+        disconnect(widen);
+        QVERIFY(widened);
+        QTRY_COMPARE_WITH_TIMEOUT(playback->line("rec-cam-2").size(), QSize(3000, 24), 30000);
+    }
+
+    // The session is lost and opened again while the archive plays: the
+    // player makes a new pool there and the replay goes on.
+    void replayGoesOnAfterALostSession()
+    {
+        settle();
+        const QString oldPool = m_b->playbackController()->poolId();
+        QVERIFY(!oldPool.isEmpty());
+        ChannelViewController channels;
+        int id = -1;
+        playOnB(channels, &id);
+        bool found = false;
+
+        const int mark = DataFixture::logMark(m_simB);
+        m_simB.control("POST", "sessions/expire", QJsonObject());
+        QTRY_VERIFY_WITH_TIMEOUT(m_b->playbackController()->poolId() != oldPool
+                                     && !m_b->playbackController()->poolId().isEmpty(),
+                                 60000);
+        const QString newPool = m_b->playbackController()->poolId();
+        QTRY_COMPARE_WITH_TIMEOUT(m_simB.state().value("pools").toInt(), 1, 30000);
+        // The new pool is told the replay's time and speed.
+        QTRY_VERIFY_WITH_TIMEOUT(requestsHolding(m_simB, mark, newPool + "/speed").size() >= 1, 30000);
+        QCOMPARE(DataFixture::itemValue(requestsHolding(m_simB, mark, newPool + "/speed").first(), "speed"),
+                 QStringLiteral("100"));
+        m_b->decompressController()->clearBuff();
+        QTRY_VERIFY_WITH_TIMEOUT(m_b->decompressController()->buffSize("rec-cam-1", found) > 0, 60000);
+        // Nothing but the deletion went to the old pool after the loss.
+        m_player->getReplayTime();
+        QTRY_VERIFY_WITH_TIMEOUT(requestsHolding(m_simB, mark, newPool + "/time").size() >= 2, 30000);
+        for (const QJsonObject &request : requestsHolding(m_simB, mark, oldPool))
+            QCOMPARE(request.value("method").toString(), QStringLiteral("DELETE"));
+        m_player->stop();
+        channels.close(id, m_b->id());
+    }
+
+    // A pool that has no fragment after its start gets the look-ups back
+    // once the operator seeks to where there are some.
+    void fragmentLookupsAfterASeek()
+    {
+        m_player->playerOff();
+        for (SimulatorProcess *sim : {&m_simA, &m_simB})
+            sim->control("POST", "faults/path",
+                         QJsonObject{{"path", NextFragmentRule}, {"regex", true}, {"status", 404},
+                                     {"error", "no recorded fragment in that direction"}});
+        settle();
+        QVERIFY(!m_player->isFragmentsAvailable());
+        cleanup();
+        const int markA = DataFixture::logMark(m_simA);
+        m_player->play(iso(m_position));
+        QTRY_VERIFY_WITH_TIMEOUT(m_player->isFragmentsAvailable(), 30000);
+        QSignalSpy times(m_player, &PlaybackViewController::replayTime);
+        m_player->fragmentForward({});
+        QTRY_COMPARE_WITH_TIMEOUT(times.size(), 1, 30000);
+        QVERIFY(requestsHolding(m_simA, markA, "getfragmenttime/ClosestNext").size() >= 2);
+    }
+
+    // The shell's restart releases the player while it is on and makes a
+    // new one: the pools go with the old one, and the new one starts.
+    void restartedPlayerStarts()
+    {
+        settle();
+        QTRY_COMPARE(m_simA.state().value("pools").toInt(), 1);
+        delete m_player;
+        m_player = nullptr;
+        QTRY_COMPARE_WITH_TIMEOUT(m_simA.state().value("pools").toInt(), 0, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_simB.state().value("pools").toInt(), 0, 5000);
+        m_player = new PlaybackViewController();
+        QSignalSpy on(m_player, &PlaybackViewController::onPlayer);
+        m_player->playerOn();
+        QTRY_VERIFY_WITH_TIMEOUT(!on.isEmpty(), 30000);
+        QCOMPARE(on.first().first(), QVariant(true));
+        QTRY_COMPARE(m_simA.state().value("pools").toInt(), 1);
+        QVERIFY(!m_player->devices().isEmpty());
+    }
+
+    // Closing a server deletes its pool while the session still holds.
+    void closingAServerDeletesItsPool()
+    {
+        settle();
+        const QString pool = m_b->playbackController()->poolId();
+        QVERIFY(!pool.isEmpty());
+        const int mark = DataFixture::logMark(m_simB);
+        VideoApplication::instance()->closeServer(m_b->id());
+        QTRY_COMPARE_WITH_TIMEOUT(requestsHolding(m_simB, mark, "/replay/" + pool).size(), 1, 5000);
+        QCOMPARE(requestsHolding(m_simB, mark, "/replay/" + pool).first().value("method").toString(),
+                 QStringLiteral("DELETE"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_simB.state().value("pools").toInt(), 0, 5000);
     }
 };
 

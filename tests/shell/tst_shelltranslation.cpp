@@ -89,9 +89,9 @@ void TestShellTranslation::resourceContents()
     QFile file{ QLatin1String(kQm) };
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QmEntries qm = readQm(file.readAll());
-    QCOMPARE(qm.entries, 64);
+    QCOMPARE(qm.entries, 72);
     QCOMPARE(qm.contexts.size(), 23);
-    QCOMPARE(qm.translated, 50);
+    QCOMPARE(qm.translated, 58);
 }
 
 void TestShellTranslation::translations_data()
@@ -108,6 +108,8 @@ void TestShellTranslation::translations_data()
     QTest::newRow("session") << "ConnectionController" << "Session is not open, server reply:"
                              << "Не удалось открыть сессию, ответ сервера:";
     QTest::newRow("playback devices") << "PlaybackViewController" << "Devices" << "Устройства";
+    QTest::newRow("archive pool") << "PlaybackViewController" << "no replay pool (%1)"
+                                  << "нет пула воспроизведения (%1)";
     QTest::newRow("server port") << "WelcomeDialog" << "Server port" << "Порт сервера";
 }
 

@@ -121,9 +121,13 @@ class Archive(Extra):
         rnd = random.Random(sim.options.seed * 7919)
         now = time.time()
         self.records = {}
+        # Each computer's records, in inventory order: a large inventory is
+        # not searched whole for every records request.
+        self.by_computer = {}
         for device in sim.inventory.sources():
             record = Record(device, rnd, now)
             self.records[record.id] = record
+            self.by_computer.setdefault(record.computer, []).append(record)
         self.pools = {}
         sim.sessions.on_expire.append(self.session_ended)
         sim.route("GET", r"(?P<computer>[^/]+)/records", self.h_records)
@@ -180,7 +184,7 @@ class Archive(Extra):
         computer, error = self.computer_or_error(call)
         if error is not None:
             return error
-        return json_reply([r.entry() for r in self.records.values() if r.computer == computer])
+        return json_reply([r.entry() for r in self.by_computer.get(computer, [])])
 
     async def h_bitmaps(self, call):
         refusal = self.sim.json_body_refusal(call, ("from", "to"), bitmap_body_faults)
@@ -305,13 +309,18 @@ class Archive(Extra):
         if error is not None:
             return error
         position = pool.position()
-        begins = [b for r in self.pool_records(pool) for b, _, _ in r.spans()]
-        if call.match.group("which") == "ClosestNext":
-            later = [b for b in begins if b > position + 0.001]
-            found = min(later) if later else None
-        else:
-            earlier = [b for b in begins if b < position - 0.5]
-            found = max(earlier) if earlier else None
+        # Each record's fragments are in order of their begins: one search
+        # per record, so that a large archive answers at once.
+        found = None
+        for record in self.pool_records(pool):
+            if call.match.group("which") == "ClosestNext":
+                i = bisect.bisect_right(record.begins, position + 0.001)
+                if i < len(record.begins) and (found is None or record.begins[i] < found):
+                    found = record.begins[i]
+            else:
+                i = bisect.bisect_left(record.begins, position - 0.5) - 1
+                if i >= 0 and (found is None or record.begins[i] > found):
+                    found = record.begins[i]
         if found is None:
             return error_reply(404, "no recorded fragment in that direction")
         return quoted(format_time(found))

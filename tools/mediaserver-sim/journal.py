@@ -55,6 +55,9 @@ class Journal(Extra):
         self.interval = sim.options.journal_interval
         self.random = random.Random(sim.options.seed)
         self.events = []  # (epoch, record), kept in time order
+        # The same per computer: a server of many computers is polled for
+        # each of them every few seconds.
+        self.by_computer = {}
         self.subjects = {}
         for device in sim.inventory.sources():
             self.subjects.setdefault(device.get("computer"), []).append(device)
@@ -91,6 +94,7 @@ class Journal(Extra):
             "Time": format_time(epoch),
         }
         bisect.insort(self.events, (epoch, record), key=lambda e: e[0])
+        bisect.insort(self.by_computer.setdefault(computer_id, []), (epoch, record), key=lambda e: e[0])
         return record
 
     async def h_categories(self, call):
@@ -124,11 +128,11 @@ class Journal(Extra):
         categories = body.get("Categories")
         wanted = {str(c) for c in categories} if isinstance(categories, list) and categories else None
         search = str(body.get("SearchString") or "").lower()
-        found = [record for epoch, record in self.events
-                 if record["ComputerID"] == computer
-                 and (start is None or epoch >= start - 0.0005)
-                 and (end is None or epoch <= end + 0.0005)
-                 and (wanted is None or record["CategoryID"] in wanted)
+        events = self.by_computer.get(computer, [])
+        first = 0 if start is None else bisect.bisect_left(events, start - 0.0005, key=lambda e: e[0])
+        last = len(events) if end is None else bisect.bisect_right(events, end + 0.0005, key=lambda e: e[0])
+        found = [record for epoch, record in events[first:last]
+                 if (wanted is None or record["CategoryID"] in wanted)
                  and (not search or search in record["Text"].lower()
                       or search in record["Subject"].lower())]
         if str(body.get("Direction", "1")) == "1":

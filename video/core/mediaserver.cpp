@@ -146,6 +146,10 @@ void MediaServer::close()
     // dropped the server refuses their DELETEs, and the archive streams need
     // the replay pool that clearing the playback controller forgets.
     m_channelController->clear();
+    // The replay pool goes the same way, after its streams: clearing the
+    // playback controller forgets it, and nothing else would ever delete it.
+    if (!m_playbackController->poolId().isEmpty())
+        m_playbackController->desproyReplayPool();
     m_connectionController->close();
     clearControllers(m_clearOnClose);
     m_state = Inactive;

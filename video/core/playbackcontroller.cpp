@@ -76,6 +76,13 @@ PlaybackController::~PlaybackController() = default;
 
 void PlaybackController::init()
 {
+    // A pool belongs to the session that made it, and this is a new one: a
+    // server that dropped the old session dropped its pool with it, and one
+    // that kept it is told to drop it now. The player makes a new pool.
+    if (!m_poolId.isEmpty()) {
+        desproyReplayPool();
+        m_poolId.clear();
+    }
     sendInited(true);
 }
 
@@ -97,6 +104,7 @@ bool PlaybackController::track(const PlaybackControllerRequest &request)
 {
     if (request.getRequestId() == -1) {
         qWarning() << "archive request of server" << serverId() << "refused: the server is not active";
+        m_errorString = tr("The server is not connected.");
         return false;
     }
     m_requestList.append(request);
@@ -106,6 +114,13 @@ bool PlaybackController::track(const PlaybackControllerRequest &request)
 void PlaybackController::reportRefusal(std::function<void()> report)
 {
     QTimer::singleShot(0, this, std::move(report));
+}
+
+QString PlaybackController::noPoolText(const QByteArray &body)
+{
+    if (PlaybackReply::isErrorReply(body))
+        return PlaybackReply::failureText(QString(), body);
+    return tr("The server named no replay pool.");
 }
 
 QString PlaybackController::debugMode() const
@@ -190,12 +205,14 @@ void PlaybackController::pullFragments(const QString &computerId, const QDateTim
     removeRequestByType(PullFragmentRequest);
     m_pullFragmentsList.clear();
     const PlaybackRecordList computerRecords = m_recordsCompMap.value(computerId);
-    for (const PlaybackRecordPtr &record : computerRecords)
+    QStringList recordIds;
+    for (const PlaybackRecordPtr &record : computerRecords) {
         m_pullFragmentsList.append(FragmentsPullData{computerId, record->id(), from, to});
-    {
-        std::lock_guard<std::mutex> locker(m_linesMutex);
-        m_lines.clear();
+        recordIds << record->id();
     }
+    // Only this computer's pictures belong to the range that is left; those
+    // of the other computers stay until their own data is pulled again.
+    removeLines(recordIds);
     if (m_pullFragmentsList.isEmpty()) {
         emit fragmentsPulled(true);
         return;
@@ -377,8 +394,25 @@ bool PlaybackController::containsRecords(const QDateTime &date) const
 
 void PlaybackController::setLine(const QString &recordId, const QImage &picture)
 {
+    {
+        std::lock_guard<std::mutex> locker(m_linesMutex);
+        m_lines.insert(recordId, picture);
+    }
+    emit lineChanged(recordId);
+}
+
+void PlaybackController::removeLines(const QStringList &recordIds)
+{
     std::lock_guard<std::mutex> locker(m_linesMutex);
-    m_lines.insert(recordId, picture);
+    for (const QString &recordId : recordIds)
+        m_lines.remove(recordId);
+}
+
+void PlaybackController::clearLines()
+{
+    QMap<QString, QImage> dropped;
+    std::lock_guard<std::mutex> locker(m_linesMutex);
+    m_lines.swap(dropped);
 }
 
 QImage PlaybackController::line(const QString &recordId) const
@@ -432,7 +466,9 @@ void PlaybackController::desproyReplayPool()
     const int id = vorlan::Api::instance()->delSession(serverId(), QStringLiteral("replay/%1").arg(m_poolId),
                                                        QVariantMap(), false);
     vorlan::Api::instance()->setReplyLimit(id, vorlan::Api::rawReplyLimit);
-    if (!track(PlaybackControllerRequest(DestroyPoolRequest, id)))
+    // The request names the pool it deletes: a newer one may be held when
+    // the answer comes.
+    if (!track(PlaybackControllerRequest(DestroyPoolRequest, QString(), m_poolId, id)))
         reportRefusal([this] { emit replayPoolDestroyed(false); });
 }
 
@@ -527,12 +563,14 @@ void PlaybackController::handleReplay(const PlaybackControllerRequest &request, 
     case CreatePoolRequest:
         if (gotText)
             m_poolId = text;
+        else if (ok)
+            m_errorString = noPoolText(result.toByteArray());
         emit replayPoolCreated(!m_poolId.isEmpty());
         break;
     case DestroyPoolRequest: {
         // A 200 that reports an error leaves the pool alive on the server.
         const bool destroyed = ok && PlaybackReply::deletionConfirmed(result.toByteArray());
-        if (destroyed)
+        if (destroyed && request.getRecordId() == m_poolId)
             m_poolId.clear();
         emit replayPoolDestroyed(destroyed);
         break;
@@ -544,7 +582,9 @@ void PlaybackController::handleReplay(const PlaybackControllerRequest &request, 
         emit prevFragmentRecv(gotText, text);
         break;
     case CheckFragmentsAvailable:
-        m_fragmentsAvailable = gotText;
+        // The outcome counts, not the text: a server may answer 200 with
+        // nothing when no fragment follows the pool's time.
+        m_fragmentsAvailable = ok && PlaybackReply::lookupAnswered(result.toByteArray());
         emit fragmentsAvailable(m_fragmentsAvailable);
         break;
     case GetReplayTimeRequest:
@@ -580,9 +620,17 @@ void PlaybackController::slotApiFinished(int requestId, bool ok)
     const QVariant result = api->getResult(requestId);
     const QString error = api->errorString(requestId);
     const QByteArray rawError = api->rawError(requestId);
-    if (!ok)
-        qWarning().noquote() << "archive request" << request.getType() << "of server" << serverId()
-                             << "failed:" << LogText::preview(error) << LogText::preview(rawError);
+    if (!ok) {
+        m_errorString = PlaybackReply::failureText(error, rawError);
+        if (m_errorString.isEmpty())
+            m_errorString = tr("The server did not answer.");
+        if (request.getType() == DestroyPoolRequest && request.getRecordId() != m_poolId)
+            qDebug() << "replay pool" << request.getRecordId() << "of an earlier session of server" << serverId()
+                     << "is gone";
+        else
+            qWarning().noquote() << "archive request" << request.getType() << "of server" << serverId()
+                                 << "failed:" << LogText::preview(error) << LogText::preview(rawError);
+    }
 
     switch (request.getType()) {
     case GetRecordsRequest:

@@ -55,6 +55,8 @@ public:
     PlaybackRecordList records(Devices devices, const QString &computerId = QString()) const;
     PlaybackRecordPtr record(const QString &id) const;
     PlaybackRecordPtr recordBySource(const QString &sourceId) const;
+    // The records of one computer, as its last records reply listed them.
+    PlaybackRecordList computerRecords(const QString &computerId) const { return m_recordsCompMap.value(computerId); }
     void getFragments(const QString &recordId);
     void pullFragments(const QString &computerId, const QDateTime &from, const QDateTime &to);
     // Whether a recording-data pull still waits for a reply.
@@ -64,11 +66,17 @@ public:
     QList<QDate> recordsOnDays() const { return m_recordsOnDays; }
 
     // Timeline pictures; any thread. They are images, not pixmaps, so that
-    // the renderer threads can paint and store them.
+    // the renderer threads can paint and store them. Each stored picture is
+    // announced with lineChanged(), from the thread that stored it.
     void setLine(const QString &recordId, const QImage &picture);
     QImage line(const QString &recordId) const;
+    void removeLines(const QStringList &recordIds);
+    void clearLines();
 
     void removeRequestByType(PlaybackControllerRequestType type);
+
+    // The text of the last failed request, for the operator.
+    QString errorString() const { return m_errorString; }
 
     // Replay pool.
     QString poolId() const { return m_poolId; }
@@ -112,6 +120,7 @@ signals:
     void fragmentsAvailable(bool ok);
     void nextFragmentRecv(bool ok, const QString &time);
     void prevFragmentRecv(bool ok, const QString &time);
+    void lineChanged(const QString &recordId);
 
 private slots:
     void slotApiFinished(int requestId, bool ok);
@@ -162,6 +171,7 @@ private:
     void finishRecords(const QString &computerId, bool ok);
     void forgetRecordingData(const QStringList &recordIds);
     QString debugMode() const;
+    static QString noPoolText(const QByteArray &body);
 
     void handleRecords(const PlaybackControllerRequest &request, bool ok, const QVariant &result);
     void handleBitmaps(const PlaybackControllerRequest &request, bool ok, const QVariant &result);
@@ -186,6 +196,7 @@ private:
     mutable std::mutex m_linesMutex;
     QDateTime m_replayTime;
     bool m_fragmentsAvailable = false;
+    QString m_errorString;
 
     // Bitmap request id -> the records it names, so that records its reply
     // leaves out lose the data of the previous range.

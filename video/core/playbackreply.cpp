@@ -114,6 +114,12 @@ bool PlaybackReply::deletionConfirmed(const QByteArray &body)
     return false;
 }
 
+bool PlaybackReply::lookupAnswered(const QByteArray &body)
+{
+    QJsonValue value;
+    return body.trimmed().isEmpty() || (jsonValue(body, &value) && value.isString());
+}
+
 bool PlaybackReply::isErrorReply(const QByteArray &body)
 {
     QJsonValue value;
@@ -135,4 +141,15 @@ QString PlaybackReply::chopQuotes(const QString &source)
     if (text.endsWith(QLatin1Char('"')))
         text.chop(1);
     return text;
+}
+
+QString PlaybackReply::failureText(const QString &error, const QByteArray &body)
+{
+    QString text = error;
+    QJsonValue value;
+    if (text.isEmpty() && body.trimmed().startsWith('{') && jsonValue(body, &value))
+        text = value.toObject().value(QStringLiteral("error")).toVariant().toString();
+    if (text.isEmpty())
+        text = QString::fromUtf8(body);
+    return text.simplified().left(200);
 }

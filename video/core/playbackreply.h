@@ -37,6 +37,10 @@ public:
     // Whether the raw reply of a deletion confirms it: empty, or JSON that is
     // not an "error" object.
     static bool deletionConfirmed(const QByteArray &body);
+    // Whether the raw answer of a fragment look-up shows that look-ups work:
+    // empty, or one JSON string, empty or not (anything else, such as a page
+    // of a proxy, is not the server's answer).
+    static bool lookupAnswered(const QByteArray &body);
     // Whether a raw reply is a JSON object holding "error" (its text goes to
     // the log).
     static bool isErrorReply(const QByteArray &body);
@@ -44,6 +48,11 @@ public:
     // `source` trimmed, without a leading and a trailing double quote where
     // there is one.
     static QString chopQuotes(const QString &source);
+
+    // The text of a failed reply for the operator: the facade's error text,
+    // else the "error" of a JSON object body, else the body itself; on one
+    // line and at most 200 characters. Empty when the reply said nothing.
+    static QString failureText(const QString &error, const QByteArray &body);
 };
 
 #endif // PLAYBACKREPLY_H

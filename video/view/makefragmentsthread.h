@@ -40,6 +40,9 @@ public:
 
     // The records to paint from; set before start().
     void setRecords(const RecordList &records) { m_records = records; }
+    // The revision of the player's source list the entries were copied from.
+    void setListRevision(int revision) { m_listRevision = revision; }
+    int listRevision() const { return m_listRevision; }
 
     // The entries with their pictures' marks, once finished() has come.
     DeviceTypeViewController::DevicesViewMap devMap() const;
@@ -64,6 +67,7 @@ private:
     int m_serverId;
     int m_taskId;
     RecordList m_records;
+    int m_listRevision = 0;
     // Set as run()'s last act and read before the result: it orders the
     // result's writes before the reader in a way thread checkers can see.
     std::atomic<bool> m_done { false };

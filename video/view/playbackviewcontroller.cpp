@@ -11,7 +11,13 @@
 #include "video/core/playbackcontroller.h"
 #include "video/core/videoapplication.h"
 
+#include <QCoreApplication>
+#include <QThreadPool>
 #include <QTimer>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -19,6 +25,7 @@ const char DebugModeKey[] = "Common.DebugMode";
 const char LastPositionKey[] = "View.LastPlayer.Pos";
 
 const double TopSpeed = 3200;
+const int FreedMemoryDelayMs = 1000;
 const double LowSpeed = 25;
 
 // QML entry keys of an archived source.
@@ -64,6 +71,26 @@ QStringList computerIds(const MediaServerPtr &server)
     return ids;
 }
 
+// The view kind of a record's entry; 0 for a record that gets none.
+DeviceTypeViewController::View viewOf(const PlaybackRecord &record)
+{
+    if (record.type() == DeviceTypeCamera)
+        return DeviceTypeViewController::ViewCamera;
+    if (record.type() == DeviceTypeMicrophone)
+        return DeviceTypeViewController::ViewMicrophone;
+    return DeviceTypeViewController::View(0);
+}
+
+// glibc keeps what the archive's data and the decoders of its streams freed
+// in its per-thread arenas, so a process that showed a large archive would
+// stay that large. Given back off the GUI thread: trimming walks every arena.
+void releaseFreedMemory()
+{
+#ifdef __GLIBC__
+    QThreadPool::globalInstance()->start([] { malloc_trim(0); });
+#endif
+}
+
 // The offset from UTC that replay times are given at: the local one when
 // the first replay time was set, kept for the rest of the process.
 int referenceOffset()
@@ -90,6 +117,12 @@ PlaybackViewController::PlaybackViewController()
     config->createStringParam(QLatin1String(LastPositionKey),
                               QDateTime::currentDateTime().toString(Qt::ISODateWithMs), tr("Player start date"),
                               tr("(extended ISO)"), false);
+}
+
+PlaybackViewController::~PlaybackViewController()
+{
+    if (m_initialized || !m_serversToProcess.isEmpty())
+        playerOff();
 }
 
 void PlaybackViewController::connectServer(int id)
@@ -135,31 +168,32 @@ QVariantMap PlaybackViewController::entry(const PlaybackRecord &record, int serv
     return map;
 }
 
-QString PlaybackViewController::sectionOf(int serverId, const QString &computer) const
-{
-    if (m_ignoreSections)
-        return tr("Devices");
-    const MediaServerPtr server = VideoApplication::instance()->server(serverId);
-    if (server && computerIds(server).contains(computer))
-        return computer;
-    return QString();
-}
-
 void PlaybackViewController::init()
 {
     for (const MediaServerPtr &server : VideoApplication::instance()->servers()) {
+        // The computers once per server: a large server lists thousands of
+        // records on a few dozen computers.
+        const QStringList ids = computerIds(server);
+        const QSet<QString> computers(ids.cbegin(), ids.cend());
         for (const PlaybackRecordPtr &record : server->playbackController()->records(0, QString())) {
-            DeviceTypeViewController::View kind;
-            if (record->type() == DeviceTypeCamera)
-                kind = DeviceTypeViewController::ViewCamera;
-            else if (record->type() == DeviceTypeMicrophone)
-                kind = DeviceTypeViewController::ViewMicrophone;
-            else
+            const DeviceTypeViewController::View kind = viewOf(*record);
+            if (kind == 0)
                 continue;
-            m_devicesMap[kind].insert(record->id(),
-                                      entry(*record, server->id(), sectionOf(server->id(), record->computer())));
+            QString section;
+            if (m_ignoreSections)
+                section = tr("Devices");
+            else if (computers.contains(record->computer()))
+                section = record->computer();
+            m_devicesMap[kind].insert(record->id(), entry(*record, server->id(), section));
         }
     }
+}
+
+void PlaybackViewController::rebuildDevices()
+{
+    ++m_devicesRevision;
+    m_devicesMap.clear();
+    init();
 }
 
 QVariantList PlaybackViewController::devices(QString name, int view)
@@ -184,9 +218,9 @@ QVariant PlaybackViewController::device(QString id, int serverId)
 {
     PlaybackController *playback = controllerOf(serverId);
     const PlaybackRecordPtr record = playback ? playback->record(id) : PlaybackRecordPtr();
-    if (!record || (record->type() != DeviceTypeCamera && record->type() != DeviceTypeMicrophone))
+    if (!record || viewOf(*record) == 0)
         return QVariant();
-    return m_devicesMap.value(DeviceTypeViewController::View(record->type())).value(id);
+    return m_devicesMap.value(viewOf(*record)).value(id);
 }
 
 QVariant PlaybackViewController::device(QString id)
@@ -212,8 +246,7 @@ QVariant PlaybackViewController::deviceBySource(QString id)
 void PlaybackViewController::ignoreSections(bool ignore)
 {
     m_ignoreSections = ignore;
-    m_devicesMap.clear();
-    init();
+    rebuildDevices();
 }
 
 bool PlaybackViewController::isInitialized()
@@ -224,6 +257,11 @@ bool PlaybackViewController::isInitialized()
 bool PlaybackViewController::isFragmentsAvailable()
 {
     return m_fragmentsAvailable;
+}
+
+QString PlaybackViewController::errorString()
+{
+    return QStringList(m_startErrors.values()).join(QStringLiteral("; "));
 }
 
 // ---- player on and off ----
@@ -237,31 +275,41 @@ void PlaybackViewController::playerOn(int id)
 {
     m_initialized = false;
     if (id == -1) {
+        // Starts over: a server that failed last time is asked again, pool
+        // or not.
         m_serversToProcess.clear();
+        m_computersToPull.clear();
+        m_checkingServer = -1;
         for (const MediaServerPtr &server : VideoApplication::instance()->activeServers()) {
-            if (server->playbackController()->poolId().isEmpty())
+            if (server->playbackController()->poolId().isEmpty() || m_startErrors.contains(server->id()))
                 m_serversToProcess << server->id();
         }
-    } else {
-        const MediaServerPtr server = VideoApplication::instance()->server(id);
-        if (server && server->state() == MediaServer::Active)
-            m_serversToProcess << id;
+        m_startErrors.clear();
+        // With nothing to do the chain still ends, so that its caller learns
+        // that the player is on.
+        processServer();
+        return;
     }
-    if (!m_serversToProcess.isEmpty())
+    const MediaServerPtr server = VideoApplication::instance()->server(id);
+    if (!server || server->state() != MediaServer::Active || m_serversToProcess.contains(id))
+        return;
+    m_serversToProcess << id;
+    if (m_serversToProcess.size() == 1)
         processServer();
 }
 
 void PlaybackViewController::processServer()
 {
+    while (!m_serversToProcess.isEmpty() && !VideoApplication::instance()->server(m_serversToProcess.first()))
+        m_serversToProcess.removeFirst();
     if (m_serversToProcess.isEmpty()) {
         m_initialized = true;
-        m_devicesMap.clear();
-        init();
+        rebuildDevices();
         emit onPlayer(true);
         return;
     }
-    if (headController(m_serversToProcess))
-        pullRecords();
+    m_startErrors.remove(m_serversToProcess.first());
+    pullRecords();
 }
 
 void PlaybackViewController::pullRecords()
@@ -271,8 +319,9 @@ void PlaybackViewController::pullRecords()
     const MediaServerPtr server = VideoApplication::instance()->server(m_serversToProcess.first());
     if (!server)
         return;
-    m_devicesToPull << computerIds(server);
-    if (m_devicesToPull.isEmpty()) {
+    m_computersToPull = computerIds(server);
+    if (m_computersToPull.isEmpty()) {
+        m_startErrors.insert(server->id(), tr("%1: the server lists no computers.").arg(server->title()));
         emit onPlayer(false);
         return;
     }
@@ -284,41 +333,95 @@ void PlaybackViewController::pullRecordsPrivate()
     PlaybackController *playback = headController(m_serversToProcess);
     if (!playback)
         return;
-    if (!m_devicesToPull.isEmpty())
-        playback->pullRecords(m_devicesToPull.takeFirst());
+    if (!m_computersToPull.isEmpty())
+        playback->pullRecords(m_computersToPull.takeFirst());
+    else if (m_startErrors.contains(playback->serverId()))
+        // Without all of its records the server gets no pool, so that the
+        // next start asks it again.
+        dropHead(QString());
     else
         createPool();
 }
 
 void PlaybackViewController::slotRecordsPulled(QString computerId, bool ok)
 {
-    Q_UNUSED(computerId)
-    Q_UNUSED(ok)
-    if (headController(m_serversToProcess))
-        pullRecordsPrivate();
+    PlaybackController *playback = headController(m_serversToProcess);
+    PlaybackController *sender = qobject_cast<PlaybackController *>(this->sender());
+    // Records of another server belong to no step of this chain.
+    if (!playback || (sender && sender != playback))
+        return;
+    if (!ok) {
+        const MediaServerPtr server = VideoApplication::instance()->server(playback->serverId());
+        QString &text = m_startErrors[playback->serverId()];
+        if (text.isEmpty())
+            text = tr("%1: the archive records could not be read").arg(server ? server->title() : QString());
+        text += tr(" (computer %1: %2)").arg(computerId, playback->errorString());
+    }
+    pullRecordsPrivate();
 }
 
 void PlaybackViewController::createPool()
 {
     PlaybackController *playback = headController(m_serversToProcess);
-    if (playback && playback->poolId().isEmpty())
+    if (!playback)
+        return;
+    if (playback->poolId().isEmpty())
         playback->createReplayPool();
+    else
+        // The pool of this session is still there: nothing to wait for.
+        checkHeadFragments();
+}
+
+void PlaybackViewController::dropHead(const QString &reason)
+{
+    const int id = m_serversToProcess.first();
+    if (!reason.isEmpty()) {
+        const MediaServerPtr server = VideoApplication::instance()->server(id);
+        m_startErrors.insert(id, tr("%1: %2").arg(server ? server->title() : QString(), reason));
+    }
+    m_serversToProcess.removeAll(id);
+    m_rejoining.remove(id);
+    m_checkingServer = -1;
+    m_computersToPull.clear();
+    processServer();
+}
+
+void PlaybackViewController::checkHeadFragments()
+{
+    PlaybackController *playback = headController(m_serversToProcess);
+    if (!playback)
+        return;
+    if (m_rejoining.remove(playback->serverId()))
+        restoreReplay(playback);
+    m_checkingServer = playback->serverId();
+    playback->checkFragmentsAvailable();
 }
 
 void PlaybackViewController::slotPoolCreated(bool ok)
 {
     if (m_serversToProcess.isEmpty())
         return;
+    PlaybackController *sender = qobject_cast<PlaybackController *>(this->sender());
     if (!ok) {
-        PlaybackController *sender = qobject_cast<PlaybackController *>(this->sender());
-        if (sender)
+        if (!sender)
+            return;
+        if (sender->serverId() == m_serversToProcess.first())
+            dropHead(tr("no replay pool (%1)").arg(sender->errorString()));
+        else
             m_serversToProcess.removeAll(sender->serverId());
-        processServer();
         return;
     }
-    PlaybackController *playback = headController(m_serversToProcess);
-    if (playback)
-        playback->checkFragmentsAvailable();
+    if (!sender || sender->serverId() == m_serversToProcess.first())
+        checkHeadFragments();
+}
+
+// The replay goes on where it was on a server whose pool was made anew.
+void PlaybackViewController::restoreReplay(PlaybackController *playback)
+{
+    const QDateTime time = m_lastReplayTime.isValid() ? m_lastReplayTime : m_position;
+    if (time.isValid())
+        playback->setReplayTime(time);
+    playback->setReplaySpeed(m_playing ? m_sentSpeed : 0.0);
 }
 
 void PlaybackViewController::slotFragmentsAvailable(bool available)
@@ -326,8 +429,21 @@ void PlaybackViewController::slotFragmentsAvailable(bool available)
     PlaybackController *sender = qobject_cast<PlaybackController *>(this->sender());
     if (!sender)
         return;
+    if (sender->serverId() != m_checkingServer) {
+        // A check made after a seek: the look-ups work again wherever the
+        // new position has fragments.
+        bool all = true;
+        for (const MediaServerPtr &server : VideoApplication::instance()->activeServers()) {
+            PlaybackController *playback = server->playbackController();
+            if (!playback->poolId().isEmpty() && !playback->isFragmentsAvailable())
+                all = false;
+        }
+        m_fragmentsAvailable = all;
+        return;
+    }
     if (m_fragmentsAvailable)
         m_fragmentsAvailable = available;
+    m_checkingServer = -1;
     m_serversToProcess.removeAll(sender->serverId());
     processServer();
 }
@@ -341,29 +457,63 @@ void PlaybackViewController::playerOff()
 {
     m_initialized = false;
     m_serversToProcess.clear();
-    for (const MediaServerPtr &server : VideoApplication::instance()->activeServers()) {
+    m_computersToPull.clear();
+    m_checkingServer = -1;
+    m_rejoining.clear();
+    stopTimeline();
+    // The sources are gone with the records; the view names those it shows
+    // again once they are listed.
+    m_shownRecords.clear();
+    for (const MediaServerPtr &server : VideoApplication::instance()->servers()) {
         PlaybackController *playback = server->playbackController();
+        // The pictures go with the records they were painted from.
+        playback->clearLines();
+        if (server->state() != MediaServer::Active)
+            continue;
         if (!playback->poolId().isEmpty())
             playback->desproyReplayPool();
         playback->clear();
     }
+    ++m_devicesRevision;
+    m_devicesMap.clear();
+    // Once the streams' decoders have let their devices go too.
+    QTimer::singleShot(FreedMemoryDelayMs, QCoreApplication::instance(), releaseFreedMemory);
 }
 
 void PlaybackViewController::slotServerOpenned(int id)
 {
-    if (!m_initialized || !VideoApplication::instance()->server(id))
+    if (!VideoApplication::instance()->server(id) || m_serversToProcess.contains(id))
         return;
-    const bool idle = m_serversToProcess.isEmpty();
+    // While switching on too: a server that opens meanwhile is not missed.
+    if (!m_initialized && m_serversToProcess.isEmpty())
+        return;
+    if (m_initialized)
+        m_rejoining.insert(id);
     m_serversToProcess << id;
-    if (idle)
+    if (m_serversToProcess.size() == 1)
         processServer();
 }
 
 void PlaybackViewController::slotServerClosed(int id)
 {
-    Q_UNUSED(id)
-    m_devicesMap.clear();
-    init();
+    // A closed server's requests are dropped unanswered: the chains go on
+    // without it.
+    if (!m_serversToProcess.isEmpty() && m_serversToProcess.first() == id) {
+        dropHead(QString());
+    } else {
+        m_serversToProcess.removeAll(id);
+    }
+    m_rejoining.remove(id);
+    for (int i = m_fragmentJobs.size() - 1; i >= 0; --i) {
+        if (m_fragmentJobs.at(i).serverId == id)
+            m_fragmentJobs.removeAt(i);
+    }
+    if (m_jobRunning && m_job.serverId == id) {
+        // Its renderer, if one runs, is no longer the latest.
+        ++m_fragmentTask;
+        finishJob();
+    }
+    rebuildDevices();
     emit updated();
 }
 
@@ -387,8 +537,17 @@ QDateTime PlaybackViewController::replayTarget(const QString &text)
 void PlaybackViewController::play(QString date_)
 {
     const QDateTime target = replayTarget(date_);
-    for (const MediaServerPtr &server : VideoApplication::instance()->activeServers())
-        server->playbackController()->setReplayTime(target);
+    m_position = target;
+    m_lastReplayTime = QDateTime();
+    for (const MediaServerPtr &server : VideoApplication::instance()->activeServers()) {
+        PlaybackController *playback = server->playbackController();
+        playback->setReplayTime(target);
+        // Whether fragments can be looked up depends on where the pool is:
+        // one without any after its start may have them after the new time.
+        if (m_initialized && !playback->poolId().isEmpty() && !playback->isFragmentsAvailable()
+            && server->id() != m_checkingServer)
+            playback->checkFragmentsAvailable();
+    }
 }
 
 void PlaybackViewController::stop()
@@ -407,6 +566,7 @@ void PlaybackViewController::setSpeed(int speed)
 {
     for (const MediaServerPtr &server : VideoApplication::instance()->activeServers())
         server->playbackController()->setReplaySpeed(double(speed));
+    m_sentSpeed = speed;
     m_playing = true;
     emit playStarted();
 }
@@ -477,8 +637,11 @@ void PlaybackViewController::getReplayTime()
 void PlaybackViewController::slotReplayTimeGot()
 {
     PlaybackController *sender = qobject_cast<PlaybackController *>(this->sender());
-    if (sender)
-        emit replayTime(sender->replayTime().toString(Qt::ISODateWithMs), false);
+    if (!sender)
+        return;
+    if (sender->replayTime().isValid())
+        m_lastReplayTime = sender->replayTime();
+    emit replayTime(sender->replayTime().toString(Qt::ISODateWithMs), false);
 }
 
 void PlaybackViewController::fragmentForward(QList<QString> computerIds)
@@ -571,61 +734,167 @@ void PlaybackViewController::clearBuffer()
 
 // ---- timeline update ----
 
+QString PlaybackViewController::computerKey(int serverId, const QString &computerId)
+{
+    return QString::number(serverId) + QLatin1Char('/') + computerId;
+}
+
+bool PlaybackViewController::isShown(const QString &recordId) const
+{
+    return !m_shownKnown || m_shownRecords.contains(recordId);
+}
+
 void PlaybackViewController::requestFragments(QString fromISO, QString toISO, QString startISO, int viewportWidth)
 {
     Q_UNUSED(viewportWidth)
-    m_serversToProcessFragments.clear();
-    for (const MediaServerPtr &server : VideoApplication::instance()->servers())
-        m_serversToProcessFragments << server->id();
     m_fromRequested = fromIso(fromISO);
     m_toRequested = fromIso(toISO);
     m_startRequested = fromIso(startISO);
+    ++m_rangeSerial;
+    m_currentComputers.clear();
+    m_fragmentJobs.clear();
+    for (const MediaServerPtr &server : VideoApplication::instance()->servers()) {
+        PlaybackController *playback = server->playbackController();
+        for (const QString &computer : computerIds(server)) {
+            // Once the view has said what it shows, a computer none of whose
+            // sources is shown is left alone until one is.
+            bool wanted = !m_shownKnown;
+            for (const PlaybackRecordPtr &record : playback->computerRecords(computer))
+                wanted = wanted || m_shownRecords.contains(record->id());
+            if (wanted)
+                m_fragmentJobs << FragmentJob{server->id(), computer, true, QStringList()};
+        }
+    }
+    m_updatePending = true;
+    processServerFragments();
+}
+
+void PlaybackViewController::showSources(QVariant recordIds)
+{
+    const QStringList list = recordIds.toStringList();
+    const QSet<QString> shown(list.cbegin(), list.cend());
+    QStringList gone;
+    for (const QString &id : qAsConst(m_shownRecords)) {
+        if (!shown.contains(id))
+            gone << id;
+    }
+    const QSet<QString> before = m_shownKnown ? m_shownRecords : QSet<QString>();
+    m_shownRecords = shown;
+    m_shownKnown = true;
+    // Pictures of sources out of view are painted again when they return.
+    for (const MediaServerPtr &server : VideoApplication::instance()->servers())
+        server->playbackController()->removeLines(gone);
+    if (!m_initialized || !m_fromRequested.isValid())
+        return;
+
+    // The sources new in view, by their computer.
+    QMap<QString, FragmentJob> jobs;
+    for (const MediaServerPtr &server : VideoApplication::instance()->servers()) {
+        for (const QString &id : list) {
+            const PlaybackRecordPtr record = server->playbackController()->record(id);
+            if (before.contains(id) || !record)
+                continue;
+            const QString key = computerKey(server->id(), record->computer());
+            FragmentJob &job = jobs[key];
+            job.serverId = server->id();
+            job.computerId = record->computer();
+            job.recordIds << id;
+        }
+    }
+    QList<FragmentJob> ahead;
+    for (const FragmentJob &job : qAsConst(jobs)) {
+        bool queued = false;
+        for (const FragmentJob &waiting : qAsConst(m_fragmentJobs))
+            queued = queued || (waiting.pull && waiting.serverId == job.serverId && waiting.computerId == job.computerId);
+        // A pull still waiting for its data paints these too; one whose
+        // renderer already runs paints what was shown before.
+        const bool underWay = m_jobRunning && m_job.pull && !m_jobRendering && m_job.serverId == job.serverId
+                              && m_job.computerId == job.computerId;
+        if (!queued && !underWay)
+            ahead << job;
+    }
+    // What came into view goes before the rest.
+    m_fragmentJobs = ahead + m_fragmentJobs;
     processServerFragments();
 }
 
 void PlaybackViewController::processServerFragments()
 {
-    if (m_serversToProcessFragments.isEmpty()) {
-        m_fromRequested = QDateTime();
-        m_toRequested = QDateTime();
-        emit fragmentsPulled();
+    if (m_jobRunning)
+        return;
+    if (m_fragmentJobs.isEmpty()) {
+        if (m_updatePending) {
+            m_updatePending = false;
+            emit fragmentsPulled();
+        }
         return;
     }
-    if (!VideoApplication::instance()->server(m_serversToProcessFragments.first()) || !isInitialized())
+    if (!VideoApplication::instance()->server(m_fragmentJobs.first().serverId)) {
+        m_fragmentJobs.removeFirst();
+        processServerFragments();
+        return;
+    }
+    if (!isInitialized())
         return;
     pullFragments();
 }
 
 void PlaybackViewController::pullFragments()
 {
-    if (m_serversToProcessFragments.isEmpty())
+    if (m_jobRunning || m_fragmentJobs.isEmpty())
         return;
-    const MediaServerPtr server = VideoApplication::instance()->server(m_serversToProcessFragments.first());
-    if (!server)
-        return;
-    m_devicesToPull << computerIds(server);
+    m_job = m_fragmentJobs.takeFirst();
+    m_jobRunning = true;
+    // Data of the current range is painted from; any other is pulled first.
+    m_job.pull = !m_currentComputers.contains(computerKey(m_job.serverId, m_job.computerId));
+    m_jobSerial = m_rangeSerial;
     pullFragmentsPrivate();
 }
 
 void PlaybackViewController::pullFragmentsPrivate()
 {
-    if (m_serversToProcessFragments.isEmpty())
-        return;
-    if (m_devicesToPull.isEmpty()) {
-        m_serversToProcessFragments.removeFirst();
-        processServerFragments();
+    PlaybackController *playback = controllerOf(m_job.serverId);
+    if (!playback) {
+        finishJob();
         return;
     }
-    PlaybackController *playback = headController(m_serversToProcessFragments);
-    if (!playback)
+    if (!m_job.pull) {
+        QStringList recordIds;
+        for (const QString &id : qAsConst(m_job.recordIds)) {
+            if (isShown(id))
+                recordIds << id;
+        }
+        startRenderer(m_job.serverId, recordIds);
         return;
+    }
     ++m_pullSerial;
-    playback->pullFragments(m_devicesToPull.takeFirst(), m_fromRequested, m_toRequested);
+    playback->pullFragments(m_job.computerId, m_fromRequested, m_toRequested);
+}
+
+void PlaybackViewController::finishJob()
+{
+    m_jobRunning = false;
+    m_jobRendering = false;
+    ++m_pullSerial;
+    processServerFragments();
+}
+
+void PlaybackViewController::stopTimeline()
+{
+    m_fragmentJobs.clear();
+    m_jobRunning = false;
+    m_jobRendering = false;
+    m_updatePending = false;
+    ++m_pullSerial;
+    ++m_fragmentTask;
+    m_currentComputers.clear();
 }
 
 void PlaybackViewController::slotFragmentsPulled(bool ok)
 {
-    if (m_serversToProcessFragments.isEmpty() || !headController(m_serversToProcessFragments))
+    PlaybackController *sender = qobject_cast<PlaybackController *>(this->sender());
+    // Only the pull under way moves the update on.
+    if (!m_jobRunning || !m_job.pull || (sender && sender->serverId() != m_job.serverId))
         return;
     if (!ok) {
         // A refused or failed pull gets no renderer; once the controller has
@@ -634,34 +903,64 @@ void PlaybackViewController::slotFragmentsPulled(bool ok)
         QTimer::singleShot(0, this, [this, serial] { checkFailedPull(serial); });
         return;
     }
-    startRenderer(m_serversToProcessFragments.first());
+    if (m_jobSerial != m_rangeSerial) {
+        // The data is of a range asked for before: the next step asks again.
+        finishJob();
+        return;
+    }
+    m_currentComputers.insert(computerKey(m_job.serverId, m_job.computerId));
+    startRenderer(m_job.serverId, sourcesToPaint(m_job.serverId, m_job.computerId));
 }
 
 void PlaybackViewController::checkFailedPull(int serial)
 {
-    PlaybackController *playback = headController(m_serversToProcessFragments);
-    if (serial != m_pullSerial || !playback || playback->isPullingFragments())
+    PlaybackController *playback = controllerOf(m_job.serverId);
+    if (serial != m_pullSerial || !m_jobRunning || (playback && playback->isPullingFragments()))
         return;
-    ++m_pullSerial;
-    pullFragmentsPrivate();
+    finishJob();
 }
 
-void PlaybackViewController::startRenderer(int serverId)
+QStringList PlaybackViewController::sourcesToPaint(int serverId, const QString &computerId) const
+{
+    QStringList ids;
+    PlaybackController *playback = controllerOf(serverId);
+    if (!playback)
+        return ids;
+    for (const PlaybackRecordPtr &record : playback->computerRecords(computerId)) {
+        const DeviceTypeViewController::View kind = viewOf(*record);
+        if (kind != 0 && isShown(record->id()) && m_devicesMap.value(kind).contains(record->id()))
+            ids << record->id();
+    }
+    return ids;
+}
+
+void PlaybackViewController::startRenderer(int serverId, const QStringList &recordIds)
 {
     ++m_pullSerial;
-    ++m_fragmentTask;
     PlaybackController *playback = controllerOf(serverId);
     MakeFragmentsThread::RecordList records;
-    for (auto kind = m_devicesMap.cbegin(); kind != m_devicesMap.cend(); ++kind) {
-        for (auto it = kind->cbegin(); it != kind->cend(); ++it) {
-            const PlaybackRecordPtr record = playback->record(it.key());
-            if (record)
-                records << MakeFragmentsThread::Record{record->id(), record->fragments(), record->fragmentsImg()};
-        }
+    DeviceTypeViewController::DevicesViewMap entries;
+    for (const QString &id : recordIds) {
+        const PlaybackRecordPtr record = playback ? playback->record(id) : PlaybackRecordPtr();
+        if (!record)
+            continue;
+        const DeviceTypeViewController::View kind = viewOf(*record);
+        const auto found = m_devicesMap.value(kind).constFind(id);
+        if (kind == 0 || found == m_devicesMap.value(kind).constEnd())
+            continue;
+        entries[kind].insert(id, *found);
+        records << MakeFragmentsThread::Record{record->id(), record->fragments(), record->fragmentsImg()};
     }
-    MakeFragmentsThread *renderer = new MakeFragmentsThread(m_devicesMap, m_fromRequested, m_toRequested,
+    if (records.isEmpty()) {
+        finishJob();
+        return;
+    }
+    ++m_fragmentTask;
+    m_jobRendering = true;
+    MakeFragmentsThread *renderer = new MakeFragmentsThread(entries, m_fromRequested, m_toRequested,
                                                             m_startRequested, m_fragmentTask, serverId);
     renderer->setRecords(records);
+    renderer->setListRevision(m_devicesRevision);
     connect(renderer, &QThread::finished, this, &PlaybackViewController::slotFragmentsFinished);
     renderer->start();
 }
@@ -674,6 +973,14 @@ void PlaybackViewController::slotFragmentsFinished()
     renderer->deleteLater();
     if (renderer->taskId() != m_fragmentTask)
         return;
-    m_devicesMap = renderer->devMap();
-    pullFragmentsPrivate();
+    // Entries of a list rebuilt since the renderer was made are gone: its
+    // copies would bring them back.
+    if (renderer->listRevision() == m_devicesRevision) {
+        const DeviceTypeViewController::DevicesViewMap painted = renderer->devMap();
+        for (auto kind = painted.cbegin(); kind != painted.cend(); ++kind) {
+            for (auto it = kind->cbegin(); it != kind->cend(); ++it)
+                m_devicesMap[kind.key()].insert(it.key(), it.value());
+        }
+    }
+    finishJob();
 }

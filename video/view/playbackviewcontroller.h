@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -24,6 +25,9 @@ class ZYNVIDEO_EXPORT PlaybackViewController : public QObject
     Q_OBJECT
 public:
     PlaybackViewController();
+    // A player that was switched on switches off: its pools would otherwise
+    // stay on the servers, and a new player would find them taken.
+    ~PlaybackViewController() override;
 
     void init();
 
@@ -81,6 +85,15 @@ public slots:
     bool isFragmentsAvailable();
     int timeZoneOffset();
 
+    // Why the last start left servers out (records or pool requests that
+    // failed), one per server; empty when nothing failed. A failed
+    // server is asked again by the next playerOn().
+    QString errorString();
+    // The record ids whose timeline strips are shown. Once it is known, a
+    // timeline update asks only for their computers' data and paints only
+    // their pictures; sources shown later are painted then.
+    void showSources(QVariant recordIds);
+
     // Replay target of a QML time text: with an offset ("Z", "+01:00") the
     // instant written, without one local time; shown at the offset that was
     // local when the first replay time was set.
@@ -98,16 +111,37 @@ private slots:
     void slotPrevFragmentRecv(bool ok, QString time);
 
 private:
+    // One step of the timeline update: the recording data of one computer,
+    // then the pictures of its sources; or only the pictures of sources that
+    // came into view when that computer's data is current.
+    struct FragmentJob
+    {
+        int serverId = -1;
+        QString computerId;
+        bool pull = true;
+        QStringList recordIds;
+    };
+
     void connectServer(int id);
     void processServer();
+    // Leaves the head server out of this start, with the reason.
+    void dropHead(const QString &reason);
+    void checkHeadFragments();
+    void restoreReplay(PlaybackController *playback);
+    void rebuildDevices();
     void processServerFragments();
     void pullFragmentsPrivate();
     // A failed pull moves the timeline update on, once the controller has
     // given up on every record of that computer.
     void checkFailedPull(int serial);
-    void startRenderer(int serverId);
+    void finishJob();
+    void startRenderer(int serverId, const QStringList &recordIds);
+    // The listed sources of a computer that are to be painted.
+    QStringList sourcesToPaint(int serverId, const QString &computerId) const;
+    bool isShown(const QString &recordId) const;
+    static QString computerKey(int serverId, const QString &computerId);
     PlaybackController *headController(const QList<int> &queue) const;
-    QString sectionOf(int serverId, const QString &computer) const;
+    void stopTimeline();
     // Counts one fragment-step answer; the step ends when none is awaited.
     void fragmentAnswer(int *requested, bool ok, const QString &time, bool forward);
 
@@ -115,7 +149,6 @@ private:
     double m_realSpeed = 100.0;
     int m_fragmentTask = 0;
     QList<int> m_serversToProcess;
-    QList<int> m_serversToProcessFragments;
     bool m_ignoreSections = false;
     int m_fragmentForwardRequested = 0;
     int m_fragmentBackwardRequested = 0;
@@ -125,9 +158,39 @@ private:
     QDateTime m_startRequested;
     bool m_playing = false;
     bool m_initialized = false;
-    QStringList m_devicesToPull;
+    // The two chains keep their own computer ids: a server opening during a
+    // timeline update must not take the update's computers, or give its own.
+    QStringList m_computersToPull;
     bool m_fragmentsAvailable = true;
     QString m_fragmentDate;
+
+    // Player-on chain: the server whose fragment check ends its step (-1:
+    // none), servers that joined while the player was on and get the
+    // replay's time and speed once their pool is made, and why servers
+    // were left out.
+    int m_checkingServer = -1;
+    QSet<int> m_rejoining;
+    QMap<int, QString> m_startErrors;
+    // What the replay was last told, for a pool made while it plays.
+    double m_sentSpeed = 100.0;
+    QDateTime m_position;
+    QDateTime m_lastReplayTime;
+    // Raised whenever the source list is rebuilt: a renderer made from an
+    // older list has its result dropped.
+    int m_devicesRevision = 0;
+
+    // Timeline update: the steps left, the one under way, the range serial
+    // (raised by each request) and the computers whose data is of it.
+    QList<FragmentJob> m_fragmentJobs;
+    FragmentJob m_job;
+    bool m_jobRunning = false;
+    bool m_jobRendering = false;
+    bool m_updatePending = false;
+    int m_rangeSerial = 0;
+    int m_jobSerial = 0;
+    QSet<QString> m_currentComputers;
+    QSet<QString> m_shownRecords;
+    bool m_shownKnown = false;
     // Advances with every pull and every renderer of the timeline update,
     // so that a late look at a failed pull can tell it is out of date.
     int m_pullSerial = 0;

@@ -24,7 +24,24 @@ void TimeLineQuickItem::setServerId(int id)
     if (id == m_serverId)
         return;
     m_serverId = id;
+    watchServer();
     emit serverIdChanged(id);
+}
+
+void TimeLineQuickItem::watchServer()
+{
+    disconnect(m_lineConnection);
+    const MediaServerPtr server = VideoApplication::instance()->server(m_serverId);
+    // Stored by the renderer threads: the call comes queued to this thread.
+    if (server)
+        m_lineConnection = connect(server->playbackController(), &PlaybackController::lineChanged, this,
+                                   &TimeLineQuickItem::slotLineChanged);
+}
+
+void TimeLineQuickItem::slotLineChanged(const QString &recordId)
+{
+    if (recordId == m_deviceId)
+        updatePixmap();
 }
 
 void TimeLineQuickItem::updatePixmap()

@@ -2,10 +2,13 @@ import QtQuick 2.15
 import QtQuick.Layouts 1.15
 import QtQuick.Controls 2.15
 import ChannelType 1.0
+import DeviceTypeView 1.0
 import "Util.js" as Util
 
 // Archive: sources by computer, a calendar of days with recordings, one
 // timeline strip per source, replay controls and the archive video tiles.
+// The player runs while the page is shown: leaving the page switches it off,
+// which drops the servers' replay pools and the archive data.
 Rectangle {
     id: page
     color: Theme.window
@@ -14,17 +17,41 @@ Rectangle {
     property QtObject settings
     property bool playerReady: false
     property bool starting: false
+    // Why the player did not start, or which servers it left out; empty when
+    // every server answered.
+    property string failure: ""
     property bool playing: false
     property real speed: 100
+    // The archived sources, by computer and name: {id, serverId, name, type,
+    // section}. Replaced only when they change, so the lists keep their place.
     property var sources: []
-    // Record ids shown as video tiles (at most four).
-    property var shown: []
+    // Whether the sources of this start are listed: the timeline is asked
+    // for only then, once the view has said which strips it shows.
+    property bool listed: false
+    // The archive tiles: fixed slots, each null or {id, serverId}. A tile's
+    // stream stays open while the other slots change.
+    readonly property int maxTiles: 4
+    property var slots: [null, null, null, null]
+    // The tiles of slots whose source is listed: until the sources of a start
+    // are listed, or when a slot's source is gone, its tile waits.
+    readonly property var shownSlots: slots.map(function(s) { return s !== null && source(s) !== null })
+    readonly property int shownCount: shownSlots.filter(function(shown) { return shown }).length
+    // Whether the operator chose the tiles; until then the first cameras fill them.
+    property bool tilesChosen: false
     property int selectedTile: 0
     // The visible window of the timeline, and the replay time.
     property date windowStart: Util.startOfDay(new Date())
     property real spanMs: 24 * 3600 * 1000
     property var cursorTime: null
+    // The view follows the replay time until the operator moves it by hand;
+    // a seek or play follows again.
+    property bool follow: true
     readonly property var zoomSteps: [24, 12, 6, 3, 1]
+    // Ids of the sources whose strips are in view.
+    property var stripsInView: []
+    readonly property int stripPitch: 28
+    // How long a start may take before the page says it got no answer.
+    property int startTimeout: 60000
 
     signal message(string text, bool isError)
 
@@ -34,84 +61,214 @@ Rectangle {
     function cursorRatio() {
         return cursorTime ? (cursorTime.getTime() - windowStart.getTime()) / spanMs : -1
     }
-
-    function startPlayer() {
-        if (ViewControllerPlayback.isInitialized()) {
-            playerReady = true
-            reloadSources()
-            return
-        }
-        starting = true
-        ViewControllerPlayback.playerOn()
-        // Without an active server nothing answers.
-        if (ViewControllerConnection.servers().filter(function(s) { return s.state === "active" }).length === 0) {
-            starting = false
-        }
+    function sourceKey(serverId, id) {
+        return serverId + "/" + id
     }
 
+    function startPlayer() {
+        failure = ""
+        starting = true
+        startLimit.restart()
+        // Answers with onPlayer, at once when there is nothing to do.
+        ViewControllerPlayback.playerOn()
+    }
+
+    // Leaving the page: the position is kept for the next start, and the
+    // player goes off after the tiles have closed their streams.
+    function switchOff() {
+        if (active)
+            return
+        if (cursorTime && settings && settings.ready)
+            settings.setValue(settings.keyPlayerPos, Util.isoLocal(cursorTime))
+        startLimit.stop()
+        starting = false
+        playerReady = false
+        ViewControllerPlayback.playerOff()
+        listed = false
+        sources = []
+        stripsInView = []
+        // Thousands of sources' rows are garbage now: collected at once, so
+        // that the memory goes back with the player's own.
+        gc()
+    }
+
+    // Another try after a failure, or when the player never came on.
+    function retry() {
+        if (active && !starting && (failure !== "" || !playerReady))
+            startPlayer()
+    }
+
+    // The replay starts where the operator left it, and plays.
+    function begin() {
+        var stored = settings && settings.ready ? Util.parseIso(settings.text(settings.keyPlayerPos)) : null
+        if (stored)
+            cursorTime = stored
+        followCursor()
+        play()
+    }
+
+    function computerNames() {
+        var names = {}
+        var computers = ViewControllerDevice.devices("", DeviceTypeView.ViewComputer)
+        for (var c = 0; c < computers.length; ++c)
+            names[sourceKey(computers[c].serverId, computers[c].id)] = Util.oneLine(computers[c].name)
+        return names
+    }
+
+    // A large server lists thousands of sources: they are read and sorted in
+    // one pass of the event loop, and shown in the next, so that the window
+    // keeps answering.
     function reloadSources() {
+        if (!playerReady)
+            return
+        var names = computerNames()
         var list = ViewControllerPlayback.devices("", 0)
         var rows = []
         for (var i = 0; i < list.length; ++i) {
             var s = list[i]
-            rows.push({ id: String(s.id), serverId: s.serverId, name: Util.oneLine(s.name), type: String(s.type),
-                        section: s.sectionTitle !== undefined ? Util.oneLine(s.sectionTitle) : qsTr("Other sources") })
-        }
-        rows.sort(function(a, b) { return (a.section + "\u0001" + a.name) < (b.section + "\u0001" + b.name) ? -1 : 1 })
-        sources = rows
-        var keep = []
-        for (var k = 0; k < shown.length; ++k) {
-            if (rows.some(function(r) { return r.id === shown[k] }))
-                keep.push(shown[k])
-        }
-        if (keep.length === 0) {
-            for (var j = 0; j < rows.length && keep.length < 4; ++j) {
-                if (rows[j].type === "camera")
-                    keep.push(rows[j].id)
+            var section = qsTr("Other sources")
+            if (s.sectionTitle !== undefined) {
+                var computer = Util.oneLine(s.sectionTitle)
+                var name = names[sourceKey(s.serverId, computer)]
+                section = name ? name + " (" + computer + ")" : computer
             }
+            var title = Util.oneLine(s.name)
+            rows.push({ id: String(s.id), serverId: s.serverId, name: title, type: String(s.type), section: section,
+                        order: section + "\u0001" + title.toLowerCase() })
         }
-        shown = keep
-        requestDays()
+        rows.sort(function(a, b) { return a.order < b.order ? -1 : (a.order > b.order ? 1 : 0) })
+        Qt.callLater(listSources, rows)
+    }
+
+    function listSources(rows) {
+        if (!playerReady)
+            return
+        if (!sameSources(rows, sources))
+            sources = rows
+        listed = true
+        keepSlots()
+        // The view says what it shows before the timeline is asked for.
+        updateView(true)
         requestFragments()
     }
 
-    function source(id) {
+    function sameSources(a, b) {
+        if (a.length !== b.length)
+            return false
+        for (var i = 0; i < a.length; ++i) {
+            if (a[i].id !== b[i].id || a[i].serverId !== b[i].serverId || a[i].name !== b[i].name
+                    || a[i].section !== b[i].section)
+                return false
+        }
+        return true
+    }
+
+    function source(slot) {
+        if (!slot)
+            return null
         for (var i = 0; i < sources.length; ++i) {
-            if (sources[i].id === id)
+            if (sources[i].id === slot.id && sources[i].serverId === slot.serverId)
                 return sources[i]
         }
         return null
     }
 
-    function toggleShown(id) {
-        var list = shown.slice(0)
-        var at = list.indexOf(id)
+    // Slots of sources that are gone are freed; before the operator chose,
+    // empty slots take the first cameras.
+    function keepSlots() {
+        var list = slots.slice(0)
+        var changed = false
+        for (var i = 0; i < maxTiles; ++i) {
+            if (list[i] && !source(list[i])) {
+                list[i] = null
+                changed = true
+            }
+        }
+        for (var j = 0; !tilesChosen && j < sources.length && list.indexOf(null) >= 0; ++j) {
+            var row = sources[j]
+            if (row.type === "camera" && slotOf(row.id, row.serverId, list) < 0) {
+                list[list.indexOf(null)] = { id: row.id, serverId: row.serverId }
+                changed = true
+            }
+        }
+        if (changed)
+            slots = list
+    }
+
+    function slotOf(id, serverId, list) {
+        for (var i = 0; i < list.length; ++i) {
+            if (list[i] && list[i].id === id && list[i].serverId === serverId)
+                return i
+        }
+        return -1
+    }
+
+    function toggleShown(id, serverId) {
+        tilesChosen = true
+        var list = slots.slice(0)
+        var at = slotOf(id, serverId, list)
         if (at >= 0)
-            list.splice(at, 1)
-        else if (list.length < 4)
-            list.push(id)
+            list[at] = null
+        else if (list.indexOf(null) >= 0)
+            list[list.indexOf(null)] = { id: id, serverId: serverId }
         else
             message(qsTr("At most four archive tiles: hide one first."), true)
-        shown = list
+        slots = list
+    }
+
+    // The strips in view, from the list's position: the player paints only
+    // their pictures, and the calendar marks their days.
+    function updateView(force) {
+        var first = Math.max(0, Math.floor((strips.contentY - strips.originY) / stripPitch))
+        var last = Math.min(sources.length - 1, Math.floor((strips.contentY - strips.originY + strips.height) / stripPitch))
+        var ids = []
+        for (var i = first; i <= last; ++i)
+            ids.push(sources[i].id)
+        if (!force && ids.join("\u0001") === stripsInView.join("\u0001"))
+            return
+        stripsInView = ids
+        ViewControllerPlayback.showSources(ids)
+        // After the timeline's request: the strips come first.
+        Qt.callLater(requestDays)
     }
 
     function requestDays() {
+        if (!playerReady)
+            return
+        var ids = stripsInView.slice(0)
+        for (var i = 0; i < maxTiles; ++i) {
+            if (slots[i] && ids.indexOf(slots[i].id) < 0)
+                ids.push(slots[i].id)
+        }
         var first = calendar.firstOfMonth()
         var last = new Date(first.getFullYear(), first.getMonth() + 1, 1)
-        ViewControllerPlayback.getRecordsOnDays(sources.map(function(s) { return s.id }), Util.isoLocal(first), Util.isoLocal(last))
+        ViewControllerPlayback.getRecordsOnDays(ids, Util.isoLocal(first), Util.isoLocal(last))
     }
 
     function requestFragments() {
-        if (!playerReady)
+        if (!playerReady || !listed)
             return
         ViewControllerPlayback.requestFragments(Util.isoLocal(windowStart), Util.isoLocal(windowEnd()),
-                                                Util.isoLocal(windowStart), timelines.width)
+                                                Util.isoLocal(windowStart), strips.width)
     }
 
     function setWindow(start, span) {
         windowStart = start
         spanMs = span
         requestFragments()
+    }
+
+    // The operator moves the view: it stays where it was put.
+    function moveWindow(start, span) {
+        follow = false
+        setWindow(start, span)
+    }
+
+    function followCursor() {
+        follow = true
+        var r = cursorRatio()
+        if (cursorTime && (r < 0 || r > 1))
+            setWindow(new Date(cursorTime.getTime() - spanMs / 10), spanMs)
     }
 
     function zoom(hours) {
@@ -135,6 +292,7 @@ Rectangle {
     }
 
     function play() {
+        follow = true
         var s = Number(ViewControllerPlayback.currentSpeed())
         ViewControllerPlayback.setSpeed(s !== 0 ? s : Number(ViewControllerPlayback.normalSpeed()))
     }
@@ -150,10 +308,15 @@ Rectangle {
         else
             ViewControllerPlayback.downSpeed()
     }
+    // A step shows one frame: the replay stops first.
     function frameForward() {
+        if (ViewControllerPlayback.isPlaying())
+            ViewControllerPlayback.stop()
         ViewControllerPlayback.frameForward()
     }
     function frameBackward() {
+        if (ViewControllerPlayback.isPlaying())
+            ViewControllerPlayback.stop()
         ViewControllerPlayback.frameBackward()
     }
     function snapshot() {
@@ -161,28 +324,45 @@ Rectangle {
         if (!tile || !tile.snapshot())
             message(qsTr("No picture to save: select an archive tile that shows video."), true)
     }
+    function reopenFailedTiles() {
+        for (var i = 0; i < maxTiles; ++i) {
+            var tile = archiveTiles.itemAt(i)
+            if (tile && tile.status === "error")
+                tile.reopen()
+        }
+    }
 
     onActiveChanged: {
-        if (active && !playerReady && !starting)
-            startPlayer()
+        if (active) {
+            if (!playerReady && !starting)
+                startPlayer()
+        } else {
+            Qt.callLater(switchOff)
+        }
     }
 
     Connections {
         target: ViewControllerPlayback
         function onOnPlayer(ok) {
+            var fresh = page.starting
             page.starting = false
+            startLimit.stop()
+            if (!page.active)
+                return
+            page.failure = Util.oneLine(ViewControllerPlayback.errorString())
             if (!ok) {
-                page.message(qsTr("The archive player could not start: a server lists no computers."), true)
+                if (page.failure === "")
+                    page.failure = qsTr("The archive player could not start.")
                 return
             }
             page.playerReady = true
-            page.reloadSources()
+            Qt.callLater(page.reloadSources)
+            if (fresh)
+                page.begin()
+            else
+                page.reopenFailedTiles()
         }
-        function onUpdated() { page.reloadSources() }
-        function onFragmentsPulled() {
-            for (var i = 0; i < strips.count; ++i)
-                strips.itemAt(i).updatePixmap()
-        }
+        function onUpdated() { Qt.callLater(page.reloadSources) }
         function onRecordsOnDaysPulled() { calendar.revision++ }
         function onPlayStarted() { page.playing = ViewControllerPlayback.isPlaying() }
         function onPlayStopped() { page.playing = ViewControllerPlayback.isPlaying() }
@@ -196,18 +376,27 @@ Rectangle {
             if (!t)
                 return
             page.cursorTime = t
-            // Follow the replay time while it plays or after a step.
-            var r = page.cursorRatio()
-            if (r < 0 || r > 1)
-                page.setWindow(new Date(t.getTime() - page.spanMs / 10), page.spanMs)
+            if (isStep || page.follow)
+                page.followCursor()
         }
     }
 
+    // A server that opens or closes may be what the start was missing.
     Connections {
         target: ViewControllerConnection
-        function onServerOpenned(id) {
-            if (page.active && !page.playerReady && !page.starting)
-                page.startPlayer()
+        function onServerOpenned(id) { page.retry() }
+        function onServerClosed(id) { page.retry() }
+    }
+
+    // A start never waits without a limit.
+    Timer {
+        id: startLimit
+        interval: page.startTimeout
+        onTriggered: {
+            if (!page.starting)
+                return
+            page.starting = false
+            page.failure = qsTr("The servers did not answer the archive player in time.")
         }
     }
 
@@ -217,6 +406,12 @@ Rectangle {
         repeat: true
         running: page.active && page.playing
         onTriggered: ViewControllerPlayback.getReplayTime()
+    }
+
+    Timer {
+        id: viewChange
+        interval: 150
+        onTriggered: page.updateView(false)
     }
 
     RowLayout {
@@ -237,7 +432,40 @@ Rectangle {
                     Layout.fillWidth: true
                     hasRecords: function(iso) { return ViewControllerPlayback.containsRecords(iso) }
                     onMonthShown: page.requestDays()
-                    onDaySelected: page.setWindow(day, 24 * 3600 * 1000)
+                    onDaySelected: page.moveWindow(day, 24 * 3600 * 1000)
+                }
+                Rectangle {
+                    objectName: "archiveFailureBox"
+                    Layout.fillWidth: true
+                    visible: page.failure !== ""
+                    implicitHeight: visible ? failureColumn.implicitHeight + 12 : 0
+                    radius: 3
+                    color: "#5c1f1f"
+                    border.color: Theme.error
+                    ColumnLayout {
+                        id: failureColumn
+                        anchors.fill: parent
+                        anchors.margins: 6
+                        spacing: 4
+                        PlainLabel {
+                            objectName: "archiveFailure"
+                            Layout.fillWidth: true
+                            text: page.failure
+                            wrapMode: Text.Wrap
+                            maximumLineCount: 8
+                            elide: Text.ElideRight
+                            color: Theme.text
+                            font.pixelSize: Theme.fontSmall
+                        }
+                        PlainButton {
+                            objectName: "archiveRetry"
+                            Layout.alignment: Qt.AlignRight
+                            text: qsTr("Try again")
+                            font.pixelSize: Theme.fontSmall
+                            enabled: !page.starting
+                            onClicked: page.startPlayer()
+                        }
+                    }
                 }
                 PlainLabel { text: qsTr("Sources"); color: Theme.textDim; font.bold: true; font.pixelSize: Theme.fontSmall }
                 ListView {
@@ -247,16 +475,27 @@ Rectangle {
                     Layout.fillHeight: true
                     clip: true
                     model: page.sources
+                    boundsBehavior: Flickable.StopAtBounds
                     ScrollBar.vertical: ScrollBar {}
                     delegate: Column {
-                        width: ListView.view.width
+                        width: ListView.view.width - 12
                         readonly property bool firstOfSection: index === 0 || page.sources[index - 1].section !== modelData.section
                         Rectangle {
                             visible: parent.firstOfSection
                             width: parent.width
                             height: visible ? 20 : 0
                             color: Theme.panelAlt
-                            PlainLabel { x: 4; anchors.verticalCenter: parent.verticalCenter; text: modelData.section; color: Theme.textDim; font.pixelSize: Theme.fontSmall; font.bold: true }
+                            PlainLabel {
+                                objectName: "archiveSection"
+                                x: 4
+                                width: parent.width - 8
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: modelData.section
+                                elide: Text.ElideRight
+                                color: Theme.textDim
+                                font.pixelSize: Theme.fontSmall
+                                font.bold: true
+                            }
                         }
                         PlainCheckDelegate {
                             objectName: "source_" + modelData.id
@@ -265,18 +504,21 @@ Rectangle {
                             text: modelData.name
                             font.pixelSize: Theme.fontSmall
                             enabled: modelData.type === "camera"
-                            checked: page.shown.indexOf(modelData.id) >= 0
-                            onClicked: page.toggleShown(modelData.id)
+                            checked: page.slotOf(modelData.id, modelData.serverId, page.slots) >= 0
+                            onClicked: page.toggleShown(modelData.id, modelData.serverId)
                         }
                     }
                     PlainLabel {
+                        objectName: "archiveSourcesEmpty"
                         anchors.centerIn: parent
                         width: parent.width - 12
                         wrapMode: Text.WordWrap
                         horizontalAlignment: Text.AlignHCenter
                         visible: page.sources.length === 0
                         color: Theme.textDim
-                        text: page.starting ? qsTr("Starting the archive player…") : qsTr("No archived sources. Open a server first.")
+                        text: page.starting ? qsTr("Starting the archive player…")
+                                            : (page.failure !== "" ? qsTr("The archive player could not start.")
+                                                                   : qsTr("No archived sources. Open a server first."))
                     }
                 }
             }
@@ -287,38 +529,41 @@ Rectangle {
             Layout.fillHeight: true
             spacing: 0
 
-            // Archive video tiles.
+            // Archive video tiles, in the order of their slots.
             Item {
                 id: tileArea
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                readonly property int columns: page.shown.length > 1 ? 2 : 1
-                readonly property int rows: page.shown.length > 2 ? 2 : 1
+                readonly property int columns: page.shownCount > 1 ? 2 : 1
+                readonly property int rows: page.shownCount > 2 ? 2 : 1
                 Repeater {
                     id: archiveTiles
-                    model: page.shown
+                    model: page.maxTiles
                     delegate: VideoTile {
                         objectName: "archiveTile" + index
-                        readonly property var src: page.source(modelData)
-                        x: (index % tileArea.columns) * tileArea.width / tileArea.columns
-                        y: Math.floor(index / tileArea.columns) * tileArea.height / tileArea.rows
+                        readonly property var slot: page.slots[index]
+                        readonly property var src: page.source(slot)
+                        readonly property int rank: page.shownSlots.slice(0, index).filter(function(shown) { return shown }).length
+                        visible: src !== null
+                        x: (rank % tileArea.columns) * tileArea.width / tileArea.columns
+                        y: Math.floor(rank / tileArea.columns) * tileArea.height / tileArea.rows
                         width: tileArea.width / tileArea.columns
                         height: tileArea.height / tileArea.rows
                         translation: ChannelType.TranslationArchive
                         active: page.active && page.playerReady && src !== null
-                        deviceId: modelData
-                        serverId: src ? src.serverId : -1
+                        deviceId: slot ? slot.id : ""
+                        serverId: slot ? slot.serverId : -1
                         deviceName: src ? src.name : ""
                         selected: page.selectedTile === index
                         onSelectRequested: page.selectedTile = index
-                        onRemoveRequested: page.toggleShown(modelData)
+                        onRemoveRequested: page.toggleShown(slot.id, slot.serverId)
                         onEnlargeRequested: {}
                         onSnapshotTaken: page.message(text, !ok)
                     }
                 }
                 PlainLabel {
                     anchors.centerIn: parent
-                    visible: page.shown.length === 0
+                    visible: page.shownCount === 0
                     color: Theme.textDim
                     text: qsTr("Tick cameras in the source list to watch their archive.")
                 }
@@ -350,9 +595,13 @@ Rectangle {
                     }
                     TileButton { objectName: "faster"; text: "+"; tip: qsTr("Faster"); implicitWidth: 28; onClicked: page.changeSpeed(true) }
                     ToolSeparator {}
+                    // Whole seconds while playing; milliseconds while stopped,
+                    // so that a frame step shows.
                     PlainLabel {
                         objectName: "replayTime"
-                        text: page.cursorTime ? Util.dayText(page.cursorTime) + " " + Util.timeText(page.cursorTime) : "--:--:--"
+                        text: page.cursorTime ? Util.dayText(page.cursorTime) + " "
+                                                + (page.playing ? Util.timeText(page.cursorTime) : Util.timeTextMs(page.cursorTime))
+                                              : "--:--:--"
                         font.family: "DejaVu Sans Mono"
                         color: Theme.text
                     }
@@ -369,64 +618,64 @@ Rectangle {
                             onClicked: page.zoom(modelData)
                         }
                     }
-                    TileButton { text: "◀"; tip: qsTr("Earlier"); onClicked: page.setWindow(new Date(page.windowStart.getTime() - page.spanMs / 2), page.spanMs) }
-                    TileButton { text: "▶"; tip: qsTr("Later"); onClicked: page.setWindow(new Date(page.windowStart.getTime() + page.spanMs / 2), page.spanMs) }
+                    TileButton { objectName: "earlier"; text: "◀"; tip: qsTr("Earlier"); onClicked: page.moveWindow(new Date(page.windowStart.getTime() - page.spanMs / 2), page.spanMs) }
+                    TileButton { objectName: "later"; text: "▶"; tip: qsTr("Later"); onClicked: page.moveWindow(new Date(page.windowStart.getTime() + page.spanMs / 2), page.spanMs) }
                 }
             }
 
-            // Ruler and one strip per source.
+            // Ruler and one strip per source; only the strips in view exist.
             Rectangle {
                 Layout.fillWidth: true
-                Layout.preferredHeight: Math.min(28 * page.sources.length + 24, 260)
+                Layout.preferredHeight: Math.min(page.stripPitch * page.sources.length + 28, 264)
                 color: Theme.panel
-                Flickable {
+                // Hour marks of the visible window.
+                Item {
+                    id: ruler
+                    x: 4
+                    y: 4
+                    width: strips.width - 12
+                    height: 16
+                    readonly property int stepMinutes: page.spanMs >= 12 * 3600000 ? 120 : (page.spanMs >= 6 * 3600000 ? 60 : (page.spanMs >= 3 * 3600000 ? 30 : (page.spanMs >= 3600000 * 2 ? 15 : 5)))
+                    Repeater {
+                        model: Math.floor(page.spanMs / (ruler.stepMinutes * 60000)) + 1
+                        delegate: PlainLabel {
+                            readonly property date t: Util.rulerMark(page.windowStart, ruler.stepMinutes * 60000, index)
+                            x: 150 + (t.getTime() - page.windowStart.getTime()) / page.spanMs * (ruler.width - 150) - width / 2
+                            visible: x + width / 2 <= ruler.width
+                            text: Util.pad(t.getHours()) + ":" + Util.pad(t.getMinutes())
+                            color: Theme.textDim
+                            font.pixelSize: 10
+                        }
+                    }
+                    PlainLabel {
+                        text: Util.dayText(page.windowStart)
+                        color: Theme.textDim
+                        font.pixelSize: 10
+                    }
+                }
+                ListView {
+                    id: strips
+                    objectName: "timelines"
                     anchors.fill: parent
                     anchors.margins: 4
-                    contentHeight: timelines.implicitHeight
+                    anchors.topMargin: 24
                     clip: true
-                    ScrollBar.vertical: ScrollBar {}
-                    Column {
-                        id: timelines
-                        objectName: "timelines"
-                        width: parent.width
-                        spacing: 4
-                        // Hour marks of the visible window.
-                        Item {
-                            id: ruler
-                            width: parent.width
-                            height: 16
-                            readonly property int stepMinutes: page.spanMs >= 12 * 3600000 ? 120 : (page.spanMs >= 6 * 3600000 ? 60 : (page.spanMs >= 3 * 3600000 ? 30 : (page.spanMs >= 3600000 * 2 ? 15 : 5)))
-                            Repeater {
-                                model: Math.floor(page.spanMs / (ruler.stepMinutes * 60000)) + 1
-                                delegate: PlainLabel {
-                                    readonly property date t: Util.rulerMark(page.windowStart, ruler.stepMinutes * 60000, index)
-                                    x: 150 + (t.getTime() - page.windowStart.getTime()) / page.spanMs * (ruler.width - 150) - width / 2
-                                    visible: x + width / 2 <= ruler.width
-                                    text: Util.pad(t.getHours()) + ":" + Util.pad(t.getMinutes())
-                                    color: Theme.textDim
-                                    font.pixelSize: 10
-                                }
-                            }
-                            PlainLabel {
-                                text: Util.dayText(page.windowStart)
-                                color: Theme.textDim
-                                font.pixelSize: 10
-                            }
-                        }
-                        Repeater {
-                            id: strips
-                            model: page.sources
-                            delegate: TimelineStrip {
-                                objectName: "timeline_" + modelData.id
-                                width: timelines.width
-                                recordId: modelData.id
-                                serverId: modelData.serverId
-                                name: modelData.name
-                                isCamera: modelData.type === "camera"
-                                cursorRatio: page.cursorRatio()
-                                onSeekRequested: page.seek(new Date(page.windowStart.getTime() + ratio * page.spanMs))
-                            }
-                        }
+                    spacing: page.stripPitch - 24
+                    model: page.sources
+                    boundsBehavior: Flickable.StopAtBounds
+                    ScrollBar.vertical: ScrollBar { id: stripScroll }
+                    onContentYChanged: viewChange.restart()
+                    onHeightChanged: viewChange.restart()
+                    delegate: TimelineStrip {
+                        objectName: "timeline_" + modelData.id
+                        // Room for the scroll bar.
+                        width: strips.width - 12
+                        recordId: modelData.id
+                        serverId: modelData.serverId
+                        name: modelData.name
+                        isCamera: modelData.type === "camera"
+                        cursorRatio: page.cursorRatio()
+                        onSeekRequested: page.seek(new Date(page.windowStart.getTime() + ratio * page.spanMs))
                     }
                 }
             }

@@ -304,29 +304,45 @@ Rectangle {
             font.bold: true
             color: Theme.textDim
         }
-        Flow {
+
+        // At most a quarter of the panel, scrolled beyond: the device list
+        // keeps its room however many commands a server offers.
+        Flickable {
+            id: commandArea
+            objectName: "commandArea"
             Layout.fillWidth: true
-            spacing: 4
-            Repeater {
-                model: panel.commands
-                delegate: PlainButton {
-                    objectName: "command_" + modelData.id
-                    width: Math.min(implicitWidth, Math.max(0, panel.width - 8))
-                    readonly property int serverId: modelData.serverId
-                    property string result: panel.commandResults[panel.resultKey(modelData.serverId, modelData.id)] || ""
-                    text: (result === "ok" ? "✓ " : (result === "failed" ? "✗ " : ""))
-                          + panel.ofServer(modelData.serverId, Util.oneLine(modelData.name))
-                    font.pixelSize: Theme.fontSmall
-                    highlighted: result === "running"
-                    Material.foreground: result === "failed" ? Theme.error : (result === "ok" ? Theme.ok : Theme.text)
-                    tip: result === "failed" ? qsTr("Refused by the server") : (result === "ok" ? qsTr("Done") : qsTr("Run the command"))
-                    onClicked: {
-                        if (ViewControllerDevice.executeCommand(modelData.id, modelData.serverId))
-                            panel.setCommandResult(modelData.serverId, modelData.id, "running")
-                        else {
-                            panel.setCommandResult(modelData.serverId, modelData.id, "failed")
-                            panel.message(qsTr("The command \"%1\" could not be sent: its server is not open.")
-                                          .arg(Util.oneLine(modelData.name)), true)
+            Layout.preferredHeight: Math.min(commandFlow.implicitHeight, Math.floor(panel.height / 4))
+            visible: panel.commands.length > 0
+            contentWidth: width
+            contentHeight: commandFlow.implicitHeight
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar { policy: commandArea.contentHeight > commandArea.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
+            Flow {
+                id: commandFlow
+                width: commandArea.width - (commandArea.contentHeight > commandArea.height ? 12 : 0)
+                spacing: 4
+                Repeater {
+                    model: panel.commands
+                    delegate: PlainButton {
+                        objectName: "command_" + modelData.id
+                        width: Math.min(implicitWidth, commandFlow.width)
+                        readonly property int serverId: modelData.serverId
+                        property string result: panel.commandResults[panel.resultKey(modelData.serverId, modelData.id)] || ""
+                        text: (result === "ok" ? "✓ " : (result === "failed" ? "✗ " : ""))
+                              + panel.ofServer(modelData.serverId, Util.oneLine(modelData.name))
+                        font.pixelSize: Theme.fontSmall
+                        highlighted: result === "running"
+                        Material.foreground: result === "failed" ? Theme.error : (result === "ok" ? Theme.ok : Theme.text)
+                        tip: result === "failed" ? qsTr("Refused by the server") : (result === "ok" ? qsTr("Done") : qsTr("Run the command"))
+                        onClicked: {
+                            if (ViewControllerDevice.executeCommand(modelData.id, modelData.serverId))
+                                panel.setCommandResult(modelData.serverId, modelData.id, "running")
+                            else {
+                                panel.setCommandResult(modelData.serverId, modelData.id, "failed")
+                                panel.message(qsTr("The command \"%1\" could not be sent: its server is not open.")
+                                              .arg(Util.oneLine(modelData.name)), true)
+                            }
                         }
                     }
                 }

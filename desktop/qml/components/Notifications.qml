@@ -2,15 +2,19 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 
 // In-window notifications: journal warnings, errors and results, newest at
-// the bottom; each goes after a while or on a click.
+// the bottom; each goes after a while or on a click. Each shows at most a few
+// lines and as many of them as fit in maxHeight, so that a long text never
+// covers the window's controls.
 Column {
     id: area
     spacing: 6
 
-    readonly property int maxShown: 5
+    property real maxHeight: 600
+    readonly property int maxLines: 6
+    readonly property int maxShown: Math.max(1, Math.min(5, Math.floor(maxHeight / 130)))
 
     function show(text, kind) {
-        if (messages.count >= maxShown)
+        while (messages.count >= maxShown)
             messages.remove(0)
         messages.append({ text: text, kind: kind, shownAt: Date.now() })
     }
@@ -32,7 +36,9 @@ Column {
                 anchors.fill: parent
                 anchors.margins: 8
                 text: model.text
-                wrapMode: Text.WordWrap
+                wrapMode: Text.Wrap
+                maximumLineCount: area.maxLines
+                elide: Text.ElideRight
                 color: Theme.text
             }
             MouseArea {

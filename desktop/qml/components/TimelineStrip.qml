@@ -21,6 +21,10 @@ Item {
         picture.updatePixmap()
     }
 
+    // A strip made as it scrolls into view shows the picture there is; the
+    // item fetches the next one itself when it is painted.
+    Component.onCompleted: picture.updatePixmap()
+
     PlainLabel {
         width: strip.labelWidth - 6
         anchors.verticalCenter: parent.verticalCenter

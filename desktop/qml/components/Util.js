@@ -60,6 +60,10 @@ function timeText(d) {
     return pad(d.getHours()) + ":" + pad(d.getMinutes()) + ":" + pad(d.getSeconds())
 }
 
+function timeTextMs(d) {
+    return timeText(d) + "." + pad(d.getMilliseconds(), 3)
+}
+
 // The index-th mark of a time ruler starting at `start`, on whole steps of
 // the local clock: steps counted from the epoch would fall at half past the
 // hour in zones whose offset is not a whole number of hours.

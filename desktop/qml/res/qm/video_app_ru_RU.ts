@@ -15,8 +15,16 @@
         <translation>Нечего сохранить: выберите окно архива с видео.</translation>
     </message>
     <message>
-        <source>The archive player could not start: a server lists no computers.</source>
-        <translation>Архивный плеер не запустился: у сервера нет компьютеров.</translation>
+        <source>The archive player could not start.</source>
+        <translation>Архивный плеер не запустился.</translation>
+    </message>
+    <message>
+        <source>The servers did not answer the archive player in time.</source>
+        <translation>Серверы не ответили архивному плееру вовремя.</translation>
+    </message>
+    <message>
+        <source>Try again</source>
+        <translation>Повторить</translation>
     </message>
     <message>
         <source>Sources</source>

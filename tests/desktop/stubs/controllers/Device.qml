@@ -30,7 +30,14 @@ QtObject {
         var d = all.filter(function(x) { return x.id === id && (serverId === undefined || x.serverId === serverId) })
         return d.length ? d[0] : undefined
     }
-    function commands() { return [{ id: "cmd-1", name: n("Open gate"), serverId: 0, server: "node-1" }] }
+    // A test may ask for more commands than the one.
+    property int commandCount: 1
+    function commands() {
+        var list = [{ id: "cmd-1", name: n("Open gate"), serverId: 0, server: "node-1" }]
+        for (var i = 2; i <= commandCount; ++i)
+            list.push({ id: "cmd-" + i, name: n("Command " + i), serverId: 0, server: "node-1" })
+        return list
+    }
     function executeCommand(id, serverId) { record("executeCommand", [id, serverId]); return true }
     // The real one takes an optional server id last (the camera of that server).
     function executeDeviceCommand(deviceId, command, param, serverId) { record("executeDeviceCommand", [deviceId, command, param, serverId]); return true }

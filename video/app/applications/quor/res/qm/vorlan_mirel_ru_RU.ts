@@ -249,12 +249,44 @@
         <source>Player start date</source>
         <translation>Дата начала воспроизведения</translation>
     </message>
+    <message>
+        <source>The server did not answer.</source>
+        <translation>Сервер не ответил.</translation>
+    </message>
+    <message>
+        <source>The server is not connected.</source>
+        <translation>Нет соединения с сервером.</translation>
+    </message>
+    <message>
+        <source>The server named no replay pool.</source>
+        <translation>Сервер не назвал пул воспроизведения.</translation>
+    </message>
 </context>
 <context>
     <name>PlaybackViewController</name>
     <message>
         <source>Devices</source>
         <translation>Устройства</translation>
+    </message>
+    <message>
+        <source>%1: the server lists no computers.</source>
+        <translation>%1: у сервера нет компьютеров.</translation>
+    </message>
+    <message>
+        <source>%1: the archive records could not be read</source>
+        <translation>%1: не удалось прочитать записи архива</translation>
+    </message>
+    <message>
+        <source> (computer %1: %2)</source>
+        <translation> (компьютер %1: %2)</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>no replay pool (%1)</source>
+        <translation>нет пула воспроизведения (%1)</translation>
     </message>
     <message>
         <source>Player start date</source>

@@ -94,6 +94,7 @@ public slots:
     // their pictures; sources shown later are painted then.
     void showSources(QVariant recordIds);
 
+public:
     // Replay target of a QML time text: with an offset ("Z", "+01:00") the
     // instant written, without one local time; shown at the offset that was
     // local when the first replay time was set.

@@ -371,12 +371,12 @@ Rectangle {
             if (ViewControllerPlayback.isPlaying())
                 page.play()
         }
-        function onReplayTime(time, isStep) {
+        function onReplayTime(time, isFragmentTarget) {
             var t = Util.parseIso(String(time))
             if (!t)
                 return
             page.cursorTime = t
-            if (isStep || page.follow)
+            if (isFragmentTarget || page.follow)
                 page.followCursor()
         }
     }

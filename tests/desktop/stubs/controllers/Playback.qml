@@ -15,7 +15,7 @@ QtObject {
     signal nextFrame()
     signal prevFrame()
     signal updated()
-    signal replayTime(var time, var isStep)
+    signal replayTime(var time, var isFragmentTarget)
     property bool initialized: false
     property bool playing: false
     property real ladder: 100
@@ -47,6 +47,9 @@ QtObject {
             Qt.callLater(function() { onPlayer(startOk) })
     }
     function playerOff() { record("playerOff", []); initialized = false }
+    function pullRecords() { record("pullRecords", []) }
+    function pullFragments() { record("pullFragments", []) }
+    function createPool() { record("createPool", []) }
     function requestFragments(from, to, start, width) { record("requestFragments", [from, to, start, width]); Qt.callLater(fragmentsPulled) }
     function showSources(ids) { record("showSources", [ids]) }
     function play(date) { record("play", [date]) }

@@ -1,6 +1,7 @@
 #include "playbackviewcontroller.h"
 
 #include "makefragmentsthread.h"
+#include "serverorder.h"
 
 #include "core/common/configuration.h"
 #include "core/common/stringconfigparam.h"
@@ -168,6 +169,22 @@ QVariantMap PlaybackViewController::entry(const PlaybackRecord &record, int serv
     return map;
 }
 
+QList<PlaybackController *> PlaybackViewController::allPlaybacks()
+{
+    QList<PlaybackController *> list;
+    for (const MediaServerPtr &server : VideoApplication::instance()->servers())
+        list << server->playbackController();
+    return list;
+}
+
+QList<PlaybackController *> PlaybackViewController::activePlaybacks()
+{
+    QList<PlaybackController *> list;
+    for (const MediaServerPtr &server : VideoApplication::instance()->activeServers())
+        list << server->playbackController();
+    return list;
+}
+
 void PlaybackViewController::init()
 {
     for (const MediaServerPtr &server : VideoApplication::instance()->servers()) {
@@ -225,22 +242,22 @@ QVariant PlaybackViewController::device(QString id, int serverId)
 
 QVariant PlaybackViewController::device(QString id)
 {
-    for (const MediaServerPtr &server : VideoApplication::instance()->servers()) {
-        const QVariant found = device(id, server->id());
-        if (found.isValid())
-            return found;
-    }
-    return QVariant();
+    QVariant found;
+    ServerOrder::firstToAnswer([&](const MediaServerPtr &server) {
+        found = device(id, server->id());
+        return found.isValid();
+    });
+    return found;
 }
 
 QVariant PlaybackViewController::deviceBySource(QString id)
 {
-    for (const MediaServerPtr &server : VideoApplication::instance()->servers()) {
-        const PlaybackRecordPtr record = server->playbackController()->recordBySource(id);
-        if (record)
-            return m_devicesMap.value(DeviceTypeViewController::View(record->type())).value(record->id());
-    }
-    return QVariant();
+    PlaybackRecordPtr record;
+    ServerOrder::firstToAnswer([&](const MediaServerPtr &server) {
+        record = server->playbackController()->recordBySource(id);
+        return !record.isNull();
+    });
+    return record ? m_devicesMap.value(DeviceTypeViewController::View(record->type())).value(record->id()) : QVariant();
 }
 
 void PlaybackViewController::ignoreSections(bool ignore)
@@ -433,8 +450,7 @@ void PlaybackViewController::slotFragmentsAvailable(bool available)
         // A check made after a seek: the look-ups work again wherever the
         // new position has fragments.
         bool all = true;
-        for (const MediaServerPtr &server : VideoApplication::instance()->activeServers()) {
-            PlaybackController *playback = server->playbackController();
+        for (PlaybackController *playback : activePlaybacks()) {
             if (!playback->poolId().isEmpty() && !playback->isFragmentsAvailable())
                 all = false;
         }
@@ -539,21 +555,20 @@ void PlaybackViewController::play(QString date_)
     const QDateTime target = replayTarget(date_);
     m_position = target;
     m_lastReplayTime = QDateTime();
-    for (const MediaServerPtr &server : VideoApplication::instance()->activeServers()) {
-        PlaybackController *playback = server->playbackController();
+    for (PlaybackController *playback : activePlaybacks()) {
         playback->setReplayTime(target);
         // Whether fragments can be looked up depends on where the pool is:
         // one without any after its start may have them after the new time.
         if (m_initialized && !playback->poolId().isEmpty() && !playback->isFragmentsAvailable()
-            && server->id() != m_checkingServer)
+            && playback->serverId() != m_checkingServer)
             playback->checkFragmentsAvailable();
     }
 }
 
 void PlaybackViewController::stop()
 {
-    for (const MediaServerPtr &server : VideoApplication::instance()->activeServers())
-        server->playbackController()->setReplaySpeed(0.0);
+    for (PlaybackController *playback : activePlaybacks())
+        playback->setReplaySpeed(0.0);
     m_playing = false;
     emit playStopped();
 }
@@ -564,8 +579,8 @@ void PlaybackViewController::pause()
 
 void PlaybackViewController::setSpeed(int speed)
 {
-    for (const MediaServerPtr &server : VideoApplication::instance()->activeServers())
-        server->playbackController()->setReplaySpeed(double(speed));
+    for (PlaybackController *playback : activePlaybacks())
+        playback->setReplaySpeed(double(speed));
     m_sentSpeed = speed;
     m_playing = true;
     emit playStarted();
@@ -614,24 +629,22 @@ bool PlaybackViewController::isPlaying()
 
 void PlaybackViewController::frameForward()
 {
-    for (const MediaServerPtr &server : VideoApplication::instance()->activeServers())
-        server->playbackController()->next();
+    for (PlaybackController *playback : activePlaybacks())
+        playback->next();
     getReplayTime();
 }
 
 void PlaybackViewController::frameBackward()
 {
-    for (const MediaServerPtr &server : VideoApplication::instance()->activeServers())
-        server->playbackController()->prev();
+    for (PlaybackController *playback : activePlaybacks())
+        playback->prev();
     getReplayTime();
 }
 
 void PlaybackViewController::getReplayTime()
 {
-    for (const MediaServerPtr &server : VideoApplication::instance()->servers()) {
-        if (server->state() == MediaServer::Active)
-            server->playbackController()->getReplayTime();
-    }
+    for (PlaybackController *playback : activePlaybacks())
+        playback->getReplayTime();
 }
 
 void PlaybackViewController::slotReplayTimeGot()
@@ -649,8 +662,8 @@ void PlaybackViewController::fragmentForward(QList<QString> computerIds)
     Q_UNUSED(computerIds)
     m_fragmentForwardRequested = 0;
     m_fragmentDate.clear();
-    for (const MediaServerPtr &server : VideoApplication::instance()->activeServers()) {
-        if (server->playbackController()->nextFragment())
+    for (PlaybackController *playback : activePlaybacks()) {
+        if (playback->nextFragment())
             ++m_fragmentForwardRequested;
     }
 }
@@ -660,8 +673,8 @@ void PlaybackViewController::fragmentBackward(QList<QString> computerIds)
     Q_UNUSED(computerIds)
     m_fragmentBackwardRequested = 0;
     m_fragmentDate.clear();
-    for (const MediaServerPtr &server : VideoApplication::instance()->activeServers()) {
-        if (server->playbackController()->prevFragment())
+    for (PlaybackController *playback : activePlaybacks()) {
+        if (playback->prevFragment())
             ++m_fragmentBackwardRequested;
     }
 }
@@ -700,8 +713,7 @@ void PlaybackViewController::getRecordsOnDays(QVariant records, QVariant dateFro
     const QStringList ids = records.toStringList();
     const QDateTime from = fromIso(dateFrom.toString());
     const QDateTime to = fromIso(dateTo.toString());
-    for (const MediaServerPtr &server : VideoApplication::instance()->activeServers()) {
-        PlaybackController *playback = server->playbackController();
+    for (PlaybackController *playback : activePlaybacks()) {
         QStringList known;
         for (const QString &id : ids) {
             if (playback->record(id))
@@ -714,11 +726,8 @@ void PlaybackViewController::getRecordsOnDays(QVariant records, QVariant dateFro
 bool PlaybackViewController::containsRecords(QVariant date)
 {
     const QDateTime day = fromIso(date.toString());
-    for (const MediaServerPtr &server : VideoApplication::instance()->servers()) {
-        if (server->playbackController()->containsRecords(day))
-            return true;
-    }
-    return false;
+    return ServerOrder::firstToAnswer(
+        [&](const MediaServerPtr &server) { return server->playbackController()->containsRecords(day); });
 }
 
 int PlaybackViewController::timeZoneOffset()
@@ -782,8 +791,8 @@ void PlaybackViewController::showSources(QVariant recordIds)
     m_shownRecords = shown;
     m_shownKnown = true;
     // Pictures of sources out of view are painted again when they return.
-    for (const MediaServerPtr &server : VideoApplication::instance()->servers())
-        server->playbackController()->removeLines(gone);
+    for (PlaybackController *playback : allPlaybacks())
+        playback->removeLines(gone);
     if (!m_initialized || !m_fromRequested.isValid())
         return;
 

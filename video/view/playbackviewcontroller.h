@@ -112,6 +112,11 @@ private slots:
     void slotPrevFragmentRecv(bool ok, QString time);
 
 private:
+    // The playback controllers of every registered server, and of every
+    // open one, in the registry's order.
+    static QList<PlaybackController *> allPlaybacks();
+    static QList<PlaybackController *> activePlaybacks();
+
     // One step of the timeline update: the recording data of one computer,
     // then the pictures of its sources; or only the pictures of sources that
     // came into view when that computer's data is current.

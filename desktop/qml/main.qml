@@ -33,7 +33,7 @@ AppRoot {
     readonly property int tabSettings: 4
 
     property bool fullScreen: false
-    property bool stayOnTop: false
+    readonly property bool stayOnTop: uiSettings.overAll
 
     UiSettings { id: uiSettings }
 
@@ -44,7 +44,7 @@ AppRoot {
         id: trayProbe
         visible: false
     }
-    hideOnClose: trayShown && uiSettings.revision >= 0 && uiSettings.flag(uiSettings.keyRecvDataInTray)
+    hideOnClose: trayShown && uiSettings.recvDataInTray
     onHideRequested: root.Window.window.hide()
 
     function setFullScreen(on) {
@@ -53,11 +53,6 @@ AppRoot {
             root.maximize()
         else
             root.minimize()
-    }
-    function setStayOnTop(on) {
-        stayOnTop = on
-        uiSettings.setFlag(uiSettings.keyOverAll, on)
-        root.overAll(on)
     }
     // Ends the program through the window's own close path, so the shell
     // stores the window geometry first.
@@ -72,14 +67,14 @@ AppRoot {
     // The shell rebuilds the window on a restart (a realm switch asks for
     // one): the new window opens on the tab the operator was on.
     function reloadWindow() {
-        uiSettings.setValue(uiSettings.keyReloadTab, tabs.currentIndex)
+        uiSettings.reloadTab = tabs.currentIndex
         root.restart()
     }
     function restoreTab() {
-        var tab = uiSettings.number(uiSettings.keyReloadTab)
+        var tab = uiSettings.reloadTab
         if (!(tab >= 0))
             return
-        uiSettings.setValue(uiSettings.keyReloadTab, -1)
+        uiSettings.reloadTab = -1
         if (tab < tabs.count)
             tabs.currentIndex = tab
     }
@@ -87,14 +82,23 @@ AppRoot {
     Component.onCompleted: {
         uiSettings.register()
         restoreTab()
-        trayShown = uiSettings.flag(uiSettings.keyShowInTray) && trayProbe.available
-        stayOnTop = uiSettings.flag(uiSettings.keyOverAll)
+        trayShown = uiSettings.showInTray && trayProbe.available
         live.restore()
         ViewControllerJournal.start()
         var servers = ViewControllerConnection.servers()
         for (var i = 0; i < servers.length; ++i) {
             if (servers[i].state === "active")
                 ViewControllerJournal.pullNotification(servers[i].id)
+        }
+    }
+
+    // The shell applies the setting to the window: on a toggle here, or on
+    // a change made in the realm dialog.
+    Connections {
+        target: uiSettings
+        function onOverAllChanged() {
+            if (uiSettings.ready)
+                root.overAll(uiSettings.overAll)
         }
     }
 
@@ -108,8 +112,7 @@ AppRoot {
         target: root.Window.window
         ignoreUnknownSignals: true
         function onVisibilityChanged(visibility) {
-            if (visibility === Window.Maximized && !root.fullScreen && uiSettings.ready
-                    && uiSettings.flag(uiSettings.keyFullScreenOnMaximize))
+            if (visibility === Window.Maximized && !root.fullScreen && uiSettings.fullScreenOnMaximize)
                 root.setFullScreen(true)
         }
     }
@@ -141,7 +144,7 @@ AppRoot {
             onTabRequested: tabs.currentIndex = index
             onLayoutRequested: live.setColumns(columns)
             onFullScreenRequested: root.setFullScreen(!root.fullScreen)
-            onStayOnTopRequested: root.setStayOnTop(on)
+            onStayOnTopRequested: uiSettings.overAll = on
             onRestartRequested: root.reloadWindow()
             onExitRequested: root.requestExit()
         }
@@ -217,8 +220,6 @@ AppRoot {
                     objectName: "settingsPage"
                     active: tabs.currentIndex === root.tabSettings
                     settings: uiSettings
-                    stayOnTop: root.stayOnTop
-                    onStayOnTopRequested: root.setStayOnTop(on)
                     onRestartRequested: root.reloadWindow()
                     onMessage: root.showMessage(text, isError)
                 }

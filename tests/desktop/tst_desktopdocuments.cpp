@@ -81,6 +81,7 @@ private slots:
     void journalNamesSubjectsAndOrdersCategories();
     void snapshotReportsItsOutcome_data();
     void snapshotReportsItsOutcome();
+    void settingsPageShowsAndStoresTheSettings();
 
 private:
     QQuickView *load(const QString &document, const QStringList &controllers);
@@ -947,4 +948,64 @@ void TstDesktopDocuments::snapshotReportsItsOutcome()
     provider->setProperty("failWith", failWith);
     click(findItem(tile, "snapshotButton"));
     QTRY_COMPARE(notificationTexts(), QStringList{ message });
+}
+
+// The settings page shows the stored values, loading the window writes none
+// of them back, and each control stores its value in the text the shell and
+// the view controllers read.
+void TstDesktopDocuments::settingsPageShowsAndStoresTheSettings()
+{
+    const QString warnings = QStringLiteral("[\n    \"5\"\n]\n");
+    m_presets = { { "Video.Common.ShowInTray", "false" }, { "Video.Common.RecvDataInTray", "true" },
+                  { "Video.Common.FullScreenOnMaximize", "true" }, { "Video.Common.OverAll", "false" },
+                  { "Video.Snapshot.Path", "/tmp/shots" }, { "Video.Snapshot.Format", "png" },
+                  { "Video.Snapshot.Quality", 55 }, { "Journal.Warning.Categories", warnings } };
+    const QVariantMap presets = m_presets;
+    load("main.qml", kMainControllers);
+    QObject *config = controller("Config");
+    auto stored = [config](const char *key) { return config->property("values").toMap().value(key); };
+    for (auto it = presets.cbegin(); it != presets.cend(); ++it)
+        QCOMPARE(stored(qPrintable(it.key())), it.value());
+
+    click(child("tab4"));
+    QTRY_VERIFY(child("warning_5"));
+    // Room for the whole page, so that every control can be clicked.
+    m_view->resize(1280, 1200);
+    QCOMPARE(child("showInTray")->property("checked").toBool(), false);
+    QCOMPARE(child("hideToTray")->property("checked").toBool(), true);
+    QCOMPARE(child("fullScreenOnMaximize")->property("checked").toBool(), true);
+    QCOMPARE(child("stayOnTop")->property("checked").toBool(), false);
+    QCOMPARE(child("snapshotPathField")->property("text").toString(), QStringLiteral("/tmp/shots"));
+    QCOMPARE(child("snapshotFormat")->property("currentText").toString(), QStringLiteral("png"));
+    QCOMPARE(child("snapshotQuality")->property("value").toInt(), 55);
+    QCOMPARE(child("warning_5")->property("checked").toBool(), true);
+    QCOMPARE(child("warning_2")->property("checked").toBool(), false);
+
+    click(child("showInTray"));
+    QTRY_COMPARE(stored("Video.Common.ShowInTray").toString(), QStringLiteral("true"));
+    click(child("fullScreenOnMaximize"));
+    QTRY_COMPARE(stored("Video.Common.FullScreenOnMaximize").toString(), QStringLiteral("false"));
+    QCOMPARE(child("fullScreenOnMaximize")->property("checked").toBool(), false);
+    click(child("warning_2"));
+    QTRY_COMPARE(stored("Journal.Warning.Categories").toString(), QStringLiteral("[\n    \"5\",\n    \"2\"\n]\n"));
+    click(child("warning_5"));
+    QTRY_COMPARE(stored("Journal.Warning.Categories").toString(), QStringLiteral("[\n    \"2\"\n]\n"));
+    QCOMPARE(child("warning_5")->property("checked").toBool(), false);
+
+    // The stay-on-top box and the top bar's button show one setting.
+    QSignalSpy overAll(m_view->rootObject(), SIGNAL(overAll(bool)));
+    click(child("stayOnTop"));
+    QTRY_COMPARE(stored("Video.Common.OverAll").toString(), QStringLiteral("true"));
+    QCOMPARE(overAll.count(), 1);
+    QCOMPARE(overAll.at(0).at(0).toBool(), true);
+    QCOMPARE(child("stayOnTopButton")->property("checked").toBool(), true);
+
+    // A restart opens the window again on this tab.
+    QSignalSpy restart(m_view->rootObject(), SIGNAL(restart()));
+    click(child("restartButton"));
+    QCOMPARE(restart.count(), 1);
+    QCOMPARE(stored("Video.Quor.Window.ReloadTab").toInt(), 4);
+    QVERIFY2(config->property("failures").toList().isEmpty(),
+             qPrintable(config->property("failures").toStringList().join(", ")));
+    QVERIFY2(g_messages.isEmpty(), qPrintable(g_messages.join('\n')));
 }

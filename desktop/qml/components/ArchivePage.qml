@@ -14,7 +14,7 @@ Rectangle {
     color: Theme.window
 
     property bool active: false
-    property QtObject settings
+    property UiSettings settings
     property bool playerReady: false
     property bool starting: false
     // Why the player did not start, or which servers it left out; empty when
@@ -78,8 +78,8 @@ Rectangle {
     function switchOff() {
         if (active)
             return
-        if (cursorTime && settings && settings.ready)
-            settings.setValue(settings.keyPlayerPos, Util.isoLocal(cursorTime))
+        if (cursorTime && settings)
+            settings.playerPos = Util.isoLocal(cursorTime)
         startLimit.stop()
         starting = false
         playerReady = false
@@ -100,7 +100,7 @@ Rectangle {
 
     // The replay starts where the operator left it, and plays.
     function begin() {
-        var stored = settings && settings.ready ? Util.parseIso(settings.text(settings.keyPlayerPos)) : null
+        var stored = settings ? Util.parseIso(settings.playerPos) : null
         if (stored)
             cursorTime = stored
         followCursor()
@@ -284,8 +284,8 @@ Rectangle {
     function seek(time) {
         cursorTime = time
         var iso = Util.isoLocal(time)
-        if (settings && settings.ready)
-            settings.setValue(settings.keyPlayerPos, iso)
+        if (settings)
+            settings.playerPos = iso
         ViewControllerPlayback.clearBuffer()
         ViewControllerPlayback.play(iso)
         play()

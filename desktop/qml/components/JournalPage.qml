@@ -289,11 +289,7 @@ Rectangle {
                     text: Util.oneLine(modelData.name)
                     font.pixelSize: Theme.fontSmall
                     checked: page.checkedCategories[modelData.id] === true
-                    onToggled: {
-                        var copy = Object.assign({}, page.checkedCategories)
-                        copy[modelData.id] = checked
-                        page.checkedCategories = copy
-                    }
+                    onToggled: page.checkedCategories[modelData.id] = checked
                 }
             }
         }

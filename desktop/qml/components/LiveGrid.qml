@@ -9,7 +9,7 @@ import "Util.js" as Util
 Item {
     id: grid
 
-    property QtObject settings
+    property UiSettings settings
     property int columns: 2
     readonly property int maxTiles: 16
     // One entry per tile slot: null or {id, uuid, serverId, name, computer, isPtz}.
@@ -43,16 +43,16 @@ Item {
             var a = assignments[i]
             saved.push(a ? { id: a.id, uuid: a.uuid, name: a.name, computer: a.computer, isPtz: a.isPtz } : null)
         }
-        settings.setValue(settings.keyLiveTiles, JSON.stringify(saved))
-        settings.setValue(settings.keyLiveLayout, columns)
+        settings.liveTiles = saved
+        settings.liveLayout = columns
     }
 
     function restore() {
         var list = slots()
         if (settings && settings.ready) {
-            var n = settings.number(settings.keyLiveLayout)
+            var n = settings.liveLayout
             columns = (n >= 1 && n <= 4) ? n : 2
-            var saved = settings.json(settings.keyLiveTiles, [])
+            var saved = settings.liveTiles
             for (var i = 0; i < maxTiles && i < saved.length; ++i) {
                 var s = saved[i]
                 if (!s || !s.id)

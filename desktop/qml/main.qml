@@ -158,7 +158,7 @@ AppRoot {
                 id: resetLabel
                 anchors.fill: parent
                 anchors.margins: 4
-                color: "black"
+                color: Theme.textOnWarning
                 text: qsTr("The application is being reset: %1").arg(root.resetReason)
                 elide: Text.ElideRight
             }

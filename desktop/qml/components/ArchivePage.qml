@@ -61,9 +61,6 @@ Rectangle {
     function cursorRatio() {
         return cursorTime ? (cursorTime.getTime() - windowStart.getTime()) / spanMs : -1
     }
-    function sourceKey(serverId, id) {
-        return serverId + "/" + id
-    }
 
     function startPlayer() {
         failure = ""
@@ -111,7 +108,7 @@ Rectangle {
         var names = {}
         var computers = ViewControllerDevice.devices("", DeviceTypeView.ViewComputer)
         for (var c = 0; c < computers.length; ++c)
-            names[sourceKey(computers[c].serverId, computers[c].id)] = Util.oneLine(computers[c].name)
+            names[Util.deviceKey(computers[c].serverId, computers[c].id)] = Util.oneLine(computers[c].name)
         return names
     }
 
@@ -129,7 +126,7 @@ Rectangle {
             var section = qsTr("Other sources")
             if (s.sectionTitle !== undefined) {
                 var computer = Util.oneLine(s.sectionTitle)
-                var name = names[sourceKey(s.serverId, computer)]
+                var name = names[Util.deviceKey(s.serverId, computer)]
                 section = name ? name + " (" + computer + ")" : computer
             }
             var title = Util.oneLine(s.name)
@@ -167,7 +164,7 @@ Rectangle {
         if (!slot)
             return null
         for (var i = 0; i < sources.length; ++i) {
-            if (sources[i].id === slot.id && sources[i].serverId === slot.serverId)
+            if (Util.isDevice(sources[i], slot.id, slot.serverId))
                 return sources[i]
         }
         return null
@@ -197,7 +194,7 @@ Rectangle {
 
     function slotOf(id, serverId, list) {
         for (var i = 0; i < list.length; ++i) {
-            if (list[i] && list[i].id === id && list[i].serverId === serverId)
+            if (Util.isDevice(list[i], id, serverId))
                 return i
         }
         return -1
@@ -440,7 +437,7 @@ Rectangle {
                     visible: page.failure !== ""
                     implicitHeight: visible ? failureColumn.implicitHeight + 12 : 0
                     radius: 3
-                    color: "#5c1f1f"
+                    color: Theme.errorBack
                     border.color: Theme.error
                     ColumnLayout {
                         id: failureColumn
@@ -640,7 +637,7 @@ Rectangle {
                         model: Math.floor(page.spanMs / (ruler.stepMinutes * 60000)) + 1
                         delegate: PlainLabel {
                             readonly property date t: Util.rulerMark(page.windowStart, ruler.stepMinutes * 60000, index)
-                            x: 150 + (t.getTime() - page.windowStart.getTime()) / page.spanMs * (ruler.width - 150) - width / 2
+                            x: Theme.timelineLabelWidth + (t.getTime() - page.windowStart.getTime()) / page.spanMs * (ruler.width - Theme.timelineLabelWidth) - width / 2
                             visible: x + width / 2 <= ruler.width
                             text: Util.pad(t.getHours()) + ":" + Util.pad(t.getMinutes())
                             color: Theme.textDim

@@ -16,8 +16,8 @@ Item {
     property var assignments: []
     property int selectedIndex: 0
     property int enlargedIndex: -1
-    // Server id + "/" + microphone id -> {channelId, serverId, id, name} of
-    // the sound channels switched on (two servers may know the same id).
+    // Util.deviceKey of a microphone -> {channelId, serverId, id, name} of
+    // the sound channels switched on.
     property var microphones: ({})
     property bool restored: false
 
@@ -82,7 +82,7 @@ Item {
                       name: String(device.name), computer: String(device.computer), isPtz: device.isPtz === true }
         // One device, one tile: two providers on one device would split its frames.
         for (var i = 0; i < maxTiles; ++i) {
-            if (i !== index && list[i] && list[i].id === entry.id && list[i].serverId === entry.serverId)
+            if (i !== index && Util.isDevice(list[i], entry.id, entry.serverId))
                 list[i] = list[index]
         }
         list[index] = entry
@@ -104,12 +104,12 @@ Item {
     // free, else to the first free tile, else replaces the selected one.
     function showDevice(device) {
         if (device.type === "microphone") {
-            setMicrophone(device.id, device.serverId, !microphones[microphoneKey(device.serverId, device.id)], device.name)
+            setMicrophone(device.id, device.serverId, !microphones[Util.deviceKey(device.serverId, device.id)], device.name)
             return
         }
         var count = columns * columns
         for (var i = 0; i < count; ++i) {
-            if (assignments[i] && assignments[i].id === device.id && assignments[i].serverId === device.serverId) {
+            if (Util.isDevice(assignments[i], device.id, device.serverId)) {
                 selectedIndex = i
                 return
             }
@@ -141,12 +141,8 @@ Item {
         return null
     }
 
-    function microphoneKey(serverId, micId) {
-        return serverId + "/" + micId
-    }
-
     function setMicrophone(micId, serverId, on, name) {
-        var key = microphoneKey(serverId, micId)
+        var key = Util.deviceKey(serverId, micId)
         var copy = Object.assign({}, microphones)
         if (on && !copy[key]) {
             var id = ViewControllerChannel.open(micId, ChannelType.TypeMicro, ChannelType.TranslationLive, serverId)
@@ -236,7 +232,7 @@ Item {
             isPtz: entry ? entry.isPtz : false
             selected: grid.selectedIndex === index
             hasMicrophone: microphone !== null
-            microphoneOn: microphone !== null && grid.microphones[grid.microphoneKey(microphone.serverId, microphone.id)] !== undefined
+            microphoneOn: microphone !== null && grid.microphones[Util.deviceKey(microphone.serverId, microphone.id)] !== undefined
 
             onSelectRequested: grid.selectedIndex = index
             onEnlargeRequested: grid.enlarge(index)

@@ -28,6 +28,17 @@ function oneLine(text) {
     return text === undefined || text === null ? "" : String(text).replace(/[\r\n\t\v\f\u0085\u2028\u2029]+/g, " ")
 }
 
+// A device's reference in maps and lists: its server's id and its own, since
+// two servers may know the same id.
+function deviceKey(serverId, id) {
+    return serverId + "/" + id
+}
+
+// Whether an entry {id, serverId, ...} refers to that device.
+function isDevice(entry, id, serverId) {
+    return !!entry && entry.id === id && entry.serverId === serverId
+}
+
 // A JSON text, or the fallback when it does not parse.
 function parseJson(text, fallback) {
     try {

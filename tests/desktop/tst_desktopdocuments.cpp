@@ -64,6 +64,10 @@ private slots:
     void favouriteIsListedFirst();
     void rulerMarksFollowTheLocalClock_data();
     void rulerMarksFollowTheLocalClock();
+    void timeTextsKeepTheirForm_data();
+    void timeTextsKeepTheirForm();
+    void speedTexts_data();
+    void speedTexts();
     void serverTextIsPlain_data();
     void serverTextIsPlain();
     void archiveTilesKeepTheirStreams();
@@ -783,6 +787,102 @@ void TstDesktopDocuments::rulerMarksFollowTheLocalClock()
         const QDateTime expected = QDateTime(startTime.date(), firstMark).addMSecs(index * stepMs);
         QCOMPARE(QDateTime::fromMSecsSinceEpoch(qint64(mark.toDouble())), expected);
     }
+}
+
+namespace {
+
+// An object whose text(name, value) calls Util's function of that name, and
+// whose back(text) gives the time Util reads from an ISO text.
+QObject *utilHelper(QQmlEngine *engine)
+{
+    QQmlComponent component(engine);
+    component.setData("import QtQml 2.15\n"
+                      "import \"qrc:/app/applications/quor/components/Util.js\" as Util\n"
+                      "QtObject {\n"
+                      " function text(name, value) {\n"
+                      "  return Util[name](typeof value === \"number\" && name !== \"speedText\" ? new Date(value) : value) }\n"
+                      " function back(text) { return Util.parseIso(text).getTime() }\n"
+                      "}",
+                      QUrl(QStringLiteral("qrc:/utiltest.qml")));
+    QObject *helper = component.create();
+    if (!helper)
+        qWarning() << component.errorString();
+    return helper;
+}
+
+QString utilText(QObject *helper, const char *name, const QVariant &value)
+{
+    QVariant text;
+    QMetaObject::invokeMethod(helper, "text", Q_RETURN_ARG(QVariant, text), Q_ARG(QVariant, QString(name)),
+                              Q_ARG(QVariant, value));
+    return text.toString();
+}
+
+} // namespace
+
+void TstDesktopDocuments::timeTextsKeepTheirForm_data()
+{
+    QTest::addColumn<QDateTime>("time");
+    QTest::addColumn<QString>("iso");
+    QTest::addColumn<QString>("day");
+    QTest::addColumn<QString>("clock");
+    QTest::addColumn<QString>("clockMs");
+    QTest::newRow("morning") << QDateTime(QDate(2026, 12, 17), QTime(9, 5, 3, 7)) << "2026-12-17T09:05:03.007"
+                             << "2026-12-17" << "09:05:03" << "09:05:03.007";
+    QTest::newRow("midnight") << QDateTime(QDate(2026, 1, 1), QTime(0, 0)) << "2026-01-01T00:00:00.000"
+                              << "2026-01-01" << "00:00:00" << "00:00:00.000";
+    QTest::newRow("last millisecond") << QDateTime(QDate(2025, 6, 30), QTime(23, 59, 59, 999))
+                                      << "2025-06-30T23:59:59.999" << "2025-06-30" << "23:59:59" << "23:59:59.999";
+    QTest::newRow("afternoon") << QDateTime(QDate(2026, 3, 9), QTime(13, 40, 10, 120)) << "2026-03-09T13:40:10.120"
+                               << "2026-03-09" << "13:40:10" << "13:40:10.120";
+}
+
+// The texts the server, the stored position and the operator read: local
+// time, 24 hours, milliseconds where asked for.
+void TstDesktopDocuments::timeTextsKeepTheirForm()
+{
+    QFETCH(QDateTime, time);
+    QFETCH(QString, iso);
+    QFETCH(QString, day);
+    QFETCH(QString, clock);
+    QFETCH(QString, clockMs);
+    QQmlEngine engine;
+    QScopedPointer<QObject> helper(utilHelper(&engine));
+    QVERIFY(helper);
+    const QVariant ms = double(time.toMSecsSinceEpoch());
+    QCOMPARE(utilText(helper.data(), "isoLocal", ms), iso);
+    QCOMPARE(utilText(helper.data(), "dayText", ms), day);
+    QCOMPARE(utilText(helper.data(), "timeText", ms), clock);
+    QCOMPARE(utilText(helper.data(), "timeTextMs", ms), clockMs);
+    QCOMPARE(utilText(helper.data(), "minuteText", ms), clock.left(5));
+    // What the documents write, they read back.
+    QVariant parsed;
+    QVERIFY(QMetaObject::invokeMethod(helper.data(), "back", Q_RETURN_ARG(QVariant, parsed), Q_ARG(QVariant, iso)));
+    QCOMPARE(qint64(parsed.toDouble()), time.toMSecsSinceEpoch());
+}
+
+void TstDesktopDocuments::speedTexts_data()
+{
+    QTest::addColumn<double>("percent");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("normal") << 100.0 << QString::fromUtf8("1×");
+    QTest::newRow("double") << 200.0 << QString::fromUtf8("2×");
+    QTest::newRow("half") << 50.0 << QString::fromUtf8("½×");
+    QTest::newRow("quarter") << 25.0 << QString::fromUtf8("¼×");
+    QTest::newRow("eighth") << 12.5 << QString::fromUtf8("0.125×");
+    QTest::newRow("backwards") << -200.0 << QString::fromUtf8("−2×");
+    QTest::newRow("backwards half") << -50.0 << QString::fromUtf8("−½×");
+    QTest::newRow("stopped") << 0.0 << QString::fromUtf8("0×");
+}
+
+void TstDesktopDocuments::speedTexts()
+{
+    QFETCH(double, percent);
+    QFETCH(QString, text);
+    QQmlEngine engine;
+    QScopedPointer<QObject> helper(utilHelper(&engine));
+    QVERIFY(helper);
+    QCOMPARE(utilText(helper.data(), "speedText", percent), text);
 }
 
 // A failed page shows its error text, never "No events.", and is asked for

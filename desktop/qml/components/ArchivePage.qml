@@ -639,7 +639,7 @@ Rectangle {
                             readonly property date t: Util.rulerMark(page.windowStart, ruler.stepMinutes * 60000, index)
                             x: Theme.timelineLabelWidth + (t.getTime() - page.windowStart.getTime()) / page.spanMs * (ruler.width - Theme.timelineLabelWidth) - width / 2
                             visible: x + width / 2 <= ruler.width
-                            text: Util.pad(t.getHours()) + ":" + Util.pad(t.getMinutes())
+                            text: Util.minuteText(t)
                             color: Theme.textDim
                             font.pixelSize: 10
                         }

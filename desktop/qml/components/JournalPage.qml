@@ -101,7 +101,7 @@ Rectangle {
         var now = new Date()
         var from = new Date(now.getTime())
         from.setMonth(from.getMonth() - 1)
-        defaultFrom = Util.isoLocal(from).substring(0, 16).replace("T", " ")
+        defaultFrom = Util.dayText(from) + " " + Util.minuteText(from)
         fromField.text = defaultFrom
         toField.text = ""
     }

@@ -66,7 +66,7 @@ AppRoot {
     }
     // The shell rebuilds the window on a restart (a realm switch asks for
     // one): the new window opens on the tab the operator was on.
-    function reloadWindow() {
+    function restartWindow() {
         uiSettings.reloadTab = tabs.currentIndex
         root.restart()
     }
@@ -145,7 +145,7 @@ AppRoot {
             onLayoutRequested: live.setColumns(columns)
             onFullScreenRequested: root.setFullScreen(!root.fullScreen)
             onStayOnTopRequested: uiSettings.overAll = on
-            onRestartRequested: root.reloadWindow()
+            onRestartRequested: root.restartWindow()
             onExitRequested: root.requestExit()
         }
 
@@ -212,7 +212,7 @@ AppRoot {
                     onMessage: root.showMessage(text, isError)
                     onServerRemoved: {
                         live.dropServer(id)
-                        statusBar.reload()
+                        statusBar.reloadServers()
                     }
                 }
                 SettingsPage {
@@ -220,7 +220,7 @@ AppRoot {
                     objectName: "settingsPage"
                     active: tabs.currentIndex === root.tabSettings
                     settings: uiSettings
-                    onRestartRequested: root.reloadWindow()
+                    onRestartRequested: root.restartWindow()
                     onMessage: root.showMessage(text, isError)
                 }
             }

@@ -52,7 +52,7 @@ Rectangle {
         return severalServers ? serverTitle(serverId) + " · " + text : text
     }
 
-    function rebuild() {
+    function reloadDevices() {
         var titles = {}
         var servers = ViewControllerConnection.servers()
         for (var s = 0; s < servers.length; ++s)
@@ -113,19 +113,19 @@ Rectangle {
         return id
     }
 
-    Component.onCompleted: rebuild()
+    Component.onCompleted: reloadDevices()
 
     ListModel { id: deviceModel }
 
     Timer {
         id: filterDelay
         interval: 150
-        onTriggered: panel.rebuild()
+        onTriggered: panel.reloadDevices()
     }
 
     Connections {
         target: ViewControllerDevice
-        function onUpdated(id) { panel.rebuild() }
+        function onUpdated(id) { panel.reloadDevices() }
         function onServerCommandExecuted(serverId, id, ok) {
             panel.setCommandResult(serverId, id, ok ? "ok" : "failed")
             if (!ok)
@@ -156,14 +156,14 @@ Rectangle {
                 text: qsTr("Cameras")
                 checked: panel.showCameras
                 font.pixelSize: Theme.fontSmall
-                onToggled: { panel.showCameras = checked; panel.rebuild() }
+                onToggled: { panel.showCameras = checked; panel.reloadDevices() }
             }
             PlainCheckBox {
                 objectName: "showMicrophones"
                 text: qsTr("Microphones")
                 checked: panel.showMicrophones
                 font.pixelSize: Theme.fontSmall
-                onToggled: { panel.showMicrophones = checked; panel.rebuild() }
+                onToggled: { panel.showMicrophones = checked; panel.reloadDevices() }
             }
         }
 
@@ -250,7 +250,7 @@ Rectangle {
                             ViewControllerFavorites.removeFromFavorites(model.id, model.serverId)
                         else
                             ViewControllerFavorites.addToFavorites(model.id, model.serverId)
-                        panel.rebuild()
+                        panel.reloadDevices()
                     }
                 }
 

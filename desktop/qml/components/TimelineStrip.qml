@@ -16,10 +16,6 @@ Item {
 
     signal seekRequested(real ratio)
 
-    function updatePixmap() {
-        picture.updatePixmap()
-    }
-
     // A strip made as it scrolls into view shows the picture there is; the
     // item fetches the next one itself when it is painted.
     Component.onCompleted: picture.updatePixmap()

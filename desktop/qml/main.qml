@@ -26,11 +26,9 @@ AppRoot {
     Material.theme: Material.Dark
     Material.accent: Theme.accent
 
-    readonly property int tabLive: 0
-    readonly property int tabArchive: 1
-    readonly property int tabJournal: 2
-    readonly property int tabServers: 3
-    readonly property int tabSettings: 4
+    // The page of the tab shown. The order of the pages in the stack below
+    // is the order of the tabs, and each page gives its tab a title.
+    readonly property Item currentPage: tabs.itemAt(tabs.currentIndex)
 
     property bool fullScreen: false
     readonly property bool stayOnTop: uiSettings.overAll
@@ -69,6 +67,12 @@ AppRoot {
     function restartWindow() {
         uiSettings.reloadTab = tabs.currentIndex
         root.restart()
+    }
+    function showPage(page) {
+        for (var i = 0; i < tabs.count; ++i) {
+            if (tabs.itemAt(i) === page)
+                tabs.currentIndex = i
+        }
     }
     function restoreTab() {
         var tab = uiSettings.reloadTab
@@ -137,7 +141,9 @@ AppRoot {
         TopBar {
             id: topBar
             Layout.fillWidth: true
+            pages: tabs.children
             currentTab: tabs.currentIndex
+            layoutsShown: root.currentPage === live
             liveColumns: live.columns
             fullScreen: root.fullScreen
             stayOnTop: root.stayOnTop
@@ -174,7 +180,7 @@ AppRoot {
                 objectName: "devicePanel"
                 Layout.fillHeight: true
                 Layout.preferredWidth: 260
-                visible: tabs.currentIndex === root.tabLive
+                visible: root.currentPage === live
                 dragLayer: root
                 onDeviceActivated: live.showDevice(device)
                 onMessage: root.showMessage(text, isError)
@@ -185,30 +191,33 @@ AppRoot {
                 objectName: "tabs"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                currentIndex: root.tabLive
 
                 LiveGrid {
                     id: live
                     objectName: "liveGrid"
+                    readonly property string title: qsTr("Live")
                     settings: uiSettings
                     onMessage: root.showMessage(text, isError)
                 }
                 ArchivePage {
                     id: archive
                     objectName: "archivePage"
-                    active: tabs.currentIndex === root.tabArchive
+                    readonly property string title: qsTr("Archive")
+                    active: root.currentPage === archive
                     settings: uiSettings
                     onMessage: root.showMessage(text, isError)
                 }
                 JournalPage {
                     id: journal
                     objectName: "journalPage"
-                    active: tabs.currentIndex === root.tabJournal
+                    readonly property string title: qsTr("Journal")
+                    active: root.currentPage === journal
                     onMessage: root.showMessage(text, isError)
                 }
                 ServersPage {
                     id: servers
                     objectName: "serversPage"
+                    readonly property string title: qsTr("Servers")
                     onMessage: root.showMessage(text, isError)
                     onServerRemoved: {
                         live.dropServer(id)
@@ -218,7 +227,8 @@ AppRoot {
                 SettingsPage {
                     id: settingsPage
                     objectName: "settingsPage"
-                    active: tabs.currentIndex === root.tabSettings
+                    readonly property string title: qsTr("Settings")
+                    active: root.currentPage === settingsPage
                     settings: uiSettings
                     onRestartRequested: root.restartWindow()
                     onMessage: root.showMessage(text, isError)
@@ -230,7 +240,7 @@ AppRoot {
                 objectName: "ptzPanel"
                 Layout.fillHeight: true
                 Layout.preferredWidth: 230
-                visible: tabs.currentIndex === root.tabLive && live.selectedIsPtz
+                visible: root.currentPage === live && live.selectedIsPtz
                 deviceId: live.selectedDeviceId
                 serverId: live.selectedServerId
                 onMessage: root.showMessage(text, isError)
@@ -263,53 +273,53 @@ AppRoot {
     }
     Shortcut {
         sequence: "Ctrl+1"
-        onActivated: { tabs.currentIndex = root.tabLive; live.setColumns(1) }
+        onActivated: { root.showPage(live); live.setColumns(1) }
     }
     Shortcut {
         sequence: "Ctrl+2"
-        onActivated: { tabs.currentIndex = root.tabLive; live.setColumns(2) }
+        onActivated: { root.showPage(live); live.setColumns(2) }
     }
     Shortcut {
         sequence: "Ctrl+3"
-        onActivated: { tabs.currentIndex = root.tabLive; live.setColumns(3) }
+        onActivated: { root.showPage(live); live.setColumns(3) }
     }
     Shortcut {
         sequence: "Ctrl+4"
-        onActivated: { tabs.currentIndex = root.tabLive; live.setColumns(4) }
+        onActivated: { root.showPage(live); live.setColumns(4) }
     }
     Shortcut {
         sequence: "Ctrl+S"
-        onActivated: tabs.currentIndex === root.tabArchive ? archive.snapshot() : live.snapshotSelected()
+        onActivated: root.currentPage === archive ? archive.snapshot() : live.snapshotSelected()
     }
     Shortcut {
         sequence: "Ctrl+F"
         onActivated: {
-            if (tabs.currentIndex === root.tabJournal)
+            if (root.currentPage === journal)
                 journal.focusSearch()
             else {
-                tabs.currentIndex = root.tabLive
+                root.showPage(live)
                 devicePanel.focusSearch()
             }
         }
     }
     Shortcut {
         sequence: "Space"
-        enabled: tabs.currentIndex === root.tabArchive
+        enabled: root.currentPage === archive
         onActivated: archive.togglePlay()
     }
     Shortcut {
         sequence: "Ctrl+Right"
-        enabled: tabs.currentIndex === root.tabArchive
+        enabled: root.currentPage === archive
         onActivated: archive.frameForward()
     }
     Shortcut {
         sequence: "Ctrl+Left"
-        enabled: tabs.currentIndex === root.tabArchive
+        enabled: root.currentPage === archive
         onActivated: archive.frameBackward()
     }
     Shortcut {
         sequence: "Escape"
-        enabled: live.enlargedIndex >= 0 && tabs.currentIndex === root.tabLive
+        enabled: live.enlargedIndex >= 0 && root.currentPage === live
         onActivated: live.enlarge(-1)
     }
 }

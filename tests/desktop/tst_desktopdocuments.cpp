@@ -579,7 +579,11 @@ void TstDesktopDocuments::archiveMakesOnlyTheStripsInView()
     QCOMPARE(sources.size(), 300);
     const QStringList shown = calls("Playback", "showSources").last().toList().first().toStringList();
     QVERIFY2(!shown.isEmpty() && shown.size() <= 20, qPrintable(shown.join(' ')));
-    QCOMPARE(shown.first(), sources.first().toMap().value("id").toString());
+    // Sources are named with their server: two servers may use the same ids.
+    const auto keyOf = [](const QVariant &source) {
+        return source.toMap().value("serverId").toString() + '/' + source.toMap().value("id").toString();
+    };
+    QCOMPARE(shown.first(), keyOf(sources.first()));
     // The view said what it shows before the timeline was asked for.
     const QVariantList all = controller("Playback")->property("calls").toList();
     int showAt = -1;
@@ -594,11 +598,14 @@ void TstDesktopDocuments::archiveMakesOnlyTheStripsInView()
     QVERIFY(showAt >= 0 && showAt < requestAt);
     QTRY_VERIFY(!calls("Playback", "getRecordsOnDays").isEmpty());
     QVERIFY(calls("Playback", "getRecordsOnDays").last().toList().first().toStringList().size() <= 24);
+    // The days are asked by record id.
+    QVERIFY(calls("Playback", "getRecordsOnDays").last().toList().first().toStringList().contains(
+        sources.first().toMap().value("id").toString()));
 
     // Scrolled down, the sources now in view are shown.
     QQuickItem *strips = child("timelines");
     strips->setProperty("contentY", 28 * 200);
-    const QString inView = sources.at(200).toMap().value("id").toString();
+    const QString inView = keyOf(sources.at(200));
     QTRY_VERIFY(calls("Playback", "showSources").last().toList().first().toStringList().contains(inView));
     QVERIFY(!calls("Playback", "showSources").last().toList().first().toStringList().contains(shown.first()));
     QVERIFY(items("timeline_").size() < 40);

@@ -24,6 +24,12 @@ namespace {
 const char PoolPath[] = "/VorlanFacade/replay";
 const char NextFragmentRule[] = "/VorlanFacade/replay/[^/]+/getfragmenttime/ClosestNext";
 
+// How the player names a source of one server.
+QString sourceKey(int serverId, const QString &recordId)
+{
+    return QString::number(serverId) + '/' + recordId;
+}
+
 QString iso(const QDateTime &time)
 {
     return time.toString(Qt::ISODateWithMs);
@@ -123,11 +129,14 @@ private:
         QTest::qWait(300);
     }
 
-    // Every listed source has its picture with the server its entry names.
-    bool everySourcePainted()
+    // Every listed source (of one server, or of all: -1) has its picture
+    // with the server its entry names.
+    bool everySourcePainted(int serverId = -1)
     {
         for (const QVariant &item : m_player->devices()) {
             const QVariantMap entry = item.toMap();
+            if (serverId >= 0 && entry.value("serverId").toInt() != serverId)
+                continue;
             const MediaServerPtr server = VideoApplication::instance()->server(entry.value("serverId").toInt());
             if (!server || server->playbackController()->line(entry.value("id").toString()).size() != QSize(3000, 24))
                 return false;
@@ -183,16 +192,22 @@ private slots:
         // The failure is told apart from an empty result, with its text.
         QVERIFY2(m_player->errorString().contains("refused by test"), qPrintable(m_player->errorString()));
 
-        // Both servers know the same record ids: the later server's entries stand.
+        // Both servers know the same record ids: each server's sources are
+        // listed, under their own server.
         const QVariantList all = m_player->devices();
-        QCOMPARE(all.size(), 6);
+        QCOMPARE(all.size(), 12);
+        QSet<QString> listed;
         for (const QVariant &item : all) {
             const QVariantMap entry = item.toMap();
-            QCOMPARE(entry.value("serverId").toInt(), m_b->id());
+            QVERIFY(entry.value("serverId").toInt() == m_a->id() || entry.value("serverId").toInt() == m_b->id());
+            listed << sourceKey(entry.value("serverId").toInt(), entry.value("id").toString());
             QCOMPARE(entry.value("srcType").toString(), QStringLiteral("archive"));
             QCOMPARE(entry.value("sectionTitle"), entry.value("computer"));
             QCOMPARE(entry.value("fav"), entry.value("computer"));
         }
+        QCOMPARE(listed.size(), 12);
+        QCOMPARE(m_player->device("rec-cam-1", m_a->id()).toMap().value("serverId").toInt(), m_a->id());
+        QCOMPARE(m_player->device("rec-cam-1", m_b->id()).toMap().value("serverId").toInt(), m_b->id());
         QCOMPARE(all.first().toMap().value("type").toString(), QStringLiteral("camera"));
         QCOMPARE(all.last().toMap().value("type").toString(), QStringLiteral("microphone"));
 
@@ -227,7 +242,8 @@ private slots:
         QCOMPARE(m_player->devices(QString(), 4), QVariantList());
         QCOMPARE(m_player->devices(QString(), 8), QVariantList());
         QCOMPARE(m_player->devices(QString(), 3), m_player->devices());
-        QCOMPARE(m_player->devices(QString(), 1).size(), 4);
+        // Four cameras on each server.
+        QCOMPARE(m_player->devices(QString(), 1).size(), 8);
         const QVariantList found = m_player->devices(QStringLiteral("ENTRANCE"), 0);
         QVERIFY(!found.isEmpty());
         for (const QVariant &item : found)
@@ -441,7 +457,8 @@ private slots:
         const QDateTime now = QDateTime::currentDateTime();
         m_player->requestFragments(iso(now.addDays(-1)), iso(now), iso(now.addDays(-1)), 600);
         QVERIFY(pulled.wait(30000));
-        QVERIFY(everySourcePainted());
+        // The other server's sources are all painted.
+        QVERIFY(everySourcePainted(m_b->id()));
 
         m_simB.control("POST", "faults/keepalive", QJsonObject{{"mode", "status"}, {"status", 500}});
         QTRY_COMPARE_WITH_TIMEOUT(m_b->state(), MediaServer::Error, 20000);
@@ -522,8 +539,17 @@ private slots:
     void onlyShownSourcesArePainted()
     {
         settle();
-        m_player->showSources(QStringList{"rec-cam-1"});
+        // The servers use the same record ids: a source of one is not the other's.
+        const auto onA = [this](const QStringList &ids) {
+            QStringList keys;
+            for (const QString &id : ids)
+                keys << sourceKey(m_a->id(), id);
+            return keys;
+        };
+        m_b->playbackController()->clearLines();
+        m_player->showSources(onA({"rec-cam-1"}));
         const int markA = DataFixture::logMark(m_simA);
+        const int markB = DataFixture::logMark(m_simB);
         QSignalSpy pulled(m_player, &PlaybackViewController::fragmentsPulled);
         const QDateTime now = QDateTime::currentDateTime();
         m_player->requestFragments(iso(now.addDays(-1)), iso(now), iso(now.addDays(-1)), 600);
@@ -532,29 +558,31 @@ private slots:
         for (const QJsonObject &request : requestsHolding(m_simA, markA, "/fragments"))
             asked << request.value("path").toString();
         QCOMPARE(asked, QStringList{"/VorlanFacade/node-1/rec-cam-1/fragments"});
+        QCOMPARE(requestsHolding(m_simB, markB, "/fragments").size(), 0);
         PlaybackController *playback = m_a->playbackController();
         QCOMPARE(playback->line("rec-cam-1").size(), QSize(3000, 24));
         QVERIFY(playback->line("rec-cam-2").isNull());
+        QVERIFY(m_b->playbackController()->line("rec-cam-1").isNull());
 
-        m_player->showSources(QStringList{"rec-cam-3"});
+        m_player->showSources(onA({"rec-cam-3"}));
         QVERIFY(playback->line("rec-cam-1").isNull());
         QTRY_COMPARE_WITH_TIMEOUT(playback->line("rec-cam-3").size(), QSize(3000, 24), 30000);
         QVERIFY(playback->line("rec-cam-4").isNull());
         QCOMPARE(requestsHolding(m_simA, markA, "node-2/rec-cam-3/fragments").size(), 1);
         // Back in view with its data current: painted without asking again.
-        m_player->showSources(QStringList{"rec-cam-1", "rec-cam-3"});
+        m_player->showSources(onA({"rec-cam-1", "rec-cam-3"}));
         QTRY_COMPARE_WITH_TIMEOUT(playback->line("rec-cam-1").size(), QSize(3000, 24), 30000);
         QCOMPARE(requestsHolding(m_simA, markA, "/fragments").size(), 2);
 
         // A source that comes into view while its computer's pictures are
         // being painted gets its own as well.
-        m_player->showSources(QStringList{"rec-cam-1"});
+        m_player->showSources(onA({"rec-cam-1"}));
         bool widened = false;
         const QMetaObject::Connection widen = connect(
             playback, QOverload<bool>::of(&PlaybackController::fragmentsPulled), this, [&](bool ok) {
                 if (ok && !widened) {
                     widened = true;
-                    m_player->showSources(QStringList{"rec-cam-1", "rec-cam-2"});
+                    m_player->showSources(onA({"rec-cam-1", "rec-cam-2"}));
                 }
             });
         pulled.clear();

@@ -47,6 +47,7 @@ public:
     // The entries with their pictures' marks, once finished() has come.
     DeviceTypeViewController::DevicesViewMap devMap() const;
     int taskId() const { return m_taskId; }
+    int serverId() const { return m_serverId; }
 
     QVariant makeFragments(const Record &record, QString &color);
     // The picture of one record.

@@ -201,7 +201,7 @@ void PlaybackViewController::init()
                 section = tr("Devices");
             else if (computers.contains(record->computer()))
                 section = record->computer();
-            m_devicesMap[kind].insert(record->id(), entry(*record, server->id(), section));
+            m_devicesMap[kind].insert(sourceKey(server->id(), record->id()), entry(*record, server->id(), section));
         }
     }
 }
@@ -237,7 +237,7 @@ QVariant PlaybackViewController::device(QString id, int serverId)
     const PlaybackRecordPtr record = playback ? playback->record(id) : PlaybackRecordPtr();
     if (!record || viewOf(*record) == 0)
         return QVariant();
-    return m_devicesMap.value(viewOf(*record)).value(id);
+    return m_devicesMap.value(viewOf(*record)).value(sourceKey(serverId, id));
 }
 
 QVariant PlaybackViewController::device(QString id)
@@ -252,12 +252,14 @@ QVariant PlaybackViewController::device(QString id)
 
 QVariant PlaybackViewController::deviceBySource(QString id)
 {
-    PlaybackRecordPtr record;
+    QVariant found;
     ServerOrder::firstToAnswer([&](const MediaServerPtr &server) {
-        record = server->playbackController()->recordBySource(id);
-        return !record.isNull();
+        const PlaybackRecordPtr record = server->playbackController()->recordBySource(id);
+        if (record)
+            found = device(record->id(), server->id());
+        return found.isValid();
     });
-    return record ? m_devicesMap.value(DeviceTypeViewController::View(record->type())).value(record->id()) : QVariant();
+    return found;
 }
 
 void PlaybackViewController::ignoreSections(bool ignore)
@@ -743,14 +745,14 @@ void PlaybackViewController::clearBuffer()
 
 // ---- timeline update ----
 
-QString PlaybackViewController::computerKey(int serverId, const QString &computerId)
+QString PlaybackViewController::sourceKey(int serverId, const QString &id)
 {
-    return QString::number(serverId) + QLatin1Char('/') + computerId;
+    return QString::number(serverId) + QLatin1Char('/') + id;
 }
 
-bool PlaybackViewController::isShown(const QString &recordId) const
+bool PlaybackViewController::isShown(int serverId, const QString &recordId) const
 {
-    return !m_shownKnown || m_shownRecords.contains(recordId);
+    return !m_shownKnown || m_shownRecords.contains(sourceKey(serverId, recordId));
 }
 
 void PlaybackViewController::requestFragments(QString fromISO, QString toISO, QString startISO, int viewportWidth)
@@ -769,7 +771,7 @@ void PlaybackViewController::requestFragments(QString fromISO, QString toISO, QS
             // sources is shown is left alone until one is.
             bool wanted = !m_shownKnown;
             for (const PlaybackRecordPtr &record : playback->computerRecords(computer))
-                wanted = wanted || m_shownRecords.contains(record->id());
+                wanted = wanted || isShown(server->id(), record->id());
             if (wanted)
                 m_fragmentJobs << FragmentJob{server->id(), computer, true, QStringList()};
         }
@@ -778,33 +780,39 @@ void PlaybackViewController::requestFragments(QString fromISO, QString toISO, QS
     processServerFragments();
 }
 
-void PlaybackViewController::showSources(QVariant recordIds)
+void PlaybackViewController::showSources(QVariant sourceKeys)
 {
-    const QStringList list = recordIds.toStringList();
+    const QStringList list = sourceKeys.toStringList();
     const QSet<QString> shown(list.cbegin(), list.cend());
-    QStringList gone;
-    for (const QString &id : qAsConst(m_shownRecords)) {
-        if (!shown.contains(id))
-            gone << id;
-    }
     const QSet<QString> before = m_shownKnown ? m_shownRecords : QSet<QString>();
     m_shownRecords = shown;
     m_shownKnown = true;
     // Pictures of sources out of view are painted again when they return.
-    for (PlaybackController *playback : allPlaybacks())
-        playback->removeLines(gone);
+    const QSet<QString> left = before - shown;
+    for (const MediaServerPtr &server : VideoApplication::instance()->servers()) {
+        const QString prefix = sourceKey(server->id(), QString());
+        QStringList gone;
+        for (const QString &key : left) {
+            if (key.startsWith(prefix))
+                gone << key.mid(prefix.size());
+        }
+        server->playbackController()->removeLines(gone);
+    }
     if (!m_initialized || !m_fromRequested.isValid())
         return;
 
     // The sources new in view, by their computer.
     QMap<QString, FragmentJob> jobs;
     for (const MediaServerPtr &server : VideoApplication::instance()->servers()) {
-        for (const QString &id : list) {
-            const PlaybackRecordPtr record = server->playbackController()->record(id);
-            if (before.contains(id) || !record)
+        const QString prefix = sourceKey(server->id(), QString());
+        for (const QString &key : list) {
+            if (before.contains(key) || !key.startsWith(prefix))
                 continue;
-            const QString key = computerKey(server->id(), record->computer());
-            FragmentJob &job = jobs[key];
+            const QString id = key.mid(prefix.size());
+            const PlaybackRecordPtr record = server->playbackController()->record(id);
+            if (!record)
+                continue;
+            FragmentJob &job = jobs[sourceKey(server->id(), record->computer())];
             job.serverId = server->id();
             job.computerId = record->computer();
             job.recordIds << id;
@@ -855,7 +863,7 @@ void PlaybackViewController::pullFragments()
     m_job = m_fragmentJobs.takeFirst();
     m_jobRunning = true;
     // Data of the current range is painted from; any other is pulled first.
-    m_job.pull = !m_currentComputers.contains(computerKey(m_job.serverId, m_job.computerId));
+    m_job.pull = !m_currentComputers.contains(sourceKey(m_job.serverId, m_job.computerId));
     m_jobSerial = m_rangeSerial;
     pullFragmentsPrivate();
 }
@@ -870,7 +878,7 @@ void PlaybackViewController::pullFragmentsPrivate()
     if (!m_job.pull) {
         QStringList recordIds;
         for (const QString &id : qAsConst(m_job.recordIds)) {
-            if (isShown(id))
+            if (isShown(m_job.serverId, id))
                 recordIds << id;
         }
         startRenderer(m_job.serverId, recordIds);
@@ -917,7 +925,7 @@ void PlaybackViewController::slotFragmentsPulled(bool ok)
         finishJob();
         return;
     }
-    m_currentComputers.insert(computerKey(m_job.serverId, m_job.computerId));
+    m_currentComputers.insert(sourceKey(m_job.serverId, m_job.computerId));
     startRenderer(m_job.serverId, sourcesToPaint(m_job.serverId, m_job.computerId));
 }
 
@@ -937,7 +945,8 @@ QStringList PlaybackViewController::sourcesToPaint(int serverId, const QString &
         return ids;
     for (const PlaybackRecordPtr &record : playback->computerRecords(computerId)) {
         const DeviceTypeViewController::View kind = viewOf(*record);
-        if (kind != 0 && isShown(record->id()) && m_devicesMap.value(kind).contains(record->id()))
+        if (kind != 0 && isShown(serverId, record->id())
+            && m_devicesMap.value(kind).contains(sourceKey(serverId, record->id())))
             ids << record->id();
     }
     return ids;
@@ -954,7 +963,7 @@ void PlaybackViewController::startRenderer(int serverId, const QStringList &reco
         if (!record)
             continue;
         const DeviceTypeViewController::View kind = viewOf(*record);
-        const auto found = m_devicesMap.value(kind).constFind(id);
+        const auto found = m_devicesMap.value(kind).constFind(sourceKey(serverId, id));
         if (kind == 0 || found == m_devicesMap.value(kind).constEnd())
             continue;
         entries[kind].insert(id, *found);
@@ -988,7 +997,7 @@ void PlaybackViewController::slotFragmentsFinished()
         const DeviceTypeViewController::DevicesViewMap painted = renderer->devMap();
         for (auto kind = painted.cbegin(); kind != painted.cend(); ++kind) {
             for (auto it = kind->cbegin(); it != kind->cend(); ++it)
-                m_devicesMap[kind.key()].insert(it.key(), it.value());
+                m_devicesMap[kind.key()].insert(sourceKey(renderer->serverId(), it.key()), it.value());
         }
     }
     finishJob();

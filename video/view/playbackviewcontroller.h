@@ -89,10 +89,11 @@ public slots:
     // failed), one per server; empty when nothing failed. A failed
     // server is asked again by the next playerOn().
     QString errorString();
-    // The record ids whose timeline strips are shown. Once it is known, a
+    // The sources whose timeline strips are shown, each as "serverId/recordId"
+    // (two servers may hold the same record ids). Once it is known, a
     // timeline update asks only for their computers' data and paints only
     // their pictures; sources shown later are painted then.
-    void showSources(QVariant recordIds);
+    void showSources(QVariant sourceKeys);
 
 public:
     // Replay target of a QML time text: with an offset ("Z", "+01:00") the
@@ -144,8 +145,9 @@ private:
     void startRenderer(int serverId, const QStringList &recordIds);
     // The listed sources of a computer that are to be painted.
     QStringList sourcesToPaint(int serverId, const QString &computerId) const;
-    bool isShown(const QString &recordId) const;
-    static QString computerKey(int serverId, const QString &computerId);
+    bool isShown(int serverId, const QString &recordId) const;
+    // A computer or record of one server: two servers may use the same ids.
+    static QString sourceKey(int serverId, const QString &id);
     PlaybackController *headController(const QList<int> &queue) const;
     void stopTimeline();
     // Counts one fragment-step answer; the step ends when none is awaited.
@@ -158,6 +160,7 @@ private:
     bool m_ignoreSections = false;
     int m_fragmentForwardRequested = 0;
     int m_fragmentBackwardRequested = 0;
+    // The listed sources' entries, by their sourceKey().
     DeviceTypeViewController::DevicesViewMap m_devicesMap;
     QDateTime m_fromRequested;
     QDateTime m_toRequested;
@@ -195,7 +198,7 @@ private:
     int m_rangeSerial = 0;
     int m_jobSerial = 0;
     QSet<QString> m_currentComputers;
-    QSet<QString> m_shownRecords;
+    QSet<QString> m_shownRecords; // sourceKey()s
     bool m_shownKnown = false;
     // Advances with every pull and every renderer of the timeline update,
     // so that a late look at a failed pull can tell it is out of date.

@@ -47,7 +47,7 @@ Rectangle {
     // a seek or play follows again.
     property bool follow: true
     readonly property var zoomSteps: [24, 12, 6, 3, 1]
-    // Ids of the sources whose strips are in view.
+    // The sourceKey()s of the sources whose strips are in view.
     property var stripsInView: []
     readonly property int stripPitch: 28
     // How long a start may take before the page says it got no answer.
@@ -218,13 +218,13 @@ Rectangle {
     function updateView(force) {
         var first = Math.max(0, Math.floor((strips.contentY - strips.originY) / stripPitch))
         var last = Math.min(sources.length - 1, Math.floor((strips.contentY - strips.originY + strips.height) / stripPitch))
-        var ids = []
+        var keys = []
         for (var i = first; i <= last; ++i)
-            ids.push(sources[i].id)
-        if (!force && ids.join("\u0001") === stripsInView.join("\u0001"))
+            keys.push(sourceKey(sources[i].serverId, sources[i].id))
+        if (!force && keys.join("\u0001") === stripsInView.join("\u0001"))
             return
-        stripsInView = ids
-        ViewControllerPlayback.showSources(ids)
+        stripsInView = keys
+        ViewControllerPlayback.showSources(keys)
         // After the timeline's request: the strips come first.
         Qt.callLater(requestDays)
     }
@@ -232,7 +232,8 @@ Rectangle {
     function requestDays() {
         if (!playerReady)
             return
-        var ids = stripsInView.slice(0)
+        // The days are asked by record id, of every server that has it.
+        var ids = stripsInView.map(function(key) { return key.substring(key.indexOf("/") + 1) })
         for (var i = 0; i < maxTiles; ++i) {
             if (slots[i] && ids.indexOf(slots[i].id) < 0)
                 ids.push(slots[i].id)

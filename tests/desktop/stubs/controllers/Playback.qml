@@ -51,7 +51,7 @@ QtObject {
     function pullFragments() { record("pullFragments", []) }
     function createPool() { record("createPool", []) }
     function requestFragments(from, to, start, width) { record("requestFragments", [from, to, start, width]); Qt.callLater(fragmentsPulled) }
-    function showSources(ids) { record("showSources", [ids]) }
+    function showSources(keys) { record("showSources", [keys]) }
     function play(date) { record("play", [date]) }
     function stop() { playing = false; playStopped() }
     function pause() {}

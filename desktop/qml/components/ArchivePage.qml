@@ -47,7 +47,7 @@ Rectangle {
     // a seek or play follows again.
     property bool follow: true
     readonly property var zoomSteps: [24, 12, 6, 3, 1]
-    // The sourceKey()s of the sources whose strips are in view.
+    // The Util.deviceKey()s of the sources whose strips are in view.
     property var stripsInView: []
     readonly property int stripPitch: 28
     // How long a start may take before the page says it got no answer.
@@ -220,7 +220,7 @@ Rectangle {
         var last = Math.min(sources.length - 1, Math.floor((strips.contentY - strips.originY + strips.height) / stripPitch))
         var keys = []
         for (var i = first; i <= last; ++i)
-            keys.push(sourceKey(sources[i].serverId, sources[i].id))
+            keys.push(Util.deviceKey(sources[i].serverId, sources[i].id))
         if (!force && keys.join("\u0001") === stripsInView.join("\u0001"))
             return
         stripsInView = keys

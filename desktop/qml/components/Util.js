@@ -29,7 +29,8 @@ function oneLine(text) {
 }
 
 // A device's reference in maps and lists: its server's id and its own, since
-// two servers may know the same id.
+// two servers may know the same id. The archive player reads sources by the
+// same form (PlaybackViewController::sourceKey).
 function deviceKey(serverId, id) {
     return serverId + "/" + id
 }

@@ -26,14 +26,12 @@ AppRoot {
     Material.theme: Material.Dark
     Material.accent: Theme.accent
 
-    readonly property int tabLive: 0
-    readonly property int tabArchive: 1
-    readonly property int tabJournal: 2
-    readonly property int tabServers: 3
-    readonly property int tabSettings: 4
+    // The page of the tab shown. The order of the pages in the stack below
+    // is the order of the tabs, and each page gives its tab a title.
+    readonly property Item currentPage: tabs.itemAt(tabs.currentIndex)
 
     property bool fullScreen: false
-    property bool stayOnTop: false
+    readonly property bool stayOnTop: uiSettings.overAll
 
     UiSettings { id: uiSettings }
 
@@ -44,7 +42,7 @@ AppRoot {
         id: trayProbe
         visible: false
     }
-    hideOnClose: trayShown && uiSettings.revision >= 0 && uiSettings.flag(uiSettings.keyRecvDataInTray)
+    hideOnClose: trayShown && uiSettings.recvDataInTray
     onHideRequested: root.Window.window.hide()
 
     function setFullScreen(on) {
@@ -53,11 +51,6 @@ AppRoot {
             root.maximize()
         else
             root.minimize()
-    }
-    function setStayOnTop(on) {
-        stayOnTop = on
-        uiSettings.setFlag(uiSettings.keyOverAll, on)
-        root.overAll(on)
     }
     // Ends the program through the window's own close path, so the shell
     // stores the window geometry first.
@@ -71,15 +64,21 @@ AppRoot {
     }
     // The shell rebuilds the window on a restart (a realm switch asks for
     // one): the new window opens on the tab the operator was on.
-    function reloadWindow() {
-        uiSettings.setValue(uiSettings.keyReloadTab, tabs.currentIndex)
+    function restartWindow() {
+        uiSettings.reloadTab = tabs.currentIndex
         root.restart()
     }
+    function showPage(page) {
+        for (var i = 0; i < tabs.count; ++i) {
+            if (tabs.itemAt(i) === page)
+                tabs.currentIndex = i
+        }
+    }
     function restoreTab() {
-        var tab = uiSettings.number(uiSettings.keyReloadTab)
+        var tab = uiSettings.reloadTab
         if (!(tab >= 0))
             return
-        uiSettings.setValue(uiSettings.keyReloadTab, -1)
+        uiSettings.reloadTab = -1
         if (tab < tabs.count)
             tabs.currentIndex = tab
     }
@@ -87,14 +86,23 @@ AppRoot {
     Component.onCompleted: {
         uiSettings.register()
         restoreTab()
-        trayShown = uiSettings.flag(uiSettings.keyShowInTray) && trayProbe.available
-        stayOnTop = uiSettings.flag(uiSettings.keyOverAll)
+        trayShown = uiSettings.showInTray && trayProbe.available
         live.restore()
         ViewControllerJournal.start()
         var servers = ViewControllerConnection.servers()
         for (var i = 0; i < servers.length; ++i) {
             if (servers[i].state === "active")
                 ViewControllerJournal.pullNotification(servers[i].id)
+        }
+    }
+
+    // The shell applies the setting to the window: on a toggle here, or on
+    // a change made in the realm dialog.
+    Connections {
+        target: uiSettings
+        function onOverAllChanged() {
+            if (uiSettings.ready)
+                root.overAll(uiSettings.overAll)
         }
     }
 
@@ -108,8 +116,7 @@ AppRoot {
         target: root.Window.window
         ignoreUnknownSignals: true
         function onVisibilityChanged(visibility) {
-            if (visibility === Window.Maximized && !root.fullScreen && uiSettings.ready
-                    && uiSettings.flag(uiSettings.keyFullScreenOnMaximize))
+            if (visibility === Window.Maximized && !root.fullScreen && uiSettings.fullScreenOnMaximize)
                 root.setFullScreen(true)
         }
     }
@@ -134,15 +141,17 @@ AppRoot {
         TopBar {
             id: topBar
             Layout.fillWidth: true
+            pages: tabs.children
             currentTab: tabs.currentIndex
+            layoutsShown: root.currentPage === live
             liveColumns: live.columns
             fullScreen: root.fullScreen
             stayOnTop: root.stayOnTop
             onTabRequested: tabs.currentIndex = index
             onLayoutRequested: live.setColumns(columns)
             onFullScreenRequested: root.setFullScreen(!root.fullScreen)
-            onStayOnTopRequested: root.setStayOnTop(on)
-            onRestartRequested: root.reloadWindow()
+            onStayOnTopRequested: uiSettings.overAll = on
+            onRestartRequested: root.restartWindow()
             onExitRequested: root.requestExit()
         }
 
@@ -155,7 +164,7 @@ AppRoot {
                 id: resetLabel
                 anchors.fill: parent
                 anchors.margins: 4
-                color: "black"
+                color: Theme.textOnWarning
                 text: qsTr("The application is being reset: %1").arg(root.resetReason)
                 elide: Text.ElideRight
             }
@@ -171,7 +180,7 @@ AppRoot {
                 objectName: "devicePanel"
                 Layout.fillHeight: true
                 Layout.preferredWidth: 260
-                visible: tabs.currentIndex === root.tabLive
+                visible: root.currentPage === live
                 dragLayer: root
                 onDeviceActivated: live.showDevice(device)
                 onMessage: root.showMessage(text, isError)
@@ -182,44 +191,46 @@ AppRoot {
                 objectName: "tabs"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                currentIndex: root.tabLive
 
                 LiveGrid {
                     id: live
                     objectName: "liveGrid"
+                    readonly property string title: qsTr("Live")
                     settings: uiSettings
                     onMessage: root.showMessage(text, isError)
                 }
                 ArchivePage {
                     id: archive
                     objectName: "archivePage"
-                    active: tabs.currentIndex === root.tabArchive
+                    readonly property string title: qsTr("Archive")
+                    active: root.currentPage === archive
                     settings: uiSettings
                     onMessage: root.showMessage(text, isError)
                 }
                 JournalPage {
                     id: journal
                     objectName: "journalPage"
-                    active: tabs.currentIndex === root.tabJournal
+                    readonly property string title: qsTr("Journal")
+                    active: root.currentPage === journal
                     onMessage: root.showMessage(text, isError)
                 }
                 ServersPage {
                     id: servers
                     objectName: "serversPage"
+                    readonly property string title: qsTr("Servers")
                     onMessage: root.showMessage(text, isError)
                     onServerRemoved: {
                         live.dropServer(id)
-                        statusBar.reload()
+                        statusBar.reloadServers()
                     }
                 }
                 SettingsPage {
                     id: settingsPage
                     objectName: "settingsPage"
-                    active: tabs.currentIndex === root.tabSettings
+                    readonly property string title: qsTr("Settings")
+                    active: root.currentPage === settingsPage
                     settings: uiSettings
-                    stayOnTop: root.stayOnTop
-                    onStayOnTopRequested: root.setStayOnTop(on)
-                    onRestartRequested: root.reloadWindow()
+                    onRestartRequested: root.restartWindow()
                     onMessage: root.showMessage(text, isError)
                 }
             }
@@ -229,7 +240,7 @@ AppRoot {
                 objectName: "ptzPanel"
                 Layout.fillHeight: true
                 Layout.preferredWidth: 230
-                visible: tabs.currentIndex === root.tabLive && live.selectedIsPtz
+                visible: root.currentPage === live && live.selectedIsPtz
                 deviceId: live.selectedDeviceId
                 serverId: live.selectedServerId
                 onMessage: root.showMessage(text, isError)
@@ -262,53 +273,53 @@ AppRoot {
     }
     Shortcut {
         sequence: "Ctrl+1"
-        onActivated: { tabs.currentIndex = root.tabLive; live.setColumns(1) }
+        onActivated: { root.showPage(live); live.setColumns(1) }
     }
     Shortcut {
         sequence: "Ctrl+2"
-        onActivated: { tabs.currentIndex = root.tabLive; live.setColumns(2) }
+        onActivated: { root.showPage(live); live.setColumns(2) }
     }
     Shortcut {
         sequence: "Ctrl+3"
-        onActivated: { tabs.currentIndex = root.tabLive; live.setColumns(3) }
+        onActivated: { root.showPage(live); live.setColumns(3) }
     }
     Shortcut {
         sequence: "Ctrl+4"
-        onActivated: { tabs.currentIndex = root.tabLive; live.setColumns(4) }
+        onActivated: { root.showPage(live); live.setColumns(4) }
     }
     Shortcut {
         sequence: "Ctrl+S"
-        onActivated: tabs.currentIndex === root.tabArchive ? archive.snapshot() : live.snapshotSelected()
+        onActivated: root.currentPage === archive ? archive.snapshot() : live.snapshotSelected()
     }
     Shortcut {
         sequence: "Ctrl+F"
         onActivated: {
-            if (tabs.currentIndex === root.tabJournal)
+            if (root.currentPage === journal)
                 journal.focusSearch()
             else {
-                tabs.currentIndex = root.tabLive
+                root.showPage(live)
                 devicePanel.focusSearch()
             }
         }
     }
     Shortcut {
         sequence: "Space"
-        enabled: tabs.currentIndex === root.tabArchive
+        enabled: root.currentPage === archive
         onActivated: archive.togglePlay()
     }
     Shortcut {
         sequence: "Ctrl+Right"
-        enabled: tabs.currentIndex === root.tabArchive
+        enabled: root.currentPage === archive
         onActivated: archive.frameForward()
     }
     Shortcut {
         sequence: "Ctrl+Left"
-        enabled: tabs.currentIndex === root.tabArchive
+        enabled: root.currentPage === archive
         onActivated: archive.frameBackward()
     }
     Shortcut {
         sequence: "Escape"
-        enabled: live.enlargedIndex >= 0 && tabs.currentIndex === root.tabLive
+        enabled: live.enlargedIndex >= 0 && root.currentPage === live
         onActivated: live.enlarge(-1)
     }
 }

@@ -64,6 +64,10 @@ private slots:
     void favouriteIsListedFirst();
     void rulerMarksFollowTheLocalClock_data();
     void rulerMarksFollowTheLocalClock();
+    void timeTextsKeepTheirForm_data();
+    void timeTextsKeepTheirForm();
+    void speedTexts_data();
+    void speedTexts();
     void serverTextIsPlain_data();
     void serverTextIsPlain();
     void archiveTilesKeepTheirStreams();
@@ -81,6 +85,7 @@ private slots:
     void journalNamesSubjectsAndOrdersCategories();
     void snapshotReportsItsOutcome_data();
     void snapshotReportsItsOutcome();
+    void settingsPageShowsAndStoresTheSettings();
 
 private:
     QQuickView *load(const QString &document, const QStringList &controllers);
@@ -791,6 +796,102 @@ void TstDesktopDocuments::rulerMarksFollowTheLocalClock()
     }
 }
 
+namespace {
+
+// An object whose text(name, value) calls Util's function of that name, and
+// whose back(text) gives the time Util reads from an ISO text.
+QObject *utilHelper(QQmlEngine *engine)
+{
+    QQmlComponent component(engine);
+    component.setData("import QtQml 2.15\n"
+                      "import \"qrc:/app/applications/quor/components/Util.js\" as Util\n"
+                      "QtObject {\n"
+                      " function text(name, value) {\n"
+                      "  return Util[name](typeof value === \"number\" && name !== \"speedText\" ? new Date(value) : value) }\n"
+                      " function back(text) { return Util.parseIso(text).getTime() }\n"
+                      "}",
+                      QUrl(QStringLiteral("qrc:/utiltest.qml")));
+    QObject *helper = component.create();
+    if (!helper)
+        qWarning() << component.errorString();
+    return helper;
+}
+
+QString utilText(QObject *helper, const char *name, const QVariant &value)
+{
+    QVariant text;
+    QMetaObject::invokeMethod(helper, "text", Q_RETURN_ARG(QVariant, text), Q_ARG(QVariant, QString(name)),
+                              Q_ARG(QVariant, value));
+    return text.toString();
+}
+
+} // namespace
+
+void TstDesktopDocuments::timeTextsKeepTheirForm_data()
+{
+    QTest::addColumn<QDateTime>("time");
+    QTest::addColumn<QString>("iso");
+    QTest::addColumn<QString>("day");
+    QTest::addColumn<QString>("clock");
+    QTest::addColumn<QString>("clockMs");
+    QTest::newRow("morning") << QDateTime(QDate(2026, 12, 17), QTime(9, 5, 3, 7)) << "2026-12-17T09:05:03.007"
+                             << "2026-12-17" << "09:05:03" << "09:05:03.007";
+    QTest::newRow("midnight") << QDateTime(QDate(2026, 1, 1), QTime(0, 0)) << "2026-01-01T00:00:00.000"
+                              << "2026-01-01" << "00:00:00" << "00:00:00.000";
+    QTest::newRow("last millisecond") << QDateTime(QDate(2025, 6, 30), QTime(23, 59, 59, 999))
+                                      << "2025-06-30T23:59:59.999" << "2025-06-30" << "23:59:59" << "23:59:59.999";
+    QTest::newRow("afternoon") << QDateTime(QDate(2026, 3, 9), QTime(13, 40, 10, 120)) << "2026-03-09T13:40:10.120"
+                               << "2026-03-09" << "13:40:10" << "13:40:10.120";
+}
+
+// The texts the server, the stored position and the operator read: local
+// time, 24 hours, milliseconds where asked for.
+void TstDesktopDocuments::timeTextsKeepTheirForm()
+{
+    QFETCH(QDateTime, time);
+    QFETCH(QString, iso);
+    QFETCH(QString, day);
+    QFETCH(QString, clock);
+    QFETCH(QString, clockMs);
+    QQmlEngine engine;
+    QScopedPointer<QObject> helper(utilHelper(&engine));
+    QVERIFY(helper);
+    const QVariant ms = double(time.toMSecsSinceEpoch());
+    QCOMPARE(utilText(helper.data(), "isoLocal", ms), iso);
+    QCOMPARE(utilText(helper.data(), "dayText", ms), day);
+    QCOMPARE(utilText(helper.data(), "timeText", ms), clock);
+    QCOMPARE(utilText(helper.data(), "timeTextMs", ms), clockMs);
+    QCOMPARE(utilText(helper.data(), "minuteText", ms), clock.left(5));
+    // What the documents write, they read back.
+    QVariant parsed;
+    QVERIFY(QMetaObject::invokeMethod(helper.data(), "back", Q_RETURN_ARG(QVariant, parsed), Q_ARG(QVariant, iso)));
+    QCOMPARE(qint64(parsed.toDouble()), time.toMSecsSinceEpoch());
+}
+
+void TstDesktopDocuments::speedTexts_data()
+{
+    QTest::addColumn<double>("percent");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("normal") << 100.0 << QString::fromUtf8("1×");
+    QTest::newRow("double") << 200.0 << QString::fromUtf8("2×");
+    QTest::newRow("half") << 50.0 << QString::fromUtf8("½×");
+    QTest::newRow("quarter") << 25.0 << QString::fromUtf8("¼×");
+    QTest::newRow("eighth") << 12.5 << QString::fromUtf8("0.125×");
+    QTest::newRow("backwards") << -200.0 << QString::fromUtf8("−2×");
+    QTest::newRow("backwards half") << -50.0 << QString::fromUtf8("−½×");
+    QTest::newRow("stopped") << 0.0 << QString::fromUtf8("0×");
+}
+
+void TstDesktopDocuments::speedTexts()
+{
+    QFETCH(double, percent);
+    QFETCH(QString, text);
+    QQmlEngine engine;
+    QScopedPointer<QObject> helper(utilHelper(&engine));
+    QVERIFY(helper);
+    QCOMPARE(utilText(helper.data(), "speedText", percent), text);
+}
+
 // A failed page shows its error text, never "No events.", and is asked for
 // again by the retry button and when its server's state changes.
 void TstDesktopDocuments::journalFailureIsShownAndRetried()
@@ -954,4 +1055,64 @@ void TstDesktopDocuments::snapshotReportsItsOutcome()
     provider->setProperty("failWith", failWith);
     click(findItem(tile, "snapshotButton"));
     QTRY_COMPARE(notificationTexts(), QStringList{ message });
+}
+
+// The settings page shows the stored values, loading the window writes none
+// of them back, and each control stores its value in the text the shell and
+// the view controllers read.
+void TstDesktopDocuments::settingsPageShowsAndStoresTheSettings()
+{
+    const QString warnings = QStringLiteral("[\n    \"5\"\n]\n");
+    m_presets = { { "Video.Common.ShowInTray", "false" }, { "Video.Common.RecvDataInTray", "true" },
+                  { "Video.Common.FullScreenOnMaximize", "true" }, { "Video.Common.OverAll", "false" },
+                  { "Video.Snapshot.Path", "/tmp/shots" }, { "Video.Snapshot.Format", "png" },
+                  { "Video.Snapshot.Quality", 55 }, { "Journal.Warning.Categories", warnings } };
+    const QVariantMap presets = m_presets;
+    load("main.qml", kMainControllers);
+    QObject *config = controller("Config");
+    auto stored = [config](const char *key) { return config->property("values").toMap().value(key); };
+    for (auto it = presets.cbegin(); it != presets.cend(); ++it)
+        QCOMPARE(stored(qPrintable(it.key())), it.value());
+
+    click(child("tab4"));
+    QTRY_VERIFY(child("warning_5"));
+    // Room for the whole page, so that every control can be clicked.
+    m_view->resize(1280, 1200);
+    QCOMPARE(child("showInTray")->property("checked").toBool(), false);
+    QCOMPARE(child("hideToTray")->property("checked").toBool(), true);
+    QCOMPARE(child("fullScreenOnMaximize")->property("checked").toBool(), true);
+    QCOMPARE(child("stayOnTop")->property("checked").toBool(), false);
+    QCOMPARE(child("snapshotPathField")->property("text").toString(), QStringLiteral("/tmp/shots"));
+    QCOMPARE(child("snapshotFormat")->property("currentText").toString(), QStringLiteral("png"));
+    QCOMPARE(child("snapshotQuality")->property("value").toInt(), 55);
+    QCOMPARE(child("warning_5")->property("checked").toBool(), true);
+    QCOMPARE(child("warning_2")->property("checked").toBool(), false);
+
+    click(child("showInTray"));
+    QTRY_COMPARE(stored("Video.Common.ShowInTray").toString(), QStringLiteral("true"));
+    click(child("fullScreenOnMaximize"));
+    QTRY_COMPARE(stored("Video.Common.FullScreenOnMaximize").toString(), QStringLiteral("false"));
+    QCOMPARE(child("fullScreenOnMaximize")->property("checked").toBool(), false);
+    click(child("warning_2"));
+    QTRY_COMPARE(stored("Journal.Warning.Categories").toString(), QStringLiteral("[\n    \"5\",\n    \"2\"\n]\n"));
+    click(child("warning_5"));
+    QTRY_COMPARE(stored("Journal.Warning.Categories").toString(), QStringLiteral("[\n    \"2\"\n]\n"));
+    QCOMPARE(child("warning_5")->property("checked").toBool(), false);
+
+    // The stay-on-top box and the top bar's button show one setting.
+    QSignalSpy overAll(m_view->rootObject(), SIGNAL(overAll(bool)));
+    click(child("stayOnTop"));
+    QTRY_COMPARE(stored("Video.Common.OverAll").toString(), QStringLiteral("true"));
+    QCOMPARE(overAll.count(), 1);
+    QCOMPARE(overAll.at(0).at(0).toBool(), true);
+    QCOMPARE(child("stayOnTopButton")->property("checked").toBool(), true);
+
+    // A restart opens the window again on this tab.
+    QSignalSpy restart(m_view->rootObject(), SIGNAL(restart()));
+    click(child("restartButton"));
+    QCOMPARE(restart.count(), 1);
+    QCOMPARE(stored("Video.Quor.Window.ReloadTab").toInt(), 4);
+    QVERIFY2(config->property("failures").toList().isEmpty(),
+             qPrintable(config->property("failures").toStringList().join(", ")));
+    QVERIFY2(g_messages.isEmpty(), qPrintable(g_messages.join('\n')));
 }

@@ -70,7 +70,7 @@ ColumnLayout {
                 Layout.fillWidth: true
                 implicitHeight: 22
                 radius: 2
-                color: chosen ? Theme.selection : (recorded ? "#1f3d3a" : "transparent")
+                color: chosen ? Theme.selection : (recorded ? Theme.recordedDay : "transparent")
                 border.width: Util.dayText(day) === Util.dayText(new Date()) ? 1 : 0
                 border.color: Theme.accent
                 PlainLabel {
@@ -78,7 +78,7 @@ ColumnLayout {
                     text: cell.day.getDate()
                     font.pixelSize: Theme.fontSmall
                     font.bold: cell.recorded
-                    color: !cell.inMonth ? "#4a525c" : (cell.recorded ? Theme.accent : Theme.text)
+                    color: !cell.inMonth ? Theme.otherMonth : (cell.recorded ? Theme.accent : Theme.text)
                 }
                 MouseArea {
                     anchors.fill: parent

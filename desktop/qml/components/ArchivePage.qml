@@ -14,7 +14,7 @@ Rectangle {
     color: Theme.window
 
     property bool active: false
-    property QtObject settings
+    property UiSettings settings
     property bool playerReady: false
     property bool starting: false
     // Why the player did not start, or which servers it left out; empty when
@@ -47,7 +47,7 @@ Rectangle {
     // a seek or play follows again.
     property bool follow: true
     readonly property var zoomSteps: [24, 12, 6, 3, 1]
-    // The sourceKey()s of the sources whose strips are in view.
+    // The Util.deviceKey()s of the sources whose strips are in view.
     property var stripsInView: []
     readonly property int stripPitch: 28
     // How long a start may take before the page says it got no answer.
@@ -60,9 +60,6 @@ Rectangle {
     }
     function cursorRatio() {
         return cursorTime ? (cursorTime.getTime() - windowStart.getTime()) / spanMs : -1
-    }
-    function sourceKey(serverId, id) {
-        return serverId + "/" + id
     }
 
     function startPlayer() {
@@ -78,8 +75,8 @@ Rectangle {
     function switchOff() {
         if (active)
             return
-        if (cursorTime && settings && settings.ready)
-            settings.setValue(settings.keyPlayerPos, Util.isoLocal(cursorTime))
+        if (cursorTime && settings)
+            settings.playerPos = Util.isoLocal(cursorTime)
         startLimit.stop()
         starting = false
         playerReady = false
@@ -100,7 +97,7 @@ Rectangle {
 
     // The replay starts where the operator left it, and plays.
     function begin() {
-        var stored = settings && settings.ready ? Util.parseIso(settings.text(settings.keyPlayerPos)) : null
+        var stored = settings ? Util.parseIso(settings.playerPos) : null
         if (stored)
             cursorTime = stored
         followCursor()
@@ -111,7 +108,7 @@ Rectangle {
         var names = {}
         var computers = ViewControllerDevice.devices("", DeviceTypeView.ViewComputer)
         for (var c = 0; c < computers.length; ++c)
-            names[sourceKey(computers[c].serverId, computers[c].id)] = Util.oneLine(computers[c].name)
+            names[Util.deviceKey(computers[c].serverId, computers[c].id)] = Util.oneLine(computers[c].name)
         return names
     }
 
@@ -129,7 +126,7 @@ Rectangle {
             var section = qsTr("Other sources")
             if (s.sectionTitle !== undefined) {
                 var computer = Util.oneLine(s.sectionTitle)
-                var name = names[sourceKey(s.serverId, computer)]
+                var name = names[Util.deviceKey(s.serverId, computer)]
                 section = name ? name + " (" + computer + ")" : computer
             }
             var title = Util.oneLine(s.name)
@@ -167,7 +164,7 @@ Rectangle {
         if (!slot)
             return null
         for (var i = 0; i < sources.length; ++i) {
-            if (sources[i].id === slot.id && sources[i].serverId === slot.serverId)
+            if (Util.isDevice(sources[i], slot.id, slot.serverId))
                 return sources[i]
         }
         return null
@@ -197,7 +194,7 @@ Rectangle {
 
     function slotOf(id, serverId, list) {
         for (var i = 0; i < list.length; ++i) {
-            if (list[i] && list[i].id === id && list[i].serverId === serverId)
+            if (Util.isDevice(list[i], id, serverId))
                 return i
         }
         return -1
@@ -223,7 +220,7 @@ Rectangle {
         var last = Math.min(sources.length - 1, Math.floor((strips.contentY - strips.originY + strips.height) / stripPitch))
         var keys = []
         for (var i = first; i <= last; ++i)
-            keys.push(sourceKey(sources[i].serverId, sources[i].id))
+            keys.push(Util.deviceKey(sources[i].serverId, sources[i].id))
         if (!force && keys.join("\u0001") === stripsInView.join("\u0001"))
             return
         stripsInView = keys
@@ -285,8 +282,8 @@ Rectangle {
     function seek(time) {
         cursorTime = time
         var iso = Util.isoLocal(time)
-        if (settings && settings.ready)
-            settings.setValue(settings.keyPlayerPos, iso)
+        if (settings)
+            settings.playerPos = iso
         ViewControllerPlayback.clearBuffer()
         ViewControllerPlayback.play(iso)
         play()
@@ -441,7 +438,7 @@ Rectangle {
                     visible: page.failure !== ""
                     implicitHeight: visible ? failureColumn.implicitHeight + 12 : 0
                     radius: 3
-                    color: "#5c1f1f"
+                    color: Theme.errorBack
                     border.color: Theme.error
                     ColumnLayout {
                         id: failureColumn
@@ -641,9 +638,9 @@ Rectangle {
                         model: Math.floor(page.spanMs / (ruler.stepMinutes * 60000)) + 1
                         delegate: PlainLabel {
                             readonly property date t: Util.rulerMark(page.windowStart, ruler.stepMinutes * 60000, index)
-                            x: 150 + (t.getTime() - page.windowStart.getTime()) / page.spanMs * (ruler.width - 150) - width / 2
+                            x: Theme.timelineLabelWidth + (t.getTime() - page.windowStart.getTime()) / page.spanMs * (ruler.width - Theme.timelineLabelWidth) - width / 2
                             visible: x + width / 2 <= ruler.width
-                            text: Util.pad(t.getHours()) + ":" + Util.pad(t.getMinutes())
+                            text: Util.minuteText(t)
                             color: Theme.textDim
                             font.pixelSize: 10
                         }

@@ -41,10 +41,6 @@ Rectangle {
         return bits
     }
 
-    function resultKey(serverId, id) {
-        return serverId + "/" + id
-    }
-
     function serverTitle(serverId) {
         var title = serverTitles[serverId]
         return title !== undefined ? title : qsTr("Server %1").arg(serverId)
@@ -56,7 +52,7 @@ Rectangle {
         return severalServers ? serverTitle(serverId) + " · " + text : text
     }
 
-    function rebuild() {
+    function reloadDevices() {
         var titles = {}
         var servers = ViewControllerConnection.servers()
         for (var s = 0; s < servers.length; ++s)
@@ -70,7 +66,7 @@ Rectangle {
                                                | DeviceTypeView.ViewComputer | DeviceTypeView.ViewUserCommand)
         for (var c = 0; c < all.length; ++c) {
             if (all[c].type === "computer")
-                names[resultKey(all[c].serverId, all[c].id)] = Util.oneLine(all[c].name)
+                names[Util.deviceKey(all[c].serverId, all[c].id)] = Util.oneLine(all[c].name)
             if (!listed[all[c].serverId]) {
                 listed[all[c].serverId] = true
                 ++count
@@ -85,7 +81,7 @@ Rectangle {
             var d = list[i]
             var fav = ViewControllerFavorites.isFavorite(d.id, d.serverId)
             var section = d.sectionTitle !== undefined ? Util.oneLine(d.sectionTitle) : ""
-            var computerName = names[resultKey(d.serverId, section)]
+            var computerName = names[Util.deviceKey(d.serverId, section)]
             var title = ofServer(d.serverId, fav ? qsTr("★ Favourites")
                                                  : (section === "" ? qsTr("Other devices")
                                                                    : (computerName ? computerName + " (" + section + ")" : section)))
@@ -105,7 +101,7 @@ Rectangle {
 
     function setCommandResult(serverId, id, result) {
         var copy = Object.assign({}, commandResults)
-        copy[resultKey(serverId, id)] = result
+        copy[Util.deviceKey(serverId, id)] = result
         commandResults = copy
     }
 
@@ -117,19 +113,19 @@ Rectangle {
         return id
     }
 
-    Component.onCompleted: rebuild()
+    Component.onCompleted: reloadDevices()
 
     ListModel { id: deviceModel }
 
     Timer {
         id: filterDelay
         interval: 150
-        onTriggered: panel.rebuild()
+        onTriggered: panel.reloadDevices()
     }
 
     Connections {
         target: ViewControllerDevice
-        function onUpdated(id) { panel.rebuild() }
+        function onUpdated(id) { panel.reloadDevices() }
         function onServerCommandExecuted(serverId, id, ok) {
             panel.setCommandResult(serverId, id, ok ? "ok" : "failed")
             if (!ok)
@@ -160,14 +156,14 @@ Rectangle {
                 text: qsTr("Cameras")
                 checked: panel.showCameras
                 font.pixelSize: Theme.fontSmall
-                onToggled: { panel.showCameras = checked; panel.rebuild() }
+                onToggled: { panel.showCameras = checked; panel.reloadDevices() }
             }
             PlainCheckBox {
                 objectName: "showMicrophones"
                 text: qsTr("Microphones")
                 checked: panel.showMicrophones
                 font.pixelSize: Theme.fontSmall
-                onToggled: { panel.showMicrophones = checked; panel.rebuild() }
+                onToggled: { panel.showMicrophones = checked; panel.reloadDevices() }
             }
         }
 
@@ -232,8 +228,7 @@ Rectangle {
                     anchors.fill: parent
                     hoverEnabled: true
                     drag.target: dragProxy
-                    onDoubleClicked: panel.deviceActivated({ id: model.id, serverId: model.serverId, type: model.type,
-                                                            name: model.name, computer: model.computer, isPtz: model.isPtz })
+                    onDoubleClicked: panel.deviceActivated(dragProxy.device)
                     onReleased: {
                         if (dragProxy.Drag.active)
                             dragProxy.Drag.drop()
@@ -255,13 +250,14 @@ Rectangle {
                             ViewControllerFavorites.removeFromFavorites(model.id, model.serverId)
                         else
                             ViewControllerFavorites.addToFavorites(model.id, model.serverId)
-                        panel.rebuild()
+                        panel.reloadDevices()
                     }
                 }
 
                 Rectangle {
                     id: dragProxy
-                    property var device: ({ id: model.id, serverId: model.serverId, type: model.type,
+                    // The row's device, for a drop and a double click.
+                    readonly property var device: ({ id: model.id, serverId: model.serverId, type: model.type,
                                             name: model.name, computer: model.computer, isPtz: model.isPtz })
                     width: dragLabel.implicitWidth + 16
                     height: 24
@@ -276,7 +272,7 @@ Rectangle {
                         id: dragLabel
                         anchors.centerIn: parent
                         text: model.name
-                        color: "white"
+                        color: Theme.textOnSelection
                     }
                     states: State {
                         when: rowMouse.drag.active
@@ -328,7 +324,7 @@ Rectangle {
                         objectName: "command_" + modelData.id
                         width: Math.min(implicitWidth, commandFlow.width)
                         readonly property int serverId: modelData.serverId
-                        property string result: panel.commandResults[panel.resultKey(modelData.serverId, modelData.id)] || ""
+                        property string result: panel.commandResults[Util.deviceKey(modelData.serverId, modelData.id)] || ""
                         text: (result === "ok" ? "✓ " : (result === "failed" ? "✗ " : ""))
                               + panel.ofServer(modelData.serverId, Util.oneLine(modelData.name))
                         font.pixelSize: Theme.fontSmall

@@ -72,7 +72,7 @@ Rectangle {
         var id = String(deviceId)
         if (!c)
             return Util.oneLine(id)
-        var key = c.serverId + "/" + id
+        var key = Util.deviceKey(c.serverId, id)
         if (subjectNames[key] === undefined) {
             var device = ViewControllerDevice.device(id, c.serverId)
             subjectNames[key] = device && device.name ? String(device.name) : ""
@@ -101,7 +101,7 @@ Rectangle {
         var now = new Date()
         var from = new Date(now.getTime())
         from.setMonth(from.getMonth() - 1)
-        defaultFrom = Util.isoLocal(from).substring(0, 16).replace("T", " ")
+        defaultFrom = Util.dayText(from) + " " + Util.minuteText(from)
         fromField.text = defaultFrom
         toField.text = ""
     }
@@ -289,11 +289,7 @@ Rectangle {
                     text: Util.oneLine(modelData.name)
                     font.pixelSize: Theme.fontSmall
                     checked: page.checkedCategories[modelData.id] === true
-                    onToggled: {
-                        var copy = Object.assign({}, page.checkedCategories)
-                        copy[modelData.id] = checked
-                        page.checkedCategories = copy
-                    }
+                    onToggled: page.checkedCategories[modelData.id] = checked
                 }
             }
         }
@@ -306,7 +302,7 @@ Rectangle {
             Layout.fillWidth: true
             visible: page.failure !== ""
             implicitHeight: visible ? failureRow.implicitHeight + 8 : 0
-            color: "#5c1f1f"
+            color: Theme.errorBack
             border.color: Theme.error
             RowLayout {
                 id: failureRow
@@ -347,7 +343,7 @@ Rectangle {
                 delegate: Rectangle {
                     width: ListView.view.width - 12
                     height: 22
-                    color: model.fresh ? "#203a2f" : (index % 2 ? Theme.panel : Theme.panelAlt)
+                    color: model.fresh ? Theme.freshRow : (index % 2 ? Theme.panel : Theme.panelAlt)
                     RowLayout {
                         anchors.fill: parent
                         anchors.leftMargin: 6

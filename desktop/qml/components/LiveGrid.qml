@@ -9,15 +9,15 @@ import "Util.js" as Util
 Item {
     id: grid
 
-    property QtObject settings
+    property UiSettings settings
     property int columns: 2
     readonly property int maxTiles: 16
     // One entry per tile slot: null or {id, uuid, serverId, name, computer, isPtz}.
     property var assignments: []
     property int selectedIndex: 0
     property int enlargedIndex: -1
-    // Server id + "/" + microphone id -> {channelId, serverId, id, name} of
-    // the sound channels switched on (two servers may know the same id).
+    // Util.deviceKey of a microphone -> {channelId, serverId, id, name} of
+    // the sound channels switched on.
     property var microphones: ({})
     property bool restored: false
 
@@ -43,16 +43,16 @@ Item {
             var a = assignments[i]
             saved.push(a ? { id: a.id, uuid: a.uuid, name: a.name, computer: a.computer, isPtz: a.isPtz } : null)
         }
-        settings.setValue(settings.keyLiveTiles, JSON.stringify(saved))
-        settings.setValue(settings.keyLiveLayout, columns)
+        settings.liveTiles = saved
+        settings.liveLayout = columns
     }
 
     function restore() {
         var list = slots()
         if (settings && settings.ready) {
-            var n = settings.number(settings.keyLiveLayout)
+            var n = settings.liveLayout
             columns = (n >= 1 && n <= 4) ? n : 2
-            var saved = settings.json(settings.keyLiveTiles, [])
+            var saved = settings.liveTiles
             for (var i = 0; i < maxTiles && i < saved.length; ++i) {
                 var s = saved[i]
                 if (!s || !s.id)
@@ -82,7 +82,7 @@ Item {
                       name: String(device.name), computer: String(device.computer), isPtz: device.isPtz === true }
         // One device, one tile: two providers on one device would split its frames.
         for (var i = 0; i < maxTiles; ++i) {
-            if (i !== index && list[i] && list[i].id === entry.id && list[i].serverId === entry.serverId)
+            if (i !== index && Util.isDevice(list[i], entry.id, entry.serverId))
                 list[i] = list[index]
         }
         list[index] = entry
@@ -104,12 +104,12 @@ Item {
     // free, else to the first free tile, else replaces the selected one.
     function showDevice(device) {
         if (device.type === "microphone") {
-            setMicrophone(device.id, device.serverId, !microphones[microphoneKey(device.serverId, device.id)], device.name)
+            setMicrophone(device.id, device.serverId, !microphones[Util.deviceKey(device.serverId, device.id)], device.name)
             return
         }
         var count = columns * columns
         for (var i = 0; i < count; ++i) {
-            if (assignments[i] && assignments[i].id === device.id && assignments[i].serverId === device.serverId) {
+            if (Util.isDevice(assignments[i], device.id, device.serverId)) {
                 selectedIndex = i
                 return
             }
@@ -141,12 +141,8 @@ Item {
         return null
     }
 
-    function microphoneKey(serverId, micId) {
-        return serverId + "/" + micId
-    }
-
     function setMicrophone(micId, serverId, on, name) {
-        var key = microphoneKey(serverId, micId)
+        var key = Util.deviceKey(serverId, micId)
         var copy = Object.assign({}, microphones)
         if (on && !copy[key]) {
             var id = ViewControllerChannel.open(micId, ChannelType.TypeMicro, ChannelType.TranslationLive, serverId)
@@ -236,7 +232,7 @@ Item {
             isPtz: entry ? entry.isPtz : false
             selected: grid.selectedIndex === index
             hasMicrophone: microphone !== null
-            microphoneOn: microphone !== null && grid.microphones[grid.microphoneKey(microphone.serverId, microphone.id)] !== undefined
+            microphoneOn: microphone !== null && grid.microphones[Util.deviceKey(microphone.serverId, microphone.id)] !== undefined
 
             onSelectRequested: grid.selectedIndex = index
             onEnlargeRequested: grid.enlarge(index)

@@ -28,7 +28,7 @@ Column {
             width: area.width
             height: label.implicitHeight + 16
             radius: 4
-            color: model.kind === "error" ? "#5c1f1f" : (model.kind === "warning" ? "#5a4712" : "#1f3b4d")
+            color: model.kind === "error" ? Theme.errorBack : (model.kind === "warning" ? Theme.warningBack : Theme.infoBack)
             border.color: model.kind === "error" ? Theme.error : (model.kind === "warning" ? Theme.warning : Theme.selection)
             PlainLabel {
                 id: label

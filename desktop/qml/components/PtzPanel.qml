@@ -20,7 +20,7 @@ Rectangle {
 
     signal message(string text, bool isError)
 
-    function refresh() {
+    function reloadDevice() {
         device = deviceId !== "" ? ViewControllerDevice.device(deviceId, serverId) || null : null
         held = deviceId !== "" && ViewControllerDevice.isDeviceHeld(deviceId, serverId)
         inTrace = deviceId !== "" && ViewControllerDevice.isInTrace(deviceId, serverId)
@@ -69,14 +69,14 @@ Rectangle {
                 : qsTr("%1: refused by the camera").arg(commandName(command))
     }
 
-    onDeviceIdChanged: refresh()
-    onServerIdChanged: refresh()
+    onDeviceIdChanged: reloadDevice()
+    onServerIdChanged: reloadDevice()
 
     Connections {
         target: ViewControllerDevice
         function onUpdated(id) {
             if (id === panel.serverId)
-                panel.refresh()
+                panel.reloadDevice()
         }
         function onServerDeviceCommandExecuted(serverId, deviceId, command, ok) {
             if (!panel.isMine(serverId, deviceId))
@@ -104,7 +104,7 @@ Rectangle {
         // closed or came back.
         function onServerUpdated(id) {
             if (id === panel.serverId)
-                panel.refresh()
+                panel.reloadDevice()
         }
     }
 

@@ -15,7 +15,7 @@ Rectangle {
     // A server was taken off the list, after it was closed.
     signal serverRemoved(int id)
 
-    function reload() {
+    function reloadServers() {
         servers = ViewControllerConnection.servers()
     }
 
@@ -29,11 +29,11 @@ Rectangle {
         }
     }
 
-    Component.onCompleted: reload()
+    Component.onCompleted: reloadServers()
 
     Connections {
         target: ViewControllerConnection
-        function onServerUpdated(id) { page.reload() }
+        function onServerUpdated(id) { page.reloadServers() }
         function onServerError(id) {
             var s = ViewControllerConnection.server(id)
             var text = ViewControllerConnection.errorString(id)
@@ -55,7 +55,7 @@ Rectangle {
             } else {
                 ViewControllerConnection.editServer(serverId, address, serverTitle, user, password, port)
             }
-            page.reload()
+            page.reloadServers()
         }
     }
 
@@ -83,7 +83,7 @@ Rectangle {
             var id = serverId
             ViewControllerConnection.closeServer(id)
             ViewControllerConnection.removeServer(id)
-            page.reload()
+            page.reloadServers()
             page.serverRemoved(id)
         }
     }
@@ -162,7 +162,7 @@ Rectangle {
                                 ViewControllerConnection.openServer(modelData.id)
                             else
                                 ViewControllerConnection.closeServer(modelData.id)
-                            page.reload()
+                            page.reloadServers()
                         }
                     }
                     PlainButton {

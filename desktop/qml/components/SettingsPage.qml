@@ -9,30 +9,21 @@ Rectangle {
     color: Theme.window
 
     property bool active: false
-    property QtObject settings
-    property bool stayOnTop: false
+    property UiSettings settings
     property var realms: []
     property string currentRealm: ""
     property var categories: []
-    property var warningCategories: []
 
-    signal stayOnTopRequested(bool on)
     signal restartRequested()
     signal message(string text, bool isError)
 
-    function load() {
-        if (!settings || !settings.ready)
-            return
+    function reloadRealms() {
         realms = ViewControllerConfig.realms()
         currentRealm = ViewControllerConfig.currentRealm()
-        snapshotPath.text = settings.text(settings.keySnapshotPath)
-        var format = settings.text(settings.keySnapshotFormat)
-        formatBox.currentIndex = Math.max(0, formatBox.model.indexOf(format))
-        qualityBox.value = settings.number(settings.keySnapshotQuality)
-        showInTray.checked = settings.flag(settings.keyShowInTray)
-        hideToTray.checked = settings.flag(settings.keyRecvDataInTray)
-        fullScreenOnMax.checked = settings.flag(settings.keyFullScreenOnMaximize)
-        warningCategories = settings.json(settings.keyWarningCategories, []).map(function(v) { return String(v) })
+    }
+
+    // The categories of every open server, each once.
+    function reloadCategories() {
         var all = {}
         var list = []
         var servers = ViewControllerConnection.servers()
@@ -49,11 +40,10 @@ Rectangle {
     }
 
     function setWarning(id, on) {
-        var list = warningCategories.filter(function(v) { return v !== id })
+        var list = settings.warningCategories.filter(function(v) { return v !== id })
         if (on)
             list.push(id)
-        warningCategories = list
-        settings.setValue(settings.keyWarningCategories, JSON.stringify(list, null, 4) + "\n")
+        settings.warningCategories = list
     }
 
     function switchRealm(name) {
@@ -63,12 +53,17 @@ Rectangle {
             message(qsTr("The realm \"%1\" could not be selected.").arg(name), true)
             return
         }
-        settings.setValue("Common.Realm", name)
+        settings.storeRealm(name)
         // Favourites and the live layout belong to the realm: reload the interface.
         restartRequested()
     }
 
-    onActiveChanged: if (active) load()
+    onActiveChanged: {
+        if (!active)
+            return
+        reloadRealms()
+        reloadCategories()
+    }
 
     ScrollView {
         anchors.fill: parent
@@ -96,7 +91,7 @@ Rectangle {
                     PlainButton {
                         objectName: "realmDialogButton"
                         text: qsTr("Realm settings…")
-                        onClicked: { ViewControllerConfig.showDialog(); page.load() }
+                        onClicked: { ViewControllerConfig.showDialog(); page.settings.reload(); page.reloadRealms() }
                     }
                     PlainLabel { text: qsTr("New realm") }
                     TextField { id: newRealm; objectName: "newRealmField"; Layout.fillWidth: true; selectByMouse: true }
@@ -108,7 +103,7 @@ Rectangle {
                                 page.message(qsTr("The realm \"%1\" was not created: the name is empty or taken.").arg(newRealm.text), true)
                             else
                                 newRealm.text = ""
-                            page.load()
+                            page.reloadRealms()
                         }
                     }
                     PlainLabel { text: qsTr("Rename current") }
@@ -121,10 +116,10 @@ Rectangle {
                             if (ViewControllerConfig.renameCurrentRealm(name) !== true)
                                 page.message(qsTr("The realm was not renamed: the name \"%1\" is empty or taken.").arg(name), true)
                             else {
-                                page.settings.setValue("Common.Realm", name)
+                                page.settings.storeRealm(name)
                                 renameRealm.text = ""
                             }
-                            page.load()
+                            page.reloadRealms()
                         }
                     }
                 }
@@ -142,35 +137,34 @@ Rectangle {
                         objectName: "snapshotPathField"
                         Layout.fillWidth: true
                         selectByMouse: true
-                        onEditingFinished: page.settings.setValue(page.settings.keySnapshotPath, text)
+                        text: page.settings.snapshotPath
+                        onEditingFinished: page.settings.snapshotPath = text
                     }
                     PlainButton {
                         objectName: "snapshotBrowse"
                         text: qsTr("Browse…")
                         onClicked: {
                             var dir = Util.bytesToString(ViewControllerConfig.getDirPath(qsTr("Snapshot folder"), snapshotPath.text))
-                            if (dir !== "") {
-                                snapshotPath.text = dir
-                                page.settings.setValue(page.settings.keySnapshotPath, dir)
-                            }
+                            if (dir !== "")
+                                page.settings.snapshotPath = dir
                         }
                     }
                     PlainLabel { text: qsTr("Format") }
                     PlainComboBox {
-                        id: formatBox
                         objectName: "snapshotFormat"
                         model: ["bmp", "jpg", "png"]
-                        onActivated: page.settings.setValue(page.settings.keySnapshotFormat, model[index])
+                        currentIndex: Math.max(0, model.indexOf(page.settings.snapshotFormat))
+                        onActivated: page.settings.snapshotFormat = model[index]
                     }
                     Item { width: 1 }
                     PlainLabel { text: qsTr("Quality") }
                     SpinBox {
-                        id: qualityBox
                         objectName: "snapshotQuality"
                         from: 0
                         to: 100
                         editable: true
-                        onValueModified: page.settings.setValue(page.settings.keySnapshotQuality, value)
+                        value: page.settings.snapshotQuality
+                        onValueModified: page.settings.snapshotQuality = value
                     }
                     Item { width: 1 }
                 }
@@ -194,7 +188,7 @@ Rectangle {
                             delegate: PlainCheckBox {
                                 objectName: "warning_" + modelData.id
                                 text: Util.oneLine(modelData.name)
-                                checked: page.warningCategories.indexOf(String(modelData.id)) >= 0
+                                checked: page.settings.warningCategories.indexOf(String(modelData.id)) >= 0
                                 onToggled: page.setWarning(String(modelData.id), checked)
                             }
                         }
@@ -208,28 +202,28 @@ Rectangle {
                 ColumnLayout {
                     anchors.fill: parent
                     PlainCheckBox {
-                        id: showInTray
                         objectName: "showInTray"
                         text: qsTr("Show an icon in the tray (from the next start)")
-                        onToggled: page.settings.setFlag(page.settings.keyShowInTray, checked)
+                        checked: page.settings.showInTray
+                        onToggled: page.settings.showInTray = checked
                     }
                     PlainCheckBox {
-                        id: hideToTray
                         objectName: "hideToTray"
                         text: qsTr("Closing the window hides it in the tray and keeps receiving")
-                        onToggled: page.settings.setFlag(page.settings.keyRecvDataInTray, checked)
+                        checked: page.settings.recvDataInTray
+                        onToggled: page.settings.recvDataInTray = checked
                     }
                     PlainCheckBox {
                         objectName: "stayOnTop"
                         text: qsTr("Stay on top of other windows")
-                        checked: page.stayOnTop
-                        onToggled: page.stayOnTopRequested(checked)
+                        checked: page.settings.overAll
+                        onToggled: page.settings.overAll = checked
                     }
                     PlainCheckBox {
-                        id: fullScreenOnMax
                         objectName: "fullScreenOnMaximize"
                         text: qsTr("Full screen when the window is maximised")
-                        onToggled: page.settings.setFlag(page.settings.keyFullScreenOnMaximize, checked)
+                        checked: page.settings.fullScreenOnMaximize
+                        onToggled: page.settings.fullScreenOnMaximize = checked
                     }
                 }
             }

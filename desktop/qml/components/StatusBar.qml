@@ -11,15 +11,15 @@ Rectangle {
 
     property var servers: []
 
-    function reload() {
+    function reloadServers() {
         servers = ViewControllerConnection.servers()
     }
 
-    Component.onCompleted: reload()
+    Component.onCompleted: reloadServers()
 
     Connections {
         target: ViewControllerConnection
-        function onServerUpdated(id) { bar.reload() }
+        function onServerUpdated(id) { bar.reloadServers() }
     }
 
     RowLayout {

@@ -16,11 +16,30 @@ QtObject {
     readonly property color warning: "#f9a825"
     readonly property color error: "#e53935"
     readonly property color favourite: "#ffc107"
+    // Backgrounds of a failure, a warning and a notice box.
+    readonly property color errorBack: "#5c1f1f"
+    readonly property color warningBack: "#5a4712"
+    readonly property color infoBack: "#1f3b4d"
+    // A journal event that came while the list was shown.
+    readonly property color freshRow: "#203a2f"
+    // A calendar day that holds recordings, and a day of another month.
+    readonly property color recordedDay: "#1f3d3a"
+    readonly property color otherMonth: "#4a525c"
+    // A timeline track and its replay cursor.
+    readonly property color track: "#0e1013"
+    readonly property color cursor: "#ffffff"
+    // A tile's title strip over the video: translucent.
+    readonly property color tileStrip: "#a0101214"
+    // Text on the selection colour and on the warning colour.
+    readonly property color textOnSelection: "white"
+    readonly property color textOnWarning: "black"
 
     readonly property int spacing: 4
     readonly property int rowHeight: 26
     readonly property int fontSmall: 11
     readonly property int fontNormal: 12
+    // The name column of the timeline strips, and of the ruler above them.
+    readonly property int timelineLabelWidth: 150
     // How long the pointer rests on a control before its tooltip shows.
     readonly property int tipDelay: 500
 

@@ -13,20 +13,15 @@ Item {
     property string name: ""
     property bool isCamera: true
     property real cursorRatio: -1
-    readonly property int labelWidth: 150
 
     signal seekRequested(real ratio)
-
-    function updatePixmap() {
-        picture.updatePixmap()
-    }
 
     // A strip made as it scrolls into view shows the picture there is; the
     // item fetches the next one itself when it is painted.
     Component.onCompleted: picture.updatePixmap()
 
     PlainLabel {
-        width: strip.labelWidth - 6
+        width: Theme.timelineLabelWidth - 6
         anchors.verticalCenter: parent.verticalCenter
         text: (strip.isCamera ? "● " : "♪ ") + strip.name
         elide: Text.ElideRight
@@ -37,10 +32,10 @@ Item {
     Rectangle {
         id: track
         objectName: "track"
-        x: strip.labelWidth
-        width: parent.width - strip.labelWidth
+        x: Theme.timelineLabelWidth
+        width: parent.width - Theme.timelineLabelWidth
         height: parent.height
-        color: "#0e1013"
+        color: Theme.track
         border.width: 1
         border.color: Theme.border
 
@@ -57,7 +52,7 @@ Item {
             x: strip.cursorRatio * track.width - 1
             width: 2
             height: parent.height
-            color: "#ffffff"
+            color: Theme.cursor
         }
 
         MouseArea {

@@ -8,7 +8,11 @@ Rectangle {
     implicitHeight: 36
     color: Theme.panel
 
+    // The pages of the tabs, in their order; each has a title.
+    property var pages: []
     property int currentTab: 0
+    // Whether the live grid is shown, with its layout buttons.
+    property bool layoutsShown: false
     property int liveColumns: 2
     property bool fullScreen: false
     property bool stayOnTop: false
@@ -41,10 +45,10 @@ Rectangle {
         }
 
         Repeater {
-            model: [qsTr("Live"), qsTr("Archive"), qsTr("Journal"), qsTr("Servers"), qsTr("Settings")]
+            model: bar.pages
             delegate: PlainTabButton {
                 objectName: "tab" + index
-                text: modelData
+                text: modelData.title
                 checked: bar.currentTab === index
                 checkable: false
                 implicitHeight: bar.height
@@ -59,7 +63,7 @@ Rectangle {
             model: [1, 2, 3, 4]
             delegate: PlainToolButton {
                 objectName: "layout" + modelData
-                visible: bar.currentTab === 0
+                visible: bar.layoutsShown
                 text: modelData + "×" + modelData
                 checkable: false
                 highlighted: bar.liveColumns === modelData

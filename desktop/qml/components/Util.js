@@ -28,6 +28,18 @@ function oneLine(text) {
     return text === undefined || text === null ? "" : String(text).replace(/[\r\n\t\v\f\u0085\u2028\u2029]+/g, " ")
 }
 
+// A device's reference in maps and lists: its server's id and its own, since
+// two servers may know the same id. The archive player reads sources by the
+// same form (PlaybackViewController::sourceKey).
+function deviceKey(serverId, id) {
+    return serverId + "/" + id
+}
+
+// Whether an entry {id, serverId, ...} refers to that device.
+function isDevice(entry, id, serverId) {
+    return !!entry && entry.id === id && entry.serverId === serverId
+}
+
 // A JSON text, or the fallback when it does not parse.
 function parseJson(text, fallback) {
     try {
@@ -38,6 +50,7 @@ function parseJson(text, fallback) {
     }
 }
 
+// A whole number with leading zeros, for keys that sort as text.
 function pad(n, width) {
     var s = String(Math.abs(Math.floor(n)))
     while (s.length < (width || 2))
@@ -45,23 +58,25 @@ function pad(n, width) {
     return s
 }
 
-// Local time as ISO 8601 with milliseconds and no zone, as the server reads it.
+// Local time as extended ISO 8601 with milliseconds and no zone, as the
+// server reads it and the stored player position holds it.
 function isoLocal(d) {
-    return d.getFullYear() + "-" + pad(d.getMonth() + 1) + "-" + pad(d.getDate())
-            + "T" + pad(d.getHours()) + ":" + pad(d.getMinutes()) + ":" + pad(d.getSeconds())
-            + "." + pad(d.getMilliseconds(), 3)
+    return Qt.formatDateTime(d, "yyyy-MM-dd'T'HH:mm:ss.zzz")
 }
 
 function dayText(d) {
-    return d.getFullYear() + "-" + pad(d.getMonth() + 1) + "-" + pad(d.getDate())
+    return Qt.formatDateTime(d, "yyyy-MM-dd")
 }
 
+// 24-hour local time of day; with milliseconds, or to the minute.
 function timeText(d) {
-    return pad(d.getHours()) + ":" + pad(d.getMinutes()) + ":" + pad(d.getSeconds())
+    return Qt.formatDateTime(d, "HH:mm:ss")
 }
-
 function timeTextMs(d) {
-    return timeText(d) + "." + pad(d.getMilliseconds(), 3)
+    return Qt.formatDateTime(d, "HH:mm:ss.zzz")
+}
+function minuteText(d) {
+    return Qt.formatDateTime(d, "HH:mm")
 }
 
 // The index-th mark of a time ruler starting at `start`, on whole steps of
@@ -92,7 +107,9 @@ function parseIso(text) {
     return new Date(+m[1], +m[2] - 1, +m[3], +(m[4] || 0), +(m[5] || 0), +(m[6] || 0), ms)
 }
 
-// The speed of the archive player as the operator reads it: "1×", "½×", "-2×", "pause".
+// The speed of the archive player as the operator reads it: the factor of
+// the normal speed, "½" and "¼" for those two, a minus sign (−) backwards,
+// and "0×" when the player stands still: "1×", "½×", "0.125×", "−2×", "0×".
 function speedText(percent) {
     var p = Number(percent)
     if (p === 0)

@@ -225,7 +225,7 @@ Rectangle {
         anchors.top: parent.top
         anchors.margins: tile.border.width
         height: 24
-        color: "#a0101214"
+        color: Theme.tileStrip
         visible: tile.deviceId !== ""
 
         RowLayout {

@@ -601,26 +601,6 @@
 <context>
     <name>TopBar</name>
     <message>
-        <source>Live</source>
-        <translation>Онлайн</translation>
-    </message>
-    <message>
-        <source>Archive</source>
-        <translation>Архив</translation>
-    </message>
-    <message>
-        <source>Journal</source>
-        <translation>Журнал</translation>
-    </message>
-    <message>
-        <source>Servers</source>
-        <translation>Серверы</translation>
-    </message>
-    <message>
-        <source>Settings</source>
-        <translation>Настройки</translation>
-    </message>
-    <message>
         <source>%1 camera(s) (Ctrl+%2)</source>
         <translation>Камер: %1 (Ctrl+%2)</translation>
     </message>
@@ -755,6 +735,26 @@ or double-click one in the list</source>
 </context>
 <context>
     <name>main</name>
+    <message>
+        <source>Live</source>
+        <translation>Онлайн</translation>
+    </message>
+    <message>
+        <source>Archive</source>
+        <translation>Архив</translation>
+    </message>
+    <message>
+        <source>Journal</source>
+        <translation>Журнал</translation>
+    </message>
+    <message>
+        <source>Servers</source>
+        <translation>Серверы</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Настройки</translation>
+    </message>
     <message>
         <source>The application is being reset: %1</source>
         <translation>Приложение перезапускается: %1</translation>

@@ -255,10 +255,11 @@ int archiveCase(QQuickView *view, int sourceCount)
     }
     QQuickItem *page = item("archivePage");
     auto inView = [page] { return page->property("stripsInView").toStringList(); };
+    // The page names a strip "serverId/recordId"; the one server stores by record id.
     auto stripsSince = [&](qint64 since) {
-        const QStringList ids = inView();
-        return !ids.isEmpty() && std::all_of(ids.cbegin(), ids.cend(), [&](const QString &id) {
-            return stored.value(id, -1) >= since;
+        const QStringList keys = inView();
+        return !keys.isEmpty() && std::all_of(keys.cbegin(), keys.cend(), [&](const QString &key) {
+            return stored.value(key.mid(key.indexOf('/') + 1), -1) >= since;
         });
     };
     const QString today = "day_" + QDate::currentDate().toString(Qt::ISODate);

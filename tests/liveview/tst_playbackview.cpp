@@ -119,13 +119,18 @@ private:
     }
 
     // Both servers open, the player on with a pool on each, and the chain
-    // of a server that opened again has had its answers.
+    // of a server that opened again has had its answers: its last step, the
+    // fragment check on the new pool, has reached the server.
     void settle()
     {
         QTRY_VERIFY_WITH_TIMEOUT(m_a->state() == MediaServer::Active && m_b->state() == MediaServer::Active, 30000);
         switchOn();
         QTRY_VERIFY_WITH_TIMEOUT(
             !m_a->playbackController()->poolId().isEmpty() && !m_b->playbackController()->poolId().isEmpty(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !requestsHolding(m_simA, 0, m_a->playbackController()->poolId() + "/getfragmenttime/").isEmpty()
+                && !requestsHolding(m_simB, 0, m_b->playbackController()->poolId() + "/getfragmenttime/").isEmpty(),
+            30000);
         QTest::qWait(300);
     }
 
@@ -478,17 +483,25 @@ private slots:
                                    {"method", "POST"}, {"hang", true}});
         const int markA = DataFixture::logMark(m_simA);
         QSignalSpy pulled(m_player, &PlaybackViewController::fragmentsPulled);
-        QSignalSpy on(m_player, &PlaybackViewController::onPlayer);
         const QDateTime now = QDateTime::currentDateTime();
         m_player->requestFragments(iso(now.addDays(-1)), iso(now), iso(now.addDays(-1)), 600);
         QTRY_COMPARE_WITH_TIMEOUT(requestsHolding(m_simA, markA, "/fragments").size(), 1, 30000);
 
         // B loses its session and opens a new one: the player asks it for
-        // the records of its own computers, each once.
+        // the records of its own computers, each once. Its chain ends once
+        // B has its new pool.
+        const QString oldPool = m_b->playbackController()->poolId();
+        QList<bool> rejoined;
+        QObject scope;
+        connect(m_player, &PlaybackViewController::onPlayer, &scope, [&](bool ok) {
+            const QString pool = m_b->playbackController()->poolId();
+            if (!pool.isEmpty() && pool != oldPool)
+                rejoined << ok;
+        });
         const int markB = DataFixture::logMark(m_simB);
         m_simB.control("POST", "sessions/expire", QJsonObject());
-        QTRY_VERIFY_WITH_TIMEOUT(!on.isEmpty(), 60000);
-        QCOMPARE(on.last().first(), QVariant(true));
+        QTRY_VERIFY_WITH_TIMEOUT(!rejoined.isEmpty(), 60000);
+        QCOMPARE(rejoined.first(), true);
         QStringList asked;
         for (const QJsonObject &request : requestsHolding(m_simB, markB, "/records"))
             asked << request.value("path").toString();

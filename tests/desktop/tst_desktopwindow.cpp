@@ -162,9 +162,13 @@ void TstDesktopWindow::initTestCase()
     QVERIFY2(m_sim.start({ "--journal-interval", "0" }), qPrintable(m_sim.errorString()));
 
     // The simulator's server, opened at start; snapshots into a folder of the test.
+    // The archive was left an hour and a half ago, so that its view holds
+    // that much recording at any time of day, also just after midnight.
+    const QByteArray left = QDateTime::currentDateTime().addSecs(-90 * 60).toString(Qt::ISODateWithMs).toUtf8();
     QVERIFY2(m_window.start({ WindowFixture::serverRecord(kServerUuid, "Simulator", m_sim) },
                             WindowFixture::param("Video.Snapshot.Path", "string", m_snapshots.path().toUtf8())
-                                + WindowFixture::param("Video.Snapshot.Format", "string", "png")),
+                                + WindowFixture::param("Video.Snapshot.Format", "string", "png")
+                                + WindowFixture::param("View.LastPlayer.Pos", "string", left)),
              qPrintable(m_window.errorString()));
     m_view = m_window.view();
     // The server opens and its devices are listed.
@@ -433,11 +437,14 @@ void TstDesktopWindow::archivePlaysFromClickedPointAndStepsAFrame()
     QQuickItem *today = item("day_" + QDate::currentDate().toString(Qt::ISODate));
     QVERIFY(today);
     QTRY_VERIFY_WITH_TIMEOUT(today->property("recorded").toBool(), kWaitMs);
-    // The simulator records from two hours ago up to now: play from one hour ago.
-    const QDateTime now = QDateTime::currentDateTime();
-    const QDateTime dayStart(now.date(), QTime(0, 0));
-    const QDateTime target = now.addSecs(-3600) < dayStart ? dayStart.addSecs(60) : now.addSecs(-3600);
-    const double ratio = double(dayStart.msecsTo(target)) / (24.0 * 3600 * 1000);
+    // The simulator records from two hours ago up to now: play from one hour
+    // ago, which the view holds, since it shows where the archive was left.
+    QQuickItem *page = item("archivePage");
+    const QDateTime viewStart = page->property("windowStart").toDateTime();
+    const double span = page->property("spanMs").toDouble();
+    const QDateTime target = QDateTime::currentDateTime().addSecs(-3600);
+    const double ratio = double(viewStart.msecsTo(target)) / span;
+    QVERIFY2(viewStart.isValid() && ratio > 0 && ratio < 1, qPrintable(viewStart.toString(Qt::ISODate)));
     m_sim.clearRequests();
     QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier,
                       track->mapToScene(QPointF(ratio * track->width(), track->height() / 2)).toPoint());

@@ -16,7 +16,9 @@
 //
 // Run it on an X server (for example under xvfb-run); the scene graph is the
 // default OpenGL one (Mesa's software GL without a GPU).
+#include "quickitems.h"
 #include "simulatorprocess.h"
+#include "windowfixture.h"
 
 #include "core/common/configuration.h"
 #include "desktop/vorlan_mirel_desktop.h"
@@ -164,24 +166,6 @@ private:
     QElapsedTimer m_clock;
     qint64 m_longest = 0;
 };
-
-QQuickItem *findItem(QQuickItem *item, const QString &objectName)
-{
-    if (item->objectName() == objectName)
-        return item;
-    const QList<QQuickItem *> children = item->childItems();
-    for (QQuickItem *child : children) {
-        if (QQuickItem *found = findItem(child, objectName))
-            return found;
-    }
-    return nullptr;
-}
-
-QByteArray param(const QByteArray &key, const QByteArray &type, const QByteArray &value, bool ignoreRealm = true)
-{
-    return "<param><key>" + key + "</key><title/><description/><default/><value>" + value + "</value><type>" + type
-           + "</type><ignoreRealm>" + (ignoreRealm ? "true" : "false") + "</ignoreRealm></param>";
-}
 
 // Runs the event loop for a while. The GUI thread only sleeps meanwhile: a
 // loop around processEvents() would spin, and count as the window's CPU time.
@@ -389,19 +373,20 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    const QJsonObject record{ { "uuid", kServerUuid }, { "title", "Simulator" }, { "address", "http://127.0.0.1" },
-                              { "port", sim.httpPort() }, { "user", "admin" }, { "pw", "admin-pass" },
-                              { "url", "pelvorn" }, { "client", "pelvorn" } };
+    const QJsonObject record = WindowFixture::serverRecord(kServerUuid, "Simulator", sim);
     QFile settings(home.path() + "/vorlan_mirel_devel_v2.xml");
     settings.open(QIODevice::WriteOnly);
     settings.write("<config><realm title=\"default_realm\">"
-                   + param("Common.Servers.Data", "bytearray", QJsonDocument(QJsonArray{ record }).toJson().toHex())
-                   + param("Common.Servers.Active", "bytearray", QJsonDocument(QJsonArray{ kServerUuid }).toJson().toHex())
-                   + param("Video.Common.ShowInTray", "string", "false")
-                   + param("Common.Application.Size.Width", "numeric", "1600")
-                   + param("Common.Application.Size.Height", "numeric", "1000")
-                   + param("Video.Quor.Live.Layout", "numeric", "4", false)
-                   + param("Video.Quor.Live.Tiles", "string", QJsonDocument(tiles).toJson(QJsonDocument::Compact), false)
+                   + WindowFixture::param("Common.Servers.Data", "bytearray",
+                                          QJsonDocument(QJsonArray{ record }).toJson().toHex())
+                   + WindowFixture::param("Common.Servers.Active", "bytearray",
+                                          QJsonDocument(QJsonArray{ kServerUuid }).toJson().toHex())
+                   + WindowFixture::param("Video.Common.ShowInTray", "string", "false")
+                   + WindowFixture::param("Common.Application.Size.Width", "numeric", "1600")
+                   + WindowFixture::param("Common.Application.Size.Height", "numeric", "1000")
+                   + WindowFixture::param("Video.Quor.Live.Layout", "numeric", "4", false)
+                   + WindowFixture::param("Video.Quor.Live.Tiles", "string",
+                                          QJsonDocument(tiles).toJson(QJsonDocument::Compact), false)
                    + "</realm></config>\n");
     settings.close();
 

@@ -963,10 +963,11 @@ void PlaybackViewController::startRenderer(int serverId, const QStringList &reco
         if (!record)
             continue;
         const DeviceTypeViewController::View kind = viewOf(*record);
-        const auto found = m_devicesMap.value(kind).constFind(sourceKey(serverId, id));
-        if (kind == 0 || found == m_devicesMap.value(kind).constEnd())
+        // The entry as listed; the renderer knows its one server's records by id.
+        const QVariant entry = m_devicesMap.value(kind).value(sourceKey(serverId, id));
+        if (kind == 0 || !entry.isValid())
             continue;
-        entries[kind].insert(id, *found);
+        entries[kind].insert(id, entry);
         records << MakeFragmentsThread::Record{record->id(), record->fragments(), record->fragmentsImg()};
     }
     if (records.isEmpty()) {

@@ -465,13 +465,10 @@ void TstDesktopDocuments::favouriteIsListedFirst()
     QTRY_VERIFY((section = child("section_★ Favourites")) != nullptr);
 }
 
+// Every document, on the controllers it uses.
 void TstDesktopDocuments::serverTextIsPlain_data()
 {
-    QTest::addColumn<QString>("document");
-    QTest::addColumn<QStringList>("controllers");
-    QTest::newRow("main") << "main.qml" << kMainControllers;
-    QTest::newRow("login") << "LoginQuor.qml" << QStringList{"Session", "Config"};
-    QTest::newRow("welcome") << "WelcomeDialog.qml" << QStringList{"Config"};
+    documentLoads_data();
 }
 
 // A hostile or broken server's names, events and error texts hold markup:

@@ -1,6 +1,7 @@
 #include "messageoutput.h"
 
 #include "core/common/configuration.h"
+#include "core/common/processend.h"
 #include "core/common/translations.h"
 #include "desktop/vorlan_mirel_desktop.h"
 #include "video/app/applicationcontroller.h"
@@ -85,9 +86,8 @@ int runUserInterface(const QString &interactiveError)
     return status;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// The whole run, from the application object to the saved settings.
+int run(int argc, char **argv)
 {
     qputenv("QT_AUTO_SCREEN_SCALE_FACTOR", "1");
     QApplication app(argc, argv);
@@ -128,4 +128,13 @@ int main(int argc, char **argv)
     if (status >= 0)
         config->save();
     return status;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const int status = run(argc, argv);
+    // Everything is saved and the application object is gone.
+    ProcessEnd::exit(status);
 }

@@ -10,6 +10,7 @@
 
 #include "serverfixture.h"
 #include "simulatorprocess.h"
+#include "soundtestmain.h"
 
 #include "core/common/configuration.h"
 
@@ -501,5 +502,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestChannels)
+ZYN_SOUND_TEST_MAIN(TestChannels)
 #include "tst_channels.moc"

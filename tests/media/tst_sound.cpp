@@ -4,6 +4,8 @@
 
 #include "core/common/configuration.h"
 
+#include "soundtestmain.h"
+
 #include <QAudioDeviceInfo>
 #include <QAudioOutput>
 #include <QtTest>
@@ -113,5 +115,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSound)
+ZYN_SOUND_TEST_MAIN(TestSound)
 #include "tst_sound.moc"

@@ -89,6 +89,32 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(channel.output()->processedUSecs() >= 250000, 10000);
     }
 
+    // An output that ran dry stops asking for more; what still waits in
+    // the channel plays all the same, without a further block to push it.
+    void soundWaitingAtAnUnderrunPlays()
+    {
+        SoundChannel channel(-1, QStringLiteral("mic"), Channel::Archive);
+        channel.append(tone(8000, 100), audioHeader(8000));
+        // More than the output holds, and less than the channel keeps.
+        const int holds = channel.output()->format().durationForBytes(channel.output()->bufferSize()) / 1000;
+        for (int ms = 100; ms < holds + SoundChannel::MaxPendingMs / 2; ms += 100)
+            channel.append(tone(8000, 100), QVariantMap());
+        const int waiting = channel.pendingBytes();
+        QVERIFY(waiting > 0);
+        QCOMPARE(channel.droppedBytes(), qint64(0));
+        // The event loop stands still, so nothing is written while the
+        // output plays what it has and runs dry.
+        QDeadlineTimer deadline(10000);
+        while (channel.output()->state() != QAudio::IdleState && !deadline.hasExpired())
+            QThread::msleep(20);
+        QCOMPARE(channel.output()->error(), QAudio::UnderrunError);
+        QCOMPARE(channel.pendingBytes(), waiting);
+        const qint64 before = channel.output()->processedUSecs();
+        QTRY_COMPARE_WITH_TIMEOUT(channel.pendingBytes(), 0, 10000);
+        QCOMPARE(channel.output()->processedUSecs(),
+                 before + channel.output()->format().durationForBytes(waiting));
+    }
+
     void controllerPlaysAndIsBounded()
     {
         SoundController controller;

@@ -83,7 +83,10 @@ void SoundChannel::dropOldest()
 
 void SoundChannel::slotStateChanged(QAudio::State state)
 {
-    Q_UNUSED(state)
+    // An output that has run dry no longer notifies; what still waits
+    // would stay until the next block arrives. Writing it wakes the output.
+    if (state == QAudio::IdleState)
+        slotAudioNotified();
 }
 
 void SoundChannel::slotAudioNotified()

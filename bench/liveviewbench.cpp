@@ -27,6 +27,7 @@
 #include "video/view/frameprovider.h"
 
 #include "core/common/configuration.h"
+#include "core/common/processend.h"
 
 #include <QAbstractVideoSurface>
 #include <QAudioDeviceInfo>
@@ -190,9 +191,8 @@ QByteArray tone(int milliseconds)
     return pcm;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// The whole benchmark, from the application object to the figures.
+int run(int argc, char **argv)
 {
     // The benchmark's settings must not touch the user's own settings file.
     QTemporaryDir configDir;
@@ -380,4 +380,12 @@ int main(int argc, char **argv)
     qDeleteAll(providers);
     qDeleteAll(surfaces);
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // The run has played sound: see ProcessEnd.
+    ProcessEnd::exit(run(argc, argv));
 }

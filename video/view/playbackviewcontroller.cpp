@@ -750,6 +750,17 @@ QString PlaybackViewController::sourceKey(int serverId, const QString &id)
     return QString::number(serverId) + QLatin1Char('/') + id;
 }
 
+QStringList PlaybackViewController::recordIdsOf(int serverId, const QStringList &keys)
+{
+    const QString prefix = sourceKey(serverId, QString());
+    QStringList ids;
+    for (const QString &key : keys) {
+        if (key.startsWith(prefix))
+            ids << key.mid(prefix.size());
+    }
+    return ids;
+}
+
 bool PlaybackViewController::isShown(int serverId, const QString &recordId) const
 {
     return !m_shownKnown || m_shownRecords.contains(sourceKey(serverId, recordId));
@@ -788,27 +799,18 @@ void PlaybackViewController::showSources(QVariant sourceKeys)
     m_shownRecords = shown;
     m_shownKnown = true;
     // Pictures of sources out of view are painted again when they return.
-    const QSet<QString> left = before - shown;
-    for (const MediaServerPtr &server : VideoApplication::instance()->servers()) {
-        const QString prefix = sourceKey(server->id(), QString());
-        QStringList gone;
-        for (const QString &key : left) {
-            if (key.startsWith(prefix))
-                gone << key.mid(prefix.size());
-        }
-        server->playbackController()->removeLines(gone);
-    }
+    const QStringList left = (before - shown).values();
+    for (const MediaServerPtr &server : VideoApplication::instance()->servers())
+        server->playbackController()->removeLines(recordIdsOf(server->id(), left));
     if (!m_initialized || !m_fromRequested.isValid())
         return;
 
     // The sources new in view, by their computer.
     QMap<QString, FragmentJob> jobs;
     for (const MediaServerPtr &server : VideoApplication::instance()->servers()) {
-        const QString prefix = sourceKey(server->id(), QString());
-        for (const QString &key : list) {
-            if (before.contains(key) || !key.startsWith(prefix))
+        for (const QString &id : recordIdsOf(server->id(), list)) {
+            if (before.contains(sourceKey(server->id(), id)))
                 continue;
-            const QString id = key.mid(prefix.size());
             const PlaybackRecordPtr record = server->playbackController()->record(id);
             if (!record)
                 continue;

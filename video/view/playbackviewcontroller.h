@@ -148,6 +148,8 @@ private:
     bool isShown(int serverId, const QString &recordId) const;
     // A computer or record of one server: two servers may use the same ids.
     static QString sourceKey(int serverId, const QString &id);
+    // The record ids of one server among sourceKey()s, in their order.
+    static QStringList recordIdsOf(int serverId, const QStringList &keys);
     PlaybackController *headController(const QList<int> &queue) const;
     void stopTimeline();
     // Counts one fragment-step answer; the step ends when none is awaited.

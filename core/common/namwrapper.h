@@ -2,6 +2,7 @@
 #define NAMWRAPPER_H
 
 #include "core_global.h"
+#include "lowdelaymanager.h"
 
 #include <QNetworkAccessManager>
 #include <QString>
@@ -46,7 +47,7 @@ private:
     NAMWrapper();
     Q_DISABLE_COPY(NAMWrapper)
 
-    QNetworkAccessManager m_nam;
+    LowDelayManager m_nam;
 
     static NAMWrapper *m_wrapper;
 };

@@ -11,7 +11,8 @@
 class QNetworkReply;
 
 // Holds the one network access manager of the process, so every request
-// shares its settings and its proxy. instance() and nam() are inline and the
+// shares its settings and its proxy, and its connections send without
+// Nagle's delay (LowDelayManager). instance() and nam() are inline and the
 // pointer is exported, so the video library reaches the same object.
 // GUI thread only.
 class ZYNCORE_EXPORT NAMWrapper

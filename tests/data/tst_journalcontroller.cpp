@@ -341,13 +341,14 @@ void TestJournalController::pollingYieldsToOperator()
 {
     QFETCH(QString, asked);
     QFETCH(QString, path);
-    const int rounds = 6;
+    const int polls = 6;
+    // The round's first poll stays on the wire until the faults are cleared.
     m_sim->control("POST", "faults/path",
-                   {{"path", node1Journal}, {"method", "POST"}, {"delayMs", 150}});
+                   {{"path", node1Journal}, {"method", "POST"}, {"hang", true}, {"count", 1}});
     const int mark = logMark(*m_sim);
     QSignalSpy pulled(m_journal, &JournalController::pulled);
     QList<QString> computers;
-    for (int i = 0; i < rounds; ++i)
+    for (int i = 0; i < polls; ++i)
         computers << QStringLiteral("node-1");
     m_journal->pullNotifications(computers);
     QCOMPARE(waitForRequests(*m_sim, mark, node1Journal, 1).size(), 1);
@@ -359,8 +360,10 @@ void TestJournalController::pollingYieldsToOperator()
     else
         m_journal->pull(QStringLiteral("node-2"), QDateTime::currentDateTime().addDays(-1),
                         QDateTime::currentDateTime());
-    QTRY_COMPARE_WITH_TIMEOUT(requestsSince(*m_sim, mark, node1Journal).size(), rounds, 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(pulled.count(), rounds + (asked == "history" ? 1 : 0), 10000);
+    QVERIFY(m_sim->clearFaults());
+    QTRY_COMPARE_WITH_TIMEOUT(requestsSince(*m_sim, mark, node1Journal).size(), polls, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(pulled.count(), polls + (asked == "history" ? 1 : 0), 10000);
+    QCOMPARE(waitForRequests(*m_sim, mark, path, 1).size(), 1);
 
     QStringList order;
     for (const QJsonObject &request : requestsSince(*m_sim, mark)) {
@@ -368,7 +371,7 @@ void TestJournalController::pollingYieldsToOperator()
         if (sentPath == node1Journal || sentPath == path)
             order << sentPath;
     }
-    QCOMPARE(order.size(), rounds + 1);
+    QCOMPARE(order.size(), polls + 1);
     QCOMPARE(order.at(1), path);
 }
 

@@ -239,7 +239,8 @@ void TestVorlanApi::backgroundRequestsYield()
 {
     const int id = openSimServer(*m_sim);
     QVERIFY(id >= 0);
-    m_sim->control("POST", "faults/path", {{"path", devicesPath}, {"delayMs", 300}});
+    // The first request stays on the wire until the faults are cleared.
+    m_sim->control("POST", "faults/path", {{"path", devicesPath}, {"hang", true}, {"count", 1}});
 
     FinishedLog finished(m_api);
     QList<int> ids;
@@ -253,6 +254,7 @@ void TestVorlanApi::backgroundRequestsYield()
     ids << m_api->getSession(id, "usercommands", QVariant(), core::Api::CacheNo, mark(3));
     ids << m_api->getSession(id, "devices", QVariantMap{{"type", QString("camera")}}, core::Api::CacheNo, mark(4));
     m_api->setBackground(-1);
+    QVERIFY(m_sim->clearFaults());
     QTRY_COMPARE_WITH_TIMEOUT(finished.of(ids).size(), 5, 10000);
 
     QList<QJsonObject> sent = marked(m_sim->requests(devicesPath)) + marked(m_sim->requests(commandsPath));

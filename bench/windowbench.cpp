@@ -32,6 +32,7 @@
 #include "video/core/playbackcontroller.h"
 #include "video/core/videoapplication.h"
 #include "video/core/vorlanapi.h"
+#include "video/view/journalviewcontroller.h"
 
 #include <QAbstractVideoSurface>
 #include <QApplication>
@@ -220,7 +221,8 @@ QJsonObject largeInventory(int computers, int perComputer)
 }
 
 // The answers to the journal's polling, which asks each computer of every
-// open server for new events every 5 s: they come in bursts, one a round.
+// open server for new events every pollIntervalMs: they come in bursts, one
+// a round.
 class PollWatch
 {
 public:
@@ -395,7 +397,7 @@ int archiveCase(QQuickView *view, int sourceCount)
         }
         // Between two rounds: halfway from this round's end to the next one.
         const qint64 delay = moment >= 0 ? qint64(moment * roundLength)
-                                         : roundLength + (5000 - roundLength) / 2;
+                                         : roundLength + (JournalViewController::pollIntervalMs - roundLength) / 2;
         const qint64 at = start + delay;
         if (at > clock.elapsed())
             waitFor(int(at - clock.elapsed()));

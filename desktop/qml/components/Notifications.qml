@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import "Util.js" as Util
 
 // In-window notifications: journal warnings, errors and results, newest at
 // the bottom; each goes after a while or on a click. Each shows at most a few
@@ -16,7 +17,8 @@ Column {
     function show(text, kind) {
         while (messages.count >= maxShown)
             messages.remove(0)
-        messages.append({ text: text, kind: kind, shownAt: Date.now() })
+        // A server's text in it must not reorder the rest of the message.
+        messages.append({ text: Util.inOrder(text), kind: kind, shownAt: Date.now() })
     }
 
     ListModel { id: messages }

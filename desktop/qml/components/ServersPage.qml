@@ -37,7 +37,8 @@ Rectangle {
         function onServerError(id) {
             var s = ViewControllerConnection.server(id)
             var text = ViewControllerConnection.errorString(id)
-            page.message(qsTr("Server \"%1\": %2").arg(s ? s.title : id).arg(text !== "" ? text : qsTr("connection failed")), true)
+            page.message(Util.format(qsTr("Server \"%1\": %2"), s ? Util.oneLine(s.title) : id,
+                                     text !== "" ? text : qsTr("connection failed")), true)
         }
     }
 
@@ -118,7 +119,7 @@ Rectangle {
                 width: ListView.view.width
                 height: 48
                 color: Theme.panel
-                readonly property string serverState: modelData.state || ""
+                readonly property string serverState: Util.serverState(modelData)
                 readonly property string errorText: serverState === "error" || serverState === "connecting" ? ViewControllerConnection.errorString(modelData.id) : ""
                 RowLayout {
                     anchors.fill: parent

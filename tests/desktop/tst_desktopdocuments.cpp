@@ -1008,9 +1008,15 @@ void TstDesktopDocuments::failedOpeningIsShownWithItsReason()
     QMetaObject::invokeMethod(connection, "serverUpdated", Q_ARG(int, 0));
 
     QQuickItem *empty = child("deviceListEmpty");
+    QVERIFY(empty);
     QTRY_COMPARE(empty->property("text").toString(), "The server \"Simulator\" failed: " + reason);
     QVERIFY(empty->isVisible());
-    QCOMPARE(child("serverStatus_0")->property("text").toString(), QStringLiteral("Simulator — ") + reason);
+    // Found anew each time: a reloaded list makes new items.
+    const auto textOf = [this](const QString &name) {
+        QQuickItem *item = child(name);
+        return item ? item->property("text").toString() : QStringLiteral("(no %1)").arg(name);
+    };
+    QCOMPARE(textOf("serverStatus_0"), QStringLiteral("Simulator — ") + reason);
     click(child("tab3"));
     QQuickItem *row = nullptr;
     QTRY_VERIFY((row = child("server_0")) && row->isVisible());
@@ -1023,7 +1029,7 @@ void TstDesktopDocuments::failedOpeningIsShownWithItsReason()
     connection->setProperty("initFailure", QString());
     QMetaObject::invokeMethod(connection, "serverUpdated", Q_ARG(int, 0));
     QTRY_COMPARE(findItem(child("server_0"), "serverState")->property("text").toString(), QStringLiteral("open"));
-    QCOMPARE(child("serverStatus_0")->property("text").toString(), QStringLiteral("Simulator"));
+    QCOMPARE(textOf("serverStatus_0"), QStringLiteral("Simulator"));
     click(child("tab0"));
     QTRY_VERIFY(child("deviceListEmpty")->property("text").toString().startsWith("The server \"Remote site\""));
 }

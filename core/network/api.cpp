@@ -429,7 +429,7 @@ QString Api::statusReason(QNetworkReply *reply, int status)
     if (status == 0)
         return NAMWrapper::scrubbed(reply->errorString(), reply->url());
     const QString phrase = QString::fromUtf8(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
-    return tr("the server answered with HTTP status %1 %2").arg(QString::number(status), phrase).trimmed();
+    return tr("the server gave no reason (HTTP status %1)").arg((QString::number(status) + QLatin1Char(' ') + phrase).trimmed());
 }
 
 void Api::logFailure(QNetworkReply *reply, int status) const

@@ -88,7 +88,7 @@ public:
     int errorStatus(int requestId);
     // Why a request failed where its reply tells nothing itself: the reply
     // was larger than its limit, was not JSON (Qt's reason and where), or
-    // came with no body (the status, or the network's error where no status
+    // came with no body (its status, or the network's error where no status
     // came). Empty for a reply that speaks for itself (an "error" member, a
     // body with a failed status) and for a success.
     QString failureReason(int requestId);

@@ -234,10 +234,18 @@ void TstDesktopHostile::refusedCommandKeepsItsName()
     m_sim.control("POST", "faults/path", { { "path", "/VorlanFacade/usercommands/cmd-1" }, { "status", 503 },
                                            { "error", "%2 gate offline" } });
     m_window.click(m_window.item("tab0"));
-    QQuickItem *command = m_window.waitForItem("command_cmd-1");
-    QVERIFY(command);
-    QTRY_VERIFY_WITH_TIMEOUT(command->isVisible() && command->width() > 0, kWaitMs);
-    m_window.click(command);
+    // Pressed again should a reload of the list (the server has just opened
+    // again) have taken the press away.
+    const QString path = QStringLiteral("/VorlanFacade/usercommands/cmd-1");
+    QElapsedTimer clock;
+    clock.start();
+    while (m_sim.requests(path).isEmpty() && clock.elapsed() < kWaitMs) {
+        QQuickItem *command = m_window.item("command_cmd-1");
+        if (command && command->isVisible() && command->width() > 0)
+            m_window.click(command);
+        QTest::qWait(500);
+    }
+    QVERIFY(!m_sim.requests(path).isEmpty());
     const QString name = hostile(kCommand, m_probe.serverPort()).replace('\n', ' ').remove(kOverride);
     const QString refusal = "The command \"" + name + "\" was refused by the server \"Simulator\".";
     QStringList shown;

@@ -118,7 +118,7 @@ void TestServerChain::failedListSaysWhy_data()
         << devices << QJsonObject{{"body", QString(100000, QLatin1Char('[')) + QString(100000, QLatin1Char(']'))}}
         << listFailed + "the reply is not JSON (too deeply nested document at byte 1025)";
     QTest::newRow("status without a body") << devices << QJsonObject{{"status", 503}}
-                                           << listFailed + "the server answered with HTTP status 503 Service Unavailable";
+                                           << listFailed + "the server gave no reason (HTTP status 503 Service Unavailable)";
     QTest::newRow("the server's own words") << devices
                                             << QJsonObject{{"status", 500}, {"error", "inventory <b>locked</b>"}}
                                             << listFailed + "inventory <b>locked</b>";

@@ -3,14 +3,15 @@
 installed and named in scripts/debian-packages.txt, and says which package to
 install or list when it is not.
 
-  check-packages.py [--qml-dir DIR] [--binaries FILE...]
+  check-packages.py [--qml-dir DIR] [--build-dir DIR] [--binaries FILE...]
 
 It reads the sources themselves: every "import" of every QML document (the
 desktop documents and the tests' own), every program that a test starts
 through QProcess or a script calls, and every Python module that the
 simulator, the tests and the scripts import. With --binaries it also checks
 that every shared library those binaries load comes from a listed package or
-from one that a listed package depends on.
+from one that a listed package depends on; what the build made (the
+binaries themselves and whatever lies in the build folder) needs none.
 """
 import argparse
 import ast
@@ -87,10 +88,19 @@ def listed_packages():
     return packages
 
 
+# The build folder given on the command line, whatever its name.
+BUILD_DIRS = set()
+
+
+def inside(path, folder):
+    return os.path.commonpath([path, folder]) == folder
+
+
 def source_files(suffixes, roots=("desktop", "tests", "tools", "scripts", "video", "launcher", "bench", "core")):
     for top in roots:
         for folder, dirs, files in os.walk(os.path.join(ROOT, top)):
-            dirs[:] = [d for d in dirs if d not in SKIP_DIRS and not d.startswith("build")]
+            dirs[:] = [d for d in dirs if d not in SKIP_DIRS and not d.startswith("build")
+                       and os.path.realpath(os.path.join(folder, d)) not in BUILD_DIRS]
             for name in files:
                 if name.endswith(suffixes):
                     yield os.path.join(folder, name)
@@ -195,8 +205,15 @@ def closure(roots, installed, depends, provides):
     return seen
 
 
+def made_by_the_build(library, binaries):
+    """Whether a library is one of the binaries or lies in the build folder."""
+    paths = {os.path.abspath(library), os.path.realpath(library)}
+    return any(p.startswith(ROOT + os.sep) or p in binaries or any(inside(p, b) for b in BUILD_DIRS) for p in paths)
+
+
 def library_packages(binaries):
     """Package of every shared library the binaries load, by path."""
+    made = {os.path.realpath(b) for b in binaries} | {os.path.abspath(b) for b in binaries}
     libraries = set()
     for binary in binaries:
         out = subprocess.run(["ldd", binary], capture_output=True, text=True)
@@ -208,7 +225,7 @@ def library_packages(binaries):
                 libraries.add(m.group(1))
     paths = {}
     for library in sorted(libraries):
-        if library.startswith(ROOT) or "/build" in library:
+        if made_by_the_build(library, made):
             continue
         real = os.path.realpath(library)
         # Debian's merged /usr: dpkg may know a file by its /lib or its /usr/lib name.
@@ -228,8 +245,11 @@ def library_packages(binaries):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--qml-dir", default=None)
+    parser.add_argument("--build-dir", default=None, help="the build folder, whatever its name")
     parser.add_argument("--binaries", nargs="*", default=[])
     args = parser.parse_args()
+    if args.build_dir:
+        BUILD_DIRS.update({os.path.abspath(args.build_dir), os.path.realpath(args.build_dir)})
     qml_dir = args.qml_dir or default_qml_dir()
     listed = listed_packages()
     problems = []

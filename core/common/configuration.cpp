@@ -119,7 +119,8 @@ bool nestingWithinLimit(const QByteArray &data, int limit, QString *errorString)
     }
     if (reader.hasError()) {
         *errorString = QStringLiteral("%1 at line %2, column %3")
-                           .arg(reader.errorString()).arg(reader.lineNumber()).arg(reader.columnNumber());
+                           .arg(reader.errorString(), QString::number(reader.lineNumber()),
+                                QString::number(reader.columnNumber()));
         return false;
     }
     return true;
@@ -497,7 +498,8 @@ QT_WARNING_DISABLE_DEPRECATED
 QT_WARNING_POP
     if (!parsed) {
         if (errorString)
-            *errorString = QStringLiteral("%1 at line %2, column %3").arg(message).arg(line).arg(column);
+            *errorString = QStringLiteral("%1 at line %2, column %3")
+                               .arg(message, QString::number(line), QString::number(column));
         return false;
     }
 

@@ -1,6 +1,13 @@
 #include "logtext.h"
 
 namespace {
+// Embedding, override and isolate controls: left in a log line, a server's
+// text would reorder what follows it on that line when it is read.
+bool isBidiControl(ushort code)
+{
+    return (code >= 0x202a && code <= 0x202e) || (code >= 0x2066 && code <= 0x2069);
+}
+
 QString quoted(const QString &head, bool cut)
 {
     return QLatin1Char('"') + LogText::escaped(head) + QLatin1Char('"') + (cut ? QStringLiteral("...") : QString());
@@ -36,7 +43,8 @@ QString LogText::escaped(const QString &text)
             result += QLatin1String("\\r");
         else if (c == QLatin1Char('\t'))
             result += QLatin1String("\\t");
-        else if (code < 0x20 || (code >= 0x7f && code < 0xa0) || code == 0x2028 || code == 0x2029)
+        else if (code < 0x20 || (code >= 0x7f && code < 0xa0) || code == 0x2028 || code == 0x2029
+                 || isBidiControl(code))
             result += QStringLiteral("\\u%1").arg(code, 4, 16, QLatin1Char('0'));
         else
             result += c;

@@ -21,7 +21,8 @@ public:
     static QString preview(const QString &text);
 
     // `text` with every control character written as an escape (\n, \r, \t,
-    // or \u followed by four hex digits).
+    // or \u followed by four hex digits); so are the bidirectional
+    // embedding, override and isolate controls.
     static QString escaped(const QString &text);
 };
 

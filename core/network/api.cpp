@@ -355,6 +355,7 @@ void Api::slotRequestFinished()
     if (NAMWrapper::replyTooLarge(reply)) {
         qWarning().noquote() << "API reply dropped, larger than" << sendData.maxReplySize << "bytes:"
                              << NAMWrapper::scrubbed(reply->url());
+        m_failureReasons.insert(id, tr("the reply was larger than %1 bytes").arg(sendData.maxReplySize));
         fail(sendData, QByteArray());
         return;
     }
@@ -368,6 +369,8 @@ void Api::slotRequestFinished()
                                << NAMWrapper::scrubbed(reply->url());
         else
             logFailure(reply, status);
+        if (body.isEmpty())
+            m_failureReasons.insert(id, statusReason(reply, status));
         fail(sendData, body, status, !expected);
         return;
     }
@@ -386,6 +389,8 @@ void Api::slotRequestFinished()
     if (parseError.error != QJsonParseError::NoError) {
         qWarning().noquote() << "API reply is no JSON:" << NAMWrapper::scrubbed(reply->url()) << ":"
                              << parseError.errorString() << "at" << parseError.offset << LogText::preview(body);
+        m_failureReasons.insert(id, tr("the reply is not JSON (%1 at byte %2)")
+                                        .arg(parseError.errorString(), QString::number(parseError.offset)));
         fail(sendData, body);
         return;
     }
@@ -417,6 +422,14 @@ void Api::fail(const SendData &sendData, const QByteArray &body, int status, boo
     if (status != 0)
         m_errorStatuses.insert(sendData.requestId, status);
     emit finished(sendData.requestId, false);
+}
+
+QString Api::statusReason(QNetworkReply *reply, int status)
+{
+    if (status == 0)
+        return NAMWrapper::scrubbed(reply->errorString(), reply->url());
+    const QString phrase = QString::fromUtf8(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
+    return tr("the server gave no reason (HTTP status %1)").arg((QString::number(status) + QLatin1Char(' ') + phrase).trimmed());
 }
 
 void Api::logFailure(QNetworkReply *reply, int status) const
@@ -455,6 +468,11 @@ QByteArray Api::rawError(int requestId)
 int Api::errorStatus(int requestId)
 {
     return m_errorStatuses.take(requestId);
+}
+
+QString Api::failureReason(int requestId)
+{
+    return m_failureReasons.take(requestId);
 }
 
 void Api::setMaxReplySize(qint64 bytes)

@@ -86,6 +86,12 @@ public:
     QByteArray rawError(int requestId);
     // The HTTP status of a request that failed with one; 0 otherwise.
     int errorStatus(int requestId);
+    // Why a request failed where its reply tells nothing itself: the reply
+    // was larger than its limit, was not JSON (Qt's reason and where), or
+    // came with no body (its status, or the network's error where no status
+    // came). Empty for a reply that speaks for itself (an "error" member, a
+    // body with a failed status) and for a success.
+    QString failureReason(int requestId);
 
     void setInteractiveError(bool on);
     bool interactiveError() const { return m_interactiveError; }
@@ -171,6 +177,7 @@ private:
     QNetworkReply *sendPut(QUrl &url, const SendData &sendData);
     void fail(const SendData &sendData, const QByteArray &body, int status = 0, bool interactive = true);
     void logFailure(QNetworkReply *reply, int status) const;
+    static QString statusReason(QNetworkReply *reply, int status);
     static void showErrorWindow(const QString &title, const QByteArray &body);
 
     const QString boundaryText;
@@ -185,6 +192,7 @@ private:
     QHash<int, qint64> m_replyLimits;
     QHash<int, int> m_expectedFailures;
     QHash<int, int> m_errorStatuses;
+    QHash<int, QString> m_failureReasons;
     QString m_apiRoot;
     bool m_interactiveError;
     qint64 m_maxReplySize;

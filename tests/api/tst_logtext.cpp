@@ -44,6 +44,14 @@ void TestLogText::escaped_data()
     QTest::newRow("backslash") << "a\\nb" << "a\\\\nb";
     QTest::newRow("delete and C1") << QString("x") + QChar(0x7f) + QChar(0x85) << "x\\u007f\\u0085";
     QTest::newRow("line separator") << QString("a") + QChar(0x2028) + "b" << "a\\u2028b";
+    // A right-to-left override reverses what follows it on the line, the
+    // rest of the log line included; an isolate the same until its end.
+    QTest::newRow("overrides and embeddings")
+        << QString(QChar(0x202e)) + "evil" + QChar(0x202c) + " txt" + QChar(0x202a) + QChar(0x202b) + QChar(0x202d)
+        << "\\u202eevil\\u202c txt\\u202a\\u202b\\u202d";
+    QTest::newRow("isolates") << QString(QChar(0x2066)) + QChar(0x2067) + "a" + QChar(0x2068) + QChar(0x2069)
+                              << "\\u2066\\u2067a\\u2068\\u2069";
+    QTest::newRow("right-to-left text stays") << QString::fromUtf8("שלום abc") << QString::fromUtf8("שלום abc");
     QTest::newRow("non-ASCII stays") << QString::fromUtf8("Камера ✓") << QString::fromUtf8("Камера ✓");
 }
 

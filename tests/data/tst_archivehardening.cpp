@@ -61,6 +61,7 @@ private slots:
     void poolDeletionReportingError();
     void oversizedRecordsFail();
     void oversizedBitmapsFallBack();
+    void unreadableBitmapFallsBack();
     void oversizedPoolIdFails();
     void errorBodyLoggedShort();
 
@@ -261,6 +262,37 @@ void TestArchiveHardening::oversizedBitmapsFallBack()
     QCOMPARE(lists.last().value("method").toString(), QString("GET"));
 }
 
+// A bitmap that is not Base64 would paint an empty strip, as if nothing
+// were recorded: that record's fragment list is asked for instead, while a
+// readable bitmap of the same reply stays.
+void TestArchiveHardening::unreadableBitmapFallsBack()
+{
+    QSignalSpy pulled(m_playback, &PlaybackController::recordsPulled);
+    m_playback->pullRecords("node-1");
+    QTRY_COMPARE(pulled.count(), 1);
+    QVERIFY(pulled.first().at(1).toBool());
+
+    const QJsonArray reply{QJsonObject{{"SourceId", "rec-cam-1"}, {"Base64BitMap", "not*base64!"}},
+                           QJsonObject{{"SourceId", "rec-cam-2"}, {"Base64BitMap", "AQ=="}}};
+    answerPath(*m_sim, "POST", "/VorlanFacade/node-1/rec-cam-1/fragments", reply);
+    const int mark = logMark(*m_sim);
+    QSignalSpy done(m_playback, QOverload<bool>::of(&PlaybackController::fragmentsPulled));
+    const QDateTime now = QDateTime::currentDateTime();
+    m_playback->pullFragments("node-1", now.addSecs(-3600), now);
+    QTRY_VERIFY_WITH_TIMEOUT(!done.isEmpty(), 20000);
+    QCOMPARE(done.last().first().toBool(), true);
+    // The simulator records up to now: the list holds the last hour.
+    QVERIFY(!m_playback->record("rec-cam-1")->fragments().isEmpty());
+    QCOMPARE(m_playback->record("rec-cam-2")->fragmentsImg().size(), 8);
+    QStringList asked;
+    for (const QJsonObject &request : requestsSince(*m_sim, mark)) {
+        if (request.value("path").toString().endsWith("/fragments"))
+            asked << request.value("method").toString() + ' ' + request.value("path").toString();
+    }
+    QCOMPARE(asked, (QStringList{"POST /VorlanFacade/node-1/rec-cam-1/fragments",
+                                 "GET /VorlanFacade/node-1/rec-cam-1/fragments"}));
+}
+
 void TestArchiveHardening::oversizedPoolIdFails()
 {
     answerText(*m_sim, "POST", replayPath, QLatin1Char('"') + QString(64 * 1024, QLatin1Char('p')) + QLatin1Char('"'));
@@ -269,6 +301,8 @@ void TestArchiveHardening::oversizedPoolIdFails()
     QTRY_COMPARE(created.count(), 1);
     QCOMPARE(created.first().first().toBool(), false);
     QVERIFY(m_playback->poolId().isEmpty());
+    // Said as it happened: the server did answer.
+    QCOMPARE(m_playback->errorString(), QString("the reply was larger than 4096 bytes"));
 }
 
 void TestArchiveHardening::errorBodyLoggedShort()

@@ -68,6 +68,12 @@ private slots:
     void timeTextsKeepTheirForm();
     void speedTexts_data();
     void speedTexts();
+    void templatesAreFilledInOnePass_data();
+    void templatesAreFilledInOnePass();
+    void oneLineKeepsANameInItsPlace_data();
+    void oneLineKeepsANameInItsPlace();
+    void placesInServerTextStayAsTheyAre();
+    void failedOpeningIsShownWithItsReason();
     void serverTextIsPlain_data();
     void serverTextIsPlain();
     void archiveTilesKeepTheirStreams();
@@ -514,9 +520,10 @@ void TstDesktopDocuments::serverTextIsPlain()
     });
     const QString remote = QString("http://127.0.0.1:%1/").arg(probe.serverPort());
     const QString marker = QStringLiteral("<b>markup</b>");
+    // A right-to-left override, left open, would reverse what follows it.
     m_decoration = QString("<img src=\"file:///tmp/nonexistent.png\"><img src=\"%1bomb.png\" width=16000 height=16000>"
-                           "%2<font size=7 color=red>big</font><a href=\"%1link\">link</a>\nnext line ")
-                       .arg(remote, marker);
+                           "%2<font size=7 color=red>big</font><a href=\"%1link\">link</a>\nnext line %3")
+                       .arg(remote, marker, QString(QChar(0x202e)));
     QQuickView *view = load(document, controllers);
     QCOMPARE(view->status(), QQuickView::Ready);
     QVERIFY(QTest::qWaitForWindowExposed(view));
@@ -539,6 +546,7 @@ void TstDesktopDocuments::serverTextIsPlain()
                 // text is wrapped on purpose.
                 if (text->objectName() != "notificationText" && text->objectName() != "tileStatus")
                     QVERIFY2(!text->property("text").toString().contains('\n'), qPrintable(itemPath(text)));
+                QVERIFY2(!text->property("text").toString().contains(QChar(0x202e)), qPrintable(itemPath(text)));
             }
             QTest::keyClick(view, Qt::Key_Escape);
         }
@@ -830,6 +838,7 @@ QObject *utilHelper(QQmlEngine *engine)
                       " function text(name, value) {\n"
                       "  return Util[name](typeof value === \"number\" && name !== \"speedText\" ? new Date(value) : value) }\n"
                       " function back(text) { return Util.parseIso(text).getTime() }\n"
+                      " function fill(template, values) { return Util.format.apply(null, [template].concat(values)) }\n"
                       "}",
                       QUrl(QStringLiteral("qrc:/utiltest.qml")));
     QObject *helper = component.create();
@@ -903,14 +912,150 @@ void TstDesktopDocuments::speedTexts_data()
     QTest::newRow("stopped") << 0.0 << QString::fromUtf8("0×");
 }
 
+// What Util's function of that name gives for the value.
+static void compareUtilText(const char *name, const QVariant &value, const QString &text)
+{
+    QQmlEngine engine;
+    QScopedPointer<QObject> helper(utilHelper(&engine));
+    QVERIFY(helper);
+    QCOMPARE(utilText(helper.data(), name, value), text);
+}
+
 void TstDesktopDocuments::speedTexts()
 {
     QFETCH(double, percent);
     QFETCH(QString, text);
+    compareUtilText("speedText", percent, text);
+}
+
+void TstDesktopDocuments::templatesAreFilledInOnePass_data()
+{
+    QTest::addColumn<QString>("templateText");
+    QTest::addColumn<QVariantList>("values");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("in order") << "Snapshot of \"%1\" saved as %2" << QVariantList{"Gate", "/s/1.png"}
+                              << "Snapshot of \"Gate\" saved as /s/1.png";
+    // A value is never searched for places of the values after it.
+    QTest::newRow("places in a name") << "Snapshot of \"%1\" saved as %2" << QVariantList{"%1 and %2 %L1", "/s/1.png"}
+                                      << "Snapshot of \"%1 and %2 %L1\" saved as /s/1.png";
+    QTest::newRow("places in both") << "The command \"%1\" was refused by the server \"%2\"."
+                                    << QVariantList{"%1 cmd %2", "%2"}
+                                    << "The command \"%1 cmd %2\" was refused by the server \"%2\".";
+    QTest::newRow("translated order") << QString::fromUtf8("Сервер «%2» отклонил команду «%1».")
+                                      << QVariantList{"Open gate", "North"}
+                                      << QString::fromUtf8("Сервер «North» отклонил команду «Open gate».");
+    QTest::newRow("a place twice") << "%1 (%1)" << QVariantList{"cam-1"} << "cam-1 (cam-1)";
+    QTest::newRow("place without a value") << "%1 of %3" << QVariantList{"x"} << "x of %3";
+    QTest::newRow("replacement patterns stay") << "[%1]" << QVariantList{"$& $1 $$"} << "[$& $1 $$]";
+    QTest::newRow("numbers") << "%1 camera(s) (Ctrl+%2)" << QVariantList{9, 3} << "9 camera(s) (Ctrl+3)";
+    QTest::newRow("empty value") << "a%1b" << QVariantList{""} << "ab";
+}
+
+// Util.format: the one way the documents put a server's, a file's or the
+// operator's text into a message.
+void TstDesktopDocuments::templatesAreFilledInOnePass()
+{
+    QFETCH(QString, templateText);
+    QFETCH(QVariantList, values);
+    QFETCH(QString, text);
     QQmlEngine engine;
     QScopedPointer<QObject> helper(utilHelper(&engine));
     QVERIFY(helper);
-    QCOMPARE(utilText(helper.data(), "speedText", percent), text);
+    QVariant filled;
+    QVERIFY(QMetaObject::invokeMethod(helper.data(), "fill", Q_RETURN_ARG(QVariant, filled),
+                                      Q_ARG(QVariant, templateText), Q_ARG(QVariant, values)));
+    QCOMPARE(filled.toString(), text);
+}
+
+void TstDesktopDocuments::oneLineKeepsANameInItsPlace_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("plain") << "Entrance" << "Entrance";
+    QTest::newRow("line breaks") << "North\ngate\r\n2" << "North gate 2";
+    // A right-to-left override would show "live txt.exe", and reverse the
+    // rest of a message after the name.
+    QTest::newRow("override") << QString(QChar(0x202e)) + "evil" + QChar(0x202c) + " txt.exe" << "evil txt.exe";
+    QTest::newRow("override left open") << QString(QChar(0x202e)) + "cam" << "cam";
+    QTest::newRow("embeddings") << QString(QChar(0x202a)) + "a" + QChar(0x202b) + "b" + QChar(0x202d) + "c" << "abc";
+    QTest::newRow("isolates") << QString(QChar(0x2066)) + "a" + QChar(0x2067) + "b" + QChar(0x2068) + "c"
+                                     + QChar(0x2069)
+                              << "abc";
+    QTest::newRow("right-to-left letters stay") << QString::fromUtf8("מצלמה 2") << QString::fromUtf8("מצלמה 2");
+}
+
+void TstDesktopDocuments::oneLineKeepsANameInItsPlace()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+    compareUtilText("oneLine", name, shown);
+}
+
+// Names and error texts that hold places of a message template ("%1",
+// "%2") appear in the messages as they are, and the texts after them too.
+void TstDesktopDocuments::placesInServerTextStayAsTheyAre()
+{
+    m_decoration = QStringLiteral("%1 %2 %L1 ");
+    load("main.qml", kMainControllers);
+    QQuickItem *tile = child("tile0");
+    const QVariant camera = QVariantMap{{"id", "cam-2"}, {"serverId", 0}, {"type", "camera"},
+                                        {"name", "%1 and %2 %L1"}, {"computer", "node-1"}, {"isPtz", true}};
+    QMetaObject::invokeMethod(child("liveGrid"), "assign", Q_ARG(QVariant, 0), Q_ARG(QVariant, camera));
+    QTRY_COMPARE(tile->property("status").toString(), QStringLiteral("open"));
+    click(findItem(tile, "snapshotButton"));
+    QTRY_VERIFY(!notificationTexts().isEmpty());
+    QCOMPARE(notificationTexts().last(),
+             QStringLiteral("Snapshot of \"%1 and %2 %L1\" saved as /snapshots/2026-12-17_10-00-00-000.png"));
+
+    QMetaObject::invokeMethod(controller("Device"), "serverCommandExecuted", Q_ARG(int, 0), Q_ARG(QString, "cmd-1"),
+                              Q_ARG(bool, false));
+    QTRY_COMPARE(notificationTexts().size(), 2);
+    QCOMPARE(notificationTexts().last(),
+             QStringLiteral("The command \"%1 %2 %L1 Open gate\" was refused by the server \"%1 %2 %L1 Simulator\"."));
+
+    QMetaObject::invokeMethod(controller("Connection"), "serverError", Q_ARG(int, 0));
+    QTRY_COMPARE(notificationTexts().size(), 3);
+    QCOMPARE(notificationTexts().last(), QStringLiteral("Server \"%1 %2 %L1 Simulator\": connection failed"));
+}
+
+// A server whose session is up but whose device list could not be read is
+// no open server: its row, the status bar and the empty device list say
+// that it failed and why, until it opens again.
+void TstDesktopDocuments::failedOpeningIsShownWithItsReason()
+{
+    load("main.qml", kMainControllers);
+    QObject *connection = controller("Connection");
+    controller("Device")->setProperty("all", QVariantList());
+    QMetaObject::invokeMethod(controller("Device"), "updated", Q_ARG(int, 0));
+    const QString reason = QStringLiteral("The device list could not be read: the reply was larger than 4194304 bytes");
+    connection->setProperty("initFailure", reason);
+    QMetaObject::invokeMethod(connection, "serverUpdated", Q_ARG(int, 0));
+
+    QQuickItem *empty = child("deviceListEmpty");
+    QVERIFY(empty);
+    QTRY_COMPARE(empty->property("text").toString(), "The server \"Simulator\" failed: " + reason);
+    QVERIFY(empty->isVisible());
+    // Found anew each time: a reloaded list makes new items.
+    const auto textOf = [this](const QString &name) {
+        QQuickItem *item = child(name);
+        return item ? item->property("text").toString() : QStringLiteral("(no %1)").arg(name);
+    };
+    QCOMPARE(textOf("serverStatus_0"), QStringLiteral("Simulator — ") + reason);
+    click(child("tab3"));
+    QQuickItem *row = nullptr;
+    QTRY_VERIFY((row = child("server_0")) && row->isVisible());
+    QCOMPARE(findItem(row, "serverState")->property("text").toString(), QStringLiteral("error — ") + reason);
+    const QImage shot = m_view->grabWindow();
+    if (!shot.isNull())
+        shot.save(QStringLiteral(ZYN_BINARY_ROOT "/desktop-stub-failed-opening.png"));
+
+    // Opened again: an open server, and no word of the old failure.
+    connection->setProperty("initFailure", QString());
+    QMetaObject::invokeMethod(connection, "serverUpdated", Q_ARG(int, 0));
+    QTRY_COMPARE(findItem(child("server_0"), "serverState")->property("text").toString(), QStringLiteral("open"));
+    QCOMPARE(textOf("serverStatus_0"), QStringLiteral("Simulator"));
+    click(child("tab0"));
+    QTRY_VERIFY(child("deviceListEmpty")->property("text").toString().startsWith("The server \"Remote site\""));
 }
 
 // A failed page shows its error text, never "No events.", and is asked for

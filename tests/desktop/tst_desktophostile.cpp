@@ -3,14 +3,21 @@
 // command, a journal event and the reason phrase of a refusal. Each is shown
 // as it is, on one line; no picture named in them is fetched or read (not
 // even the standard input, left an idle pipe here); the program keeps
-// running with its memory bounded. Each page is saved as desktop-hostile-*.png.
+// running with its memory bounded. A name that holds the places of a message
+// ("%1") stays as it is in the message, and a device list the server spoils
+// leaves the server shown as failed, with the reason. Each page is saved as
+// desktop-hostile-*.png.
 #include "quickitems.h"
 #include "simulatorprocess.h"
 #include "windowfixture.h"
 
+#include "video/core/mediaserver.h"
+#include "video/core/videoapplication.h"
+
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTcpServer>
@@ -25,18 +32,21 @@ namespace {
 constexpr int kWaitMs = 30000;
 const char *const kServerUuid = "{3c1e9a2b-5d4f-4e6a-8b7c-9d0e1f2a3b4c}";
 const QString kMarker = QStringLiteral("<b>markup</b>");
+const QChar kOverride(0x202e);
+// A name with the places of a message template in it.
+const QString kCommand = QStringLiteral("%1 cmd %2 %L1");
 
 // Markup a server could put into any of its texts: pictures (a missing local
 // file, which a control's own label lays out without a QML context and
 // crashes on; the standard input, which would be read at once on the GUI
-// thread; a huge remote one), styling, a link and a line break.
+// thread; a huge remote one), styling, a link, a line break and a
+// right-to-left override left open, which would reverse what follows.
 QString hostile(const QString &name, quint16 probePort)
 {
     return QStringLiteral("<img src=\"file:///tmp/nonexistent.png\"><img src=\"file:///dev/stdin\">"
                           "<img src=\"http://127.0.0.1:%1/bomb.png\" width=16000 height=16000>%2"
-                          "<font size=7 color=red>%3</font><a href=\"http://127.0.0.1:%1/\">link</a>\nnext line")
-        .arg(probePort)
-        .arg(kMarker, name);
+                          "<font size=7 color=red>%3</font><a href=\"http://127.0.0.1:%1/\">link</a>\nnext line%4")
+        .arg(QString::number(probePort), kMarker, name, QString(kOverride));
 }
 
 qint64 residentBytes()
@@ -60,6 +70,8 @@ private slots:
     void everyPageShowsServerTextPlainly();
     void warningIsShownPlainly();
     void refusalReasonIsShownPlainly();
+    void refusedCommandKeepsItsName();
+    void failedDeviceListIsShown();
     void nothingWasFetched();
 
 private:
@@ -98,7 +110,7 @@ void TstDesktopHostile::initTestCase()
                                               { "presets", QJsonArray{ entry("Value", hostile("Gate", port)) } },
                                               { "traces", QJsonArray{ entry("Value", hostile("Perimeter", port)) } } } } },
         { "microphones", QJsonArray{ QJsonObject{ { "id", "mic-1" }, { "computer", "node-1" }, { "name", hostile("Lobby", port) } } } },
-        { "userCommands", QJsonArray{ QJsonObject{ { "id", "cmd-1" }, { "computer", "node-1" }, { "name", hostile("Open gate", port) } } } }
+        { "userCommands", QJsonArray{ QJsonObject{ { "id", "cmd-1" }, { "computer", "node-1" }, { "name", hostile(kCommand, port) } } } }
     };
     QVERIFY(m_dir.isValid());
     QFile file(m_dir.filePath("inventory.json"));
@@ -139,6 +151,7 @@ void TstDesktopHostile::checkTexts(const QString &where, bool someExpected)
         QVERIFY2(text->property("textFormat").toInt() == Qt::PlainText, qPrintable(where + ": " + itemPath(text)));
         if (text->objectName() != "notificationText" && text->objectName() != "tileStatus")
             QVERIFY2(!text->property("text").toString().contains('\n'), qPrintable(where + ": " + itemPath(text)));
+        QVERIFY2(!text->property("text").toString().contains(kOverride), qPrintable(where + ": " + itemPath(text)));
     }
 }
 
@@ -211,6 +224,88 @@ void TstDesktopHostile::refusalReasonIsShownPlainly()
     QTest::qWait(500);
     checkTexts("tiles of the refused server", true);
     m_sim.clearFaults();
+}
+
+// The refusal names the command as the server named it, places and all.
+void TstDesktopHostile::refusedCommandKeepsItsName()
+{
+    QVERIFY(m_window.waitForItem("statusBar"));
+    QTRY_COMPARE_WITH_TIMEOUT(VideoApplication::instance()->server(kServerUuid)->state(), MediaServer::Active, kWaitMs);
+    m_sim.control("POST", "faults/path", { { "path", "/VorlanFacade/usercommands/cmd-1" }, { "status", 503 },
+                                           { "error", "%2 gate offline" } });
+    m_window.click(m_window.item("tab0"));
+    // Pressed again should a reload of the list (the server has just opened
+    // again) have taken the press away.
+    const QString path = QStringLiteral("/VorlanFacade/usercommands/cmd-1");
+    QElapsedTimer clock;
+    clock.start();
+    while (m_sim.requests(path).isEmpty() && clock.elapsed() < kWaitMs) {
+        QQuickItem *command = m_window.item("command_cmd-1");
+        if (command && command->isVisible() && command->width() > 0)
+            m_window.click(command);
+        QTest::qWait(500);
+    }
+    QVERIFY(!m_sim.requests(path).isEmpty());
+    const QString name = hostile(kCommand, m_probe.serverPort()).replace('\n', ' ').remove(kOverride);
+    const QString refusal = "The command \"" + name + "\" was refused by the server \"Simulator\".";
+    QStringList shown;
+    QTRY_VERIFY2_WITH_TIMEOUT([&] {
+        shown.clear();
+        for (QQuickItem *text : textItems(m_window.view()->contentItem(), kMarker)) {
+            if (text->objectName() == "notificationText")
+                shown << text->property("text").toString();
+        }
+        return shown.contains(refusal);
+    }(), qPrintable(shown.join('\n') + "\nnot: " + refusal), kWaitMs);
+    QVERIFY(m_window.screenshot("hostile-command-refused"));
+    m_sim.clearFaults();
+}
+
+// A device list too large to take: the session is up, but the server shows
+// as failed, with the reason, in its row, in the status bar and in place of
+// the device list, until it opens again.
+void TstDesktopHostile::failedDeviceListIsShown()
+{
+    const MediaServerPtr server = VideoApplication::instance()->server(kServerUuid);
+    QVERIFY(server);
+    QTRY_COMPARE_WITH_TIMEOUT(server->state(), MediaServer::Active, kWaitMs);
+    QObject *connection = m_window.view()->rootContext()->contextProperty("ViewControllerConnection").value<QObject *>();
+    QVERIFY(connection);
+    m_sim.control("POST", "faults/path", { { "path", "/VorlanFacade/devices" },
+                                           { "body", QString(4 * 1024 * 1024 + 512, QLatin1Char(' ')) + "[]" } });
+    QMetaObject::invokeMethod(connection, "closeServer", Q_ARG(int, server->id()));
+    QTRY_COMPARE_WITH_TIMEOUT(server->state(), MediaServer::Inactive, kWaitMs);
+    QMetaObject::invokeMethod(connection, "openServer", Q_ARG(int, server->id()));
+    QTRY_VERIFY_WITH_TIMEOUT(server->initFailed(), kWaitMs);
+
+    const QString reason = QStringLiteral("The device list could not be read: the reply was larger than 4194304 bytes");
+    m_window.click(m_window.item("tab0"));
+    QQuickItem *empty = m_window.waitForItem("deviceListEmpty");
+    QVERIFY(empty);
+    QTRY_COMPARE_WITH_TIMEOUT(empty->property("text").toString(), "The server \"Simulator\" failed: " + reason, kWaitMs);
+    QVERIFY(empty->isVisible());
+    // Found anew each time: a reloaded list makes new items.
+    auto textOf = [this](const QString &name, QQuickItem *within = nullptr) {
+        QQuickItem *found = m_window.item(name, within);
+        return found ? found->property("text").toString() : QString();
+    };
+    const QString status = QString("serverStatus_%1").arg(server->id());
+    QTRY_COMPARE_WITH_TIMEOUT(textOf(status), "Simulator — " + reason, kWaitMs);
+    QVERIFY(m_window.screenshot("hostile-device-list-failed"));
+    m_window.click(m_window.item("tab3"));
+    QQuickItem *list = m_window.waitForItem("serverList");
+    QVERIFY(list);
+    QTRY_COMPARE_WITH_TIMEOUT(textOf("serverState", list), "error — " + reason, kWaitMs);
+    QVERIFY(m_window.screenshot("hostile-device-list-failed-row"));
+
+    // Opened again with a list it can read: an open server again.
+    m_sim.clearFaults();
+    QMetaObject::invokeMethod(connection, "closeServer", Q_ARG(int, server->id()));
+    QMetaObject::invokeMethod(connection, "openServer", Q_ARG(int, server->id()));
+    QTRY_COMPARE_WITH_TIMEOUT(textOf("serverState", list), QString("open"), kWaitMs);
+    QCOMPARE(textOf(status), QString("Simulator"));
+    m_window.click(m_window.item("tab0"));
+    QVERIFY(m_window.waitForItem("device_cam-2"));
 }
 
 void TstDesktopHostile::nothingWasFetched()

@@ -4,9 +4,11 @@
 
 #include "video/core/connectioncontroller.h"
 #include "video/core/decompresscontroller.h"
+#include "video/core/devicecontroller.h"
 #include "video/core/mediaserver.h"
 #include "video/core/videoapplication.h"
 
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -23,6 +25,8 @@ private slots:
 
     void chainRunsToTheEnd();
     void failedControllerEndsChain();
+    void failedListSaysWhy_data();
+    void failedListSaysWhy();
     void thirdFailedOpeningCleansUp();
     void editedTitleReopens();
 
@@ -93,6 +97,64 @@ void TestServerChain::failedControllerEndsChain()
     QCOMPARE(m_sim->requests(sessionPath).size(), 1);
     QVERIFY(m_sim->requests(categoriesPath).isEmpty());
     QVERIFY(!VideoApplication::activeUuids().contains(server->uuid()));
+}
+
+void TestServerChain::failedListSaysWhy_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QJsonObject>("fault");
+    QTest::addColumn<QString>("reason");
+    const QString devices = QString::fromLatin1(devicesPath);
+    const QString listFailed = QStringLiteral("The device list could not be read: ");
+    QTest::newRow("too large") << devices
+                               << QJsonObject{{"body", QString(4 * 1024 * 1024 + 512, QLatin1Char(' ')) + "[]"}}
+                               << listFailed + "the reply was larger than 4194304 bytes";
+    QTest::newRow("not JSON") << devices << QJsonObject{{"body", "<html>Log in to the network</html>"}}
+                              << listFailed + "the reply is not JSON (illegal value at byte 1)";
+    QTest::newRow("invalid UTF-8")
+        << devices << QJsonObject{{"bodyBase64", QString::fromLatin1(QByteArray("[{\"ID\": \"\xff\xfe\"}]").toBase64())}}
+        << listFailed + "the reply is not JSON (invalid UTF8 string at byte 9)";
+    QTest::newRow("nested too deep")
+        << devices << QJsonObject{{"body", QString(100000, QLatin1Char('[')) + QString(100000, QLatin1Char(']'))}}
+        << listFailed + "the reply is not JSON (too deeply nested document at byte 1025)";
+    QTest::newRow("status without a body") << devices << QJsonObject{{"status", 503}}
+                                           << listFailed + "the server gave no reason (HTTP status 503 Service Unavailable)";
+    QTest::newRow("the server's own words") << devices
+                                            << QJsonObject{{"status", 500}, {"error", "inventory <b>locked</b>"}}
+                                            << listFailed + "inventory <b>locked</b>";
+    QTest::newRow("user commands") << "/VorlanFacade/usercommands" << QJsonObject{{"body", "not a list"}}
+                                   << "The user commands could not be read: the reply is not JSON (illegal value at byte 1)";
+}
+
+// A device list that can't be read leaves the session up (the server stays
+// Active, as a failed chain does), but the server's error text says why and
+// it counts as failed until it opens again.
+void TestServerChain::failedListSaysWhy()
+{
+    QFETCH(QString, path);
+    QFETCH(QJsonObject, fault);
+    QFETCH(QString, reason);
+    fault.insert("path", path);
+    m_sim->control("POST", "faults/path", fault);
+    const int id = addSimServer(*m_sim, SimulatorProcess::defaultUser(), SimulatorProcess::defaultPassword());
+    const MediaServerPtr server = m_app->server(id);
+    QSignalSpy errors(m_app, &VideoApplication::serverError);
+    m_app->openServer(id);
+    QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 30000);
+    QCOMPARE(server->state(), MediaServer::Active);
+    QVERIFY(server->initFailed());
+    QCOMPARE(server->errorString(), reason);
+
+    // The next opening that succeeds ends the failure.
+    m_sim->clearFaults();
+    QSignalSpy opened(m_app, &VideoApplication::serverOpenned);
+    m_app->closeServer(id);
+    QVERIFY(!server->initFailed());
+    m_app->openServer(id);
+    QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 1, 30000);
+    QCOMPARE(server->state(), MediaServer::Active);
+    QVERIFY(!server->initFailed());
+    QVERIFY(!server->deviceController()->devices(0).isEmpty());
 }
 
 void TestServerChain::thirdFailedOpeningCleansUp()

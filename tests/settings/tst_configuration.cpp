@@ -752,6 +752,8 @@ void TestConfiguration::refusedEntries_data()
     QTest::newRow("directory") << "directory" << "not a regular file";
     QTest::newRow("link to unparsable file") << "link" << "at line";
     QTest::newRow("link to nowhere") << "dangling" << "No such file";
+    // The reader's message quotes the file; its "%2" stays as it is.
+    QTest::newRow("unknown encoding") << "encoding" << "%2 is an invalid encoding name. at line 1, column";
 }
 
 // Whatever stands where the settings file should be, the start neither
@@ -770,6 +772,9 @@ void TestConfiguration::refusedEntries()
     if (kind == "deep") {
         keptText = "<config>" + QByteArray("<a>").repeated(70000) + "x" + QByteArray("</a>").repeated(70000)
                    + "</config>";
+        writeFile("odd", keptText);
+    } else if (kind == "encoding") {
+        keptText = "<?xml version='1.0' encoding='%2'?><config/>";
         writeFile("odd", keptText);
     } else if (kind == "large") {
         QFile f(file);

@@ -597,7 +597,8 @@ class SimulatorTest(unittest.TestCase):
     def test_path_faults(self):
         cases = [({"status": 500}, 500, None),
                  ({"error": "broken"}, 200, {"error": "broken"}),
-                 ({"status": 200, "body": "<html>"}, 200, "<html>")]
+                 ({"status": 200, "body": "<html>"}, 200, "<html>"),
+                 ({"status": 200, "bodyBase64": base64.b64encode(b'["\xff\xfe"]').decode()}, 200, b'["\xff\xfe"]')]
         for rule, status, content in cases:
             with self.subTest(rule=rule):
                 self.sim.control("POST", "faults/path", dict(rule, path="/VorlanFacade/devices"))
@@ -605,6 +606,8 @@ class SimulatorTest(unittest.TestCase):
                 self.assertEqual(got, status)
                 if isinstance(content, dict):
                     self.assertEqual(json.loads(data), content)
+                elif isinstance(content, bytes):
+                    self.assertEqual(data, content)
                 elif content:
                     self.assertEqual(data.decode(), content)
                 self.sim.control("DELETE", "faults/path")

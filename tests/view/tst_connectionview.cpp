@@ -53,6 +53,7 @@ private slots:
     void storedServersAreInactive();
     void openRelaysEachFollowedByUpdate();
     void refusedLoginRelaysError();
+    void failedDeviceListRelaysError();
     void unknownIds();
     void editKeepsIdAndErrorText();
     void removedServerLeavesTheList();
@@ -72,6 +73,7 @@ void TestConnectionView::initTestCase()
 
 void TestConnectionView::cleanup()
 {
+    m_sim.clearFaults();
     closeAndRemoveAll();
 }
 
@@ -158,6 +160,31 @@ void TestConnectionView::refusedLoginRelaysError()
     QCOMPARE(m_view->server(id).toMap().value("state").toString(), QStringLiteral("error"));
     QVERIFY(!m_view->errorString(id).isEmpty());
     QVERIFY(!m_view->errorString(id).contains("wrong"));
+}
+
+// The session is up but the device list is no JSON: the entry stays
+// "active" and says that the opening failed; the error text says why.
+void TestConnectionView::failedDeviceListRelaysError()
+{
+    m_sim.control("POST", "faults/path", {{"path", "/VorlanFacade/devices"}, {"body", "<html>portal</html>"}});
+    RelayRecorder recorder(m_view);
+    const int id = m_view->addServer(m_sim.baseUrl(), "Main", "admin", "admin-pass", -1);
+    QCOMPARE(m_view->server(id).toMap().value("initFailed"), QVariant(false));
+    m_view->openServer(id);
+    const QString key = QString::number(id);
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.events.contains("error:" + key), 10000);
+    m_sim.clearFaults();
+    const QVariantMap entry = m_view->server(id).toMap();
+    QCOMPARE(entry.value("state").toString(), QStringLiteral("active"));
+    QCOMPARE(entry.value("initFailed"), QVariant(true));
+    QVERIFY(m_view->isServerActive(id));
+    QVERIFY2(m_view->errorString(id).startsWith("The device list could not be read: the reply is not JSON"),
+             qPrintable(m_view->errorString(id)));
+
+    recorder.events.clear();
+    m_view->closeServer(id);
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.events.contains("closed:" + key), 10000);
+    QCOMPARE(m_view->server(id).toMap().value("initFailed"), QVariant(false));
 }
 
 void TestConnectionView::unknownIds()

@@ -1,5 +1,6 @@
 """Faults that tests switch on at run time through the control endpoint."""
 
+import base64
 import re
 
 
@@ -14,6 +15,9 @@ class PathRule:
         self.status = int(conf.get("status", 200))
         self.error = conf.get("error")
         self.body = conf.get("body")
+        # Bytes as they are, for a body that is not even UTF-8 text.
+        self.body_base64 = conf.get("bodyBase64")
+        self.body_bytes = base64.b64decode(self.body_base64) if self.body_base64 is not None else None
         self.json = conf.get("json")
         self.hang = bool(conf.get("hang", False))
         self.reset = bool(conf.get("reset", False))
@@ -36,7 +40,7 @@ class PathRule:
 
     def describe(self):
         return {"path": self.path, "prefix": self.prefix, "regex": bool(self.regex), "method": self.method,
-                "status": self.status, "error": self.error, "body": self.body,
+                "status": self.status, "error": self.error, "body": self.body, "bodyBase64": self.body_base64,
                 "json": self.json, "hang": self.hang, "reset": self.reset, "delayMs": self.delay_ms,
                 "count": self.count, "bodyContains": self.body_contains}
 

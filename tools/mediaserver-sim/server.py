@@ -172,6 +172,8 @@ class Simulator:
         if rule.body is not None:
             return web.Response(status=rule.status, text=rule.body,
                                 content_type="text/plain")
+        if rule.body_bytes is not None:
+            return web.Response(status=rule.status, body=rule.body_bytes, content_type="application/json")
         if rule.error is not None:
             return json_reply({"error": rule.error}, rule.status)
         if rule.json is not None:

@@ -10,8 +10,9 @@ AbstractController::AbstractController(int serverId, QObject *parent)
 
 AbstractController::~AbstractController() = default;
 
-void AbstractController::sendInited(bool ok)
+void AbstractController::sendInited(bool ok, const QString &reason)
 {
+    m_initError = ok ? QString() : reason;
     emit inited(ok);
 }
 

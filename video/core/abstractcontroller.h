@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QSharedPointer>
+#include <QString>
 
 // Base of the per-server controllers. The owning MediaServer calls init() when
 // the previous controller of its chain succeeded; every init() is answered by
@@ -24,11 +25,15 @@ public:
     virtual void init() = 0;
     virtual void clear() = 0;
 
+    // Why the last init() failed, for the operator; empty after a success
+    // or when the controller could not tell.
+    QString initError() const { return m_initError; }
+
 signals:
     void inited(bool ok);
 
 protected:
-    void sendInited(bool ok);
+    void sendInited(bool ok, const QString &reason = QString());
     // The number of worker threads a thread-count setting asks for: below 1
     // it counts as defaultCount, and above the number of cores it is cut to
     // that number (each thread costs descriptors and memory, and more of
@@ -37,6 +42,7 @@ protected:
 
 private:
     const int m_serverId;
+    QString m_initError;
 };
 
 typedef QSharedPointer<AbstractController> AbstractControllerPtr;

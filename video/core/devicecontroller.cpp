@@ -74,7 +74,7 @@ void DeviceController::init()
     m_getInitDeivcesReq = pullDevicesPrivate(InitialKinds);
     if (m_getInitDeivcesReq == -1) {
         qWarning() << "device list of server" << serverId() << "not requested: the server is not active";
-        sendInited(false);
+        sendInited(false, tr("The device list was not requested: the server is not connected."));
     }
 }
 
@@ -262,31 +262,37 @@ void DeviceController::takeCameraAnswer(int taskId, const QString &camera, bool 
         m_heldElsewhere.insert(camera);
 }
 
+QString DeviceController::takeFailure(int taskId, const char *what)
+{
+    vorlan::Api *api = vorlan::Api::instance();
+    const QString error = api->errorString(taskId);
+    const QByteArray body = api->rawError(taskId);
+    api->discardResult(taskId);
+    qWarning().noquote() << what << "of server" << serverId() << "failed:" << LogText::preview(error)
+                         << LogText::preview(body);
+    const QString text = vorlan::Api::failureText(error, body);
+    return text.isEmpty() ? tr("the server gave no reason") : text;
+}
+
 void DeviceController::slotApiFinished(int taskId, bool ok)
 {
     vorlan::Api *api = vorlan::Api::instance();
     if (taskId == m_getInitDeivcesReq) {
         if (!ok) {
-            qWarning().noquote() << "device list of server" << serverId() << "failed:"
-                                 << LogText::preview(api->rawError(taskId));
-            api->discardResult(taskId);
-            sendInited(false);
+            sendInited(false, tr("The device list could not be read: %1").arg(takeFailure(taskId, "device list")));
             return;
         }
         parseDevices(api->getResult(taskId));
         m_getInitCommandsReq = pullCommands();
         if (m_getInitCommandsReq == -1) {
             qWarning() << "user commands of server" << serverId() << "not requested: the server is not active";
-            sendInited(false);
+            sendInited(false, tr("The user commands were not requested: the server is not connected."));
         }
         return;
     }
     if (taskId == m_getInitCommandsReq) {
         if (!ok) {
-            qWarning().noquote() << "user commands of server" << serverId() << "failed:"
-                                 << LogText::preview(api->rawError(taskId));
-            api->discardResult(taskId);
-            sendInited(false);
+            sendInited(false, tr("The user commands could not be read: %1").arg(takeFailure(taskId, "user commands")));
             return;
         }
         parseDevices(api->getResult(taskId));

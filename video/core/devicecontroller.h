@@ -71,6 +71,9 @@ private:
         bool wasInTrace = false;
     };
 
+    // Takes what the facade kept for a failed list request, logs it and
+    // gives the reason for the operator.
+    QString takeFailure(int taskId, const char *what);
     int pullDevicesPrivate(Devices types);
     int pullCommands();
     void parseDevices(const QVariant &reply);

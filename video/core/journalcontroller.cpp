@@ -28,7 +28,7 @@ void JournalController::init()
                                                        core::Api::CacheNo, QVariantMap(), true);
     if (id == -1) {
         qWarning() << "journal categories of server" << serverId() << "not requested: the server is not active";
-        sendInited(false);
+        sendInited(false, tr("The journal categories were not requested: the server is not connected."));
         return;
     }
     ComputerRequest request(Categories);
@@ -176,28 +176,18 @@ void JournalController::slotApiFinished(int taskId, bool ok)
         qWarning().noquote() << "journal request of server" << serverId() << "failed:" << LogText::preview(error)
                              << LogText::preview(rawError);
     if (m_requestChannels.at(index).getRequestType() == Categories)
-        takeCategories(index, ok, result);
+        takeCategories(index, ok, result, ok ? QString() : failureText(error, rawError));
     else
         takeEvents(index, taskId, ok, result, ok ? QString() : failureText(error, rawError));
 }
 
 QString JournalController::failureText(const QString &error, const QByteArray &rawError)
 {
-    if (!error.isEmpty())
-        return error;
-    // A failed status: the server's {"error": ...} when it sent one, else the
-    // start of what it sent.
-    const QJsonObject object = QJsonDocument::fromJson(rawError).object();
-    const QString reported = object.value(QStringLiteral("error")).toString();
-    if (!reported.isEmpty())
-        return reported.left(LogText::previewLength);
-    const QString raw = QString::fromUtf8(rawError).simplified();
-    if (!raw.isEmpty())
-        return raw.left(LogText::previewLength);
-    return tr("The journal request failed and the server gave no reason.");
+    const QString text = vorlan::Api::failureText(error, rawError);
+    return text.isEmpty() ? tr("The journal request failed and the server gave no reason.") : text;
 }
 
-void JournalController::takeCategories(int index, bool ok, const QVariant &result)
+void JournalController::takeCategories(int index, bool ok, const QVariant &result, const QString &failure)
 {
     if (ok) {
         if (result.type() != QVariant::List)
@@ -211,7 +201,7 @@ void JournalController::takeCategories(int index, bool ok, const QVariant &resul
     }
     // Taken off before the report, which may run the rest of the opening.
     m_requestChannels.removeAt(index);
-    sendInited(ok);
+    sendInited(ok, tr("The journal categories could not be read: %1").arg(failure));
 }
 
 void JournalController::takeEvents(int index, int taskId, bool ok, const QVariant &result,

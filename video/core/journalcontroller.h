@@ -64,7 +64,7 @@ private:
     int indexOf(int requestId) const;
     ComputerRequest &history();
     ComputerRequest &notFound();
-    void takeCategories(int index, bool ok, const QVariant &result);
+    void takeCategories(int index, bool ok, const QVariant &result, const QString &failure);
     void takeEvents(int index, int taskId, bool ok, const QVariant &result, const QString &errorText);
     static QString failureText(const QString &error, const QByteArray &rawError);
 

@@ -11,6 +11,8 @@
 #include "serverrecords.h"
 #include "videoapplication.h"
 
+#include "core/common/logtext.h"
+
 #include <QtDebug>
 
 namespace {
@@ -105,6 +107,7 @@ bool MediaServer::open()
         return false;
     m_lastState = m_state;
     m_state = Connecting;
+    m_initFailed = false;
     startConnection();
     emit serverConnection(m_id);
     return true;
@@ -153,6 +156,7 @@ void MediaServer::close()
     m_connectionController->close();
     clearControllers(m_clearOnClose);
     m_state = Inactive;
+    m_initFailed = false;
 }
 
 void MediaServer::clearControllers(const QList<AbstractController *> &controllers)
@@ -184,7 +188,8 @@ void MediaServer::slotConnectionOpenned(bool ok)
     }
 
     m_errorString = m_connectionController->errorString();
-    qWarning().noquote() << QStringLiteral("Server %1: session opening failed: %2").arg(m_id).arg(m_errorString);
+    qWarning().noquote() << QStringLiteral("Server %1: session opening failed: %2")
+                                .arg(QString::number(m_id), LogText::escaped(m_errorString));
     if (m_retriesCount > 0 && --m_retriesCount == 0)
         controllersFailedThrice();
     if (!m_reconnectTimer.isActive())
@@ -202,8 +207,13 @@ void MediaServer::slotControllerInited(bool ok)
     if (index < 0)
         return;
     if (!ok) {
-        qWarning() << "Server" << m_id << "controller" << controller->metaObject()->className()
-                   << "failed to initialise";
+        // The session stays up, but the server is of no use until it opens
+        // again: its error text says why.
+        const QString reason = controller->initError();
+        m_errorString = reason.isEmpty() ? tr("The opening of the server did not complete.") : reason;
+        m_initFailed = true;
+        qWarning().noquote() << "Server" << m_id << "controller" << controller->metaObject()->className()
+                             << "failed to initialise:" << LogText::escaped(m_errorString);
         emit serverOpenned(m_id, false);
     } else if (index + 1 < m_initChain.size()) {
         m_initChain.at(index + 1)->init();

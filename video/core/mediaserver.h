@@ -47,6 +47,10 @@ public:
     QString errorString() const { return m_errorString; }
     State state() const { return m_state; }
     State lastState() const { return m_lastState; }
+    // Whether the session opened but a controller's initialisation failed
+    // (the device list could not be read, say): the state stays Active,
+    // errorString() says why, until the server is opened again or closed.
+    bool initFailed() const { return m_initFailed; }
 
     QString sessionId() const;
     int sessionTcpPort() const;
@@ -106,6 +110,7 @@ private:
     QString m_errorString;
     State m_lastState = NoState;
     State m_state = Inactive;
+    bool m_initFailed = false;
 
     ConnectionController *m_connectionController = nullptr;
     // Data controller members go here.

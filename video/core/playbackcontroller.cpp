@@ -119,7 +119,7 @@ void PlaybackController::reportRefusal(std::function<void()> report)
 QString PlaybackController::noPoolText(const QByteArray &body)
 {
     if (PlaybackReply::isErrorReply(body))
-        return PlaybackReply::failureText(QString(), body);
+        return vorlan::Api::failureText(QString(), body);
     return tr("The server named no replay pool.");
 }
 
@@ -285,15 +285,17 @@ void PlaybackController::handleBitmaps(const PlaybackControllerRequest &request,
     }
     const QVariantList list = result.toList();
     QStringList named;
+    QStringList unreadable;
     for (const QVariant &element : list) {
         const QVariantMap map = element.toMap();
         const QString recordId = map.value(QStringLiteral("SourceId")).toString();
         const PlaybackRecordPtr record = m_recordsMap.value(recordId);
         if (!record)
             continue;
-        record->m_fragmentsImg = PlaybackReply::bitmap(map.value(QStringLiteral("Base64BitMap")).toString());
+        bool readable = true;
+        record->m_fragmentsImg = PlaybackReply::bitmap(map.value(QStringLiteral("Base64BitMap")).toString(), &readable);
         record->m_fragments.clear();
-        named.append(recordId);
+        (readable ? named : unreadable).append(recordId);
     }
     QStringList missing;
     for (const QString &recordId : asked) {
@@ -301,6 +303,23 @@ void PlaybackController::handleBitmaps(const PlaybackControllerRequest &request,
             missing.append(recordId);
     }
     forgetRecordingData(missing);
+    if (!unreadable.isEmpty()) {
+        // An empty strip would read as no recordings: the fragment lists of
+        // those records are asked for instead, as after a failed bitmap
+        // request, while the others keep their bitmaps.
+        qWarning().noquote() << "recording bitmaps of server" << serverId() << "that are not Base64 text:"
+                             << LogText::preview(unreadable.join(QLatin1Char(' ')))
+                             << "- their fragment lists are asked for instead";
+        QList<FragmentsPullData> lists;
+        for (const FragmentsPullData &entry : qAsConst(m_pullFragmentsList)) {
+            if (unreadable.contains(entry.recordId))
+                lists.append(entry);
+        }
+        m_pullFragmentsList = lists;
+        m_fallbackGotList = !named.isEmpty();
+        processPullFragments();
+        return;
+    }
     emit fragmentsPulled(true);
 }
 
@@ -621,7 +640,7 @@ void PlaybackController::slotApiFinished(int requestId, bool ok)
     const QString error = api->errorString(requestId);
     const QByteArray rawError = api->rawError(requestId);
     if (!ok) {
-        m_errorString = PlaybackReply::failureText(error, rawError);
+        m_errorString = vorlan::Api::failureText(error, rawError);
         if (m_errorString.isEmpty())
             m_errorString = tr("The server did not answer.");
         if (request.getType() == DestroyPoolRequest && request.getRecordId() != m_poolId)

@@ -28,10 +28,12 @@ PlaybackRecordPtr PlaybackReply::record(const QVariantMap &element)
     return record;
 }
 
-QBitArray PlaybackReply::bitmap(const QString &base64)
+QBitArray PlaybackReply::bitmap(const QString &base64, bool *readable)
 {
     const QByteArray::FromBase64Result decoded =
         QByteArray::fromBase64Encoding(base64.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (readable)
+        *readable = bool(decoded);
     if (!decoded) {
         qWarning() << "recording bitmap is not Base64 text, ignored";
         return QBitArray();
@@ -141,15 +143,4 @@ QString PlaybackReply::chopQuotes(const QString &source)
     if (text.endsWith(QLatin1Char('"')))
         text.chop(1);
     return text;
-}
-
-QString PlaybackReply::failureText(const QString &error, const QByteArray &body)
-{
-    QString text = error;
-    QJsonValue value;
-    if (text.isEmpty() && body.trimmed().startsWith('{') && jsonValue(body, &value))
-        text = value.toObject().value(QStringLiteral("error")).toVariant().toString();
-    if (text.isEmpty())
-        text = QString::fromUtf8(body);
-    return text.simplified().left(200);
 }

@@ -19,8 +19,9 @@ public:
     // One element of a records reply; every value is taken as text.
     static PlaybackRecordPtr record(const QVariantMap &element);
 
-    // A "Base64BitMap": bit 8*i + j is bit j (value 2^j) of byte i.
-    static QBitArray bitmap(const QString &base64);
+    // A "Base64BitMap": bit 8*i + j is bit j (value 2^j) of byte i. Text
+    // that is not Base64 gives an empty array and sets *readable false.
+    static QBitArray bitmap(const QString &base64, bool *readable = nullptr);
 
     // A fragment-list reply, newest begin first.
     static PlaybackRecord::FragmentList fragments(const QVariant &reply);
@@ -48,11 +49,6 @@ public:
     // `source` trimmed, without a leading and a trailing double quote where
     // there is one.
     static QString chopQuotes(const QString &source);
-
-    // The text of a failed reply for the operator: the facade's error text,
-    // else the "error" of a JSON object body, else the body itself; on one
-    // line and at most 200 characters. Empty when the reply said nothing.
-    static QString failureText(const QString &error, const QByteArray &body);
 };
 
 #endif // PLAYBACKREPLY_H

@@ -34,7 +34,7 @@ QJsonArray ServerRecords::parseList(const QByteArray &text, bool *ok, QString *e
     const QJsonDocument document = QJsonDocument::fromJson(text, &error);
     QString reason;
     if (error.error != QJsonParseError::NoError)
-        reason = QStringLiteral("%1 at offset %2").arg(error.errorString()).arg(error.offset);
+        reason = QStringLiteral("%1 at offset %2").arg(error.errorString(), QString::number(error.offset));
     else if (!document.isArray())
         reason = QStringLiteral("not a JSON array");
     if (ok)

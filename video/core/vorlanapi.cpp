@@ -3,7 +3,11 @@
 #include "mediaserver.h"
 #include "videoapplication.h"
 
+#include "core/common/logtext.h"
 #include "core/common/namwrapper.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <QNetworkAccessManager>
 #include <QtDebug>
@@ -243,8 +247,23 @@ void Api::setBackground(int requestId)
 QString Api::errorString(int requestId)
 {
     const QString base = core::Api::errorString(requestId);
+    const QString reason = failureReason(requestId);
     const QString timeout = m_timeoutErrors.take(requestId);
-    return timeout.isEmpty() ? base : timeout;
+    if (!timeout.isEmpty())
+        return timeout;
+    return base.isEmpty() ? reason : base;
+}
+
+QString Api::failureText(const QString &error, const QByteArray &body)
+{
+    QString text = error;
+    if (text.isEmpty() && body.trimmed().startsWith('{')) {
+        const QJsonObject object = QJsonDocument::fromJson(body).object();
+        text = object.value(QStringLiteral("error")).toVariant().toString();
+    }
+    if (text.isEmpty())
+        text = QString::fromUtf8(body);
+    return text.simplified().left(LogText::previewLength);
 }
 
 void Api::discardResult(int requestId)

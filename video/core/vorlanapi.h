@@ -57,8 +57,13 @@ public:
     using core::Api::del;
 
     // The text of a request that failed because its reply did not come in
-    // time, otherwise that of the base client.
+    // time; otherwise that of the base client, or when the reply held no
+    // "error", why the client took it for a failure (failureReason()).
     QString errorString(int requestId);
+    // A failed reply for the operator, on one line of at most 200
+    // characters: the error text, else the "error" of a JSON object body,
+    // else the body itself. Empty when the reply said nothing.
+    static QString failureText(const QString &error, const QByteArray &body);
 
     // Drops everything kept for the id, for a caller that needs no more than
     // the outcome; an untaken result would stay in memory for good.

@@ -7,6 +7,7 @@ const char *const ConnectionViewController::keyId = "id";
 const char *const ConnectionViewController::keyUuid = "uuid";
 const char *const ConnectionViewController::keyState = "state";
 const char *const ConnectionViewController::keyLastState = "lastState";
+const char *const ConnectionViewController::keyInitFailed = "initFailed";
 
 namespace {
 
@@ -71,6 +72,7 @@ QVariantMap ConnectionViewController::makeServerMap(MediaServerPtr server)
     const QString lastState = stateWord(server->lastState());
     if (!lastState.isEmpty())
         entry.insert(QLatin1String(keyLastState), lastState);
+    entry.insert(QLatin1String(keyInitFailed), server->initFailed());
     return entry;
 }
 

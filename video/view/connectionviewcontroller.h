@@ -30,6 +30,9 @@ public:
     static const char *const keyUuid;
     static const char *const keyState;
     static const char *const keyLastState;
+    // True while the server's session is up but its opening failed after
+    // it (MediaServer::initFailed()); its error text says why.
+    static const char *const keyInitFailed;
 
 public slots:
     int addServer(QString address, QString title, QString user, QString pw, int port,

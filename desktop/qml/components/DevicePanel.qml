@@ -23,6 +23,9 @@ Rectangle {
     // listed: then every section and command names its server.
     property var serverTitles: ({})
     property bool severalServers: false
+    // Why a server lists no devices: the first failed server's title and
+    // error text, empty while none failed.
+    property string serverFailure: ""
 
     signal deviceActivated(var device)
     signal message(string text, bool isError)
@@ -50,6 +53,18 @@ Rectangle {
     // once more than one server is listed.
     function ofServer(serverId, text) {
         return severalServers ? serverTitle(serverId) + " · " + text : text
+    }
+
+    function reloadFailure() {
+        var servers = ViewControllerConnection.servers()
+        for (var s = 0; s < servers.length; ++s) {
+            if (Util.serverState(servers[s]) === "error") {
+                serverFailure = Util.format(qsTr("The server \"%1\" failed: %2"), Util.oneLine(servers[s].title),
+                                            Util.oneLine(ViewControllerConnection.errorString(servers[s].id)))
+                return
+            }
+        }
+        serverFailure = ""
     }
 
     function reloadDevices() {
@@ -103,7 +118,10 @@ Rectangle {
         return id
     }
 
-    Component.onCompleted: reloadDevices()
+    Component.onCompleted: {
+        reloadDevices()
+        reloadFailure()
+    }
 
     ListModel { id: deviceModel }
 
@@ -114,13 +132,18 @@ Rectangle {
     }
 
     Connections {
+        target: ViewControllerConnection
+        function onServerUpdated(id) { panel.reloadFailure() }
+    }
+
+    Connections {
         target: ViewControllerDevice
         function onUpdated(id) { panel.reloadDevices() }
         function onServerCommandExecuted(serverId, id, ok) {
             panel.setCommandResult(serverId, id, ok ? "ok" : "failed")
             if (!ok)
-                panel.message(qsTr("The command \"%1\" was refused by the server \"%2\".")
-                              .arg(panel.commandName(serverId, id)).arg(panel.serverTitle(serverId)), true)
+                panel.message(Util.format(qsTr("The command \"%1\" was refused by the server \"%2\"."),
+                                          panel.commandName(serverId, id), panel.serverTitle(serverId)), true)
         }
     }
 
@@ -272,6 +295,7 @@ Rectangle {
             }
 
             PlainLabel {
+                objectName: "deviceListEmpty"
                 anchors.centerIn: parent
                 visible: deviceModel.count === 0
                 width: parent.width - 16
@@ -279,7 +303,8 @@ Rectangle {
                 horizontalAlignment: Text.AlignHCenter
                 color: Theme.textDim
                 text: filterField.text !== "" ? qsTr("No device matches the filter.")
-                                              : qsTr("No devices. Open a server on the Servers tab.")
+                                              : (panel.serverFailure !== "" ? panel.serverFailure
+                                                                            : qsTr("No devices. Open a server on the Servers tab."))
             }
         }
 

@@ -188,8 +188,8 @@ Item {
             for (var key in grid.microphones) {
                 var mic = grid.microphones[key]
                 if (mic.channelId === channelId) {
-                    grid.message(qsTr("Sound of \"%1\" failed: %2").arg(Util.oneLine(mic.name))
-                                 .arg(ViewControllerChannel.errorString(channelId, mic.serverId)), true)
+                    grid.message(Util.format(qsTr("Sound of \"%1\" failed: %2"), Util.oneLine(mic.name),
+                                             ViewControllerChannel.errorString(channelId, mic.serverId)), true)
                     grid.setMicrophone(mic.id, mic.serverId, false)
                     return
                 }

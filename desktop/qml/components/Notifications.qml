@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import "Util.js" as Util
 
 // In-window notifications: journal warnings, errors and results, newest at
 // the bottom; each goes after a while or on a click, and one that tells of a
@@ -19,7 +20,8 @@ Column {
     function show(text, kind, failedServer) {
         while (messages.count >= maxShown)
             messages.remove(0)
-        messages.append({ text: text, kind: kind, shownAt: Date.now(),
+        // A server's text in it must not reorder the rest of the message.
+        messages.append({ text: Util.inOrder(text), kind: kind, shownAt: Date.now(),
                           failedServer: failedServer === undefined ? -1 : failedServer })
     }
 

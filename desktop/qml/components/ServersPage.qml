@@ -39,7 +39,8 @@ Rectangle {
         function onServerError(id) {
             var s = ViewControllerConnection.server(id)
             var text = ViewControllerConnection.errorString(id)
-            page.serverFailed(id, qsTr("Server \"%1\": %2").arg(s ? s.title : id).arg(text !== "" ? text : qsTr("connection failed")))
+            page.serverFailed(id, Util.format(qsTr("Server \"%1\": %2"), s ? Util.oneLine(s.title) : id,
+                                              text !== "" ? text : qsTr("connection failed")))
         }
     }
 
@@ -120,7 +121,7 @@ Rectangle {
                 width: ListView.view.width
                 height: 48
                 color: Theme.panel
-                readonly property string serverState: modelData.state || ""
+                readonly property string serverState: Util.serverState(modelData)
                 readonly property string errorText: serverState === "error" || serverState === "connecting" ? ViewControllerConnection.errorString(modelData.id) : ""
                 RowLayout {
                     anchors.fill: parent

@@ -30,8 +30,18 @@ Rectangle {
             model: bar.servers
             delegate: RowLayout {
                 spacing: 4
-                Rectangle { width: 8; height: 8; radius: 4; color: Theme.stateColor(modelData.state || "") }
-                PlainLabel { text: Util.oneLine(modelData.title); color: Theme.textDim; font.pixelSize: Theme.fontSmall }
+                readonly property string serverState: Util.serverState(modelData)
+                // A failed server says why, until it opens again.
+                readonly property string errorText: serverState === "error" ? ViewControllerConnection.errorString(modelData.id) : ""
+                Rectangle { width: 8; height: 8; radius: 4; color: Theme.stateColor(parent.serverState) }
+                PlainLabel {
+                    objectName: "serverStatus_" + modelData.id
+                    Layout.maximumWidth: 480
+                    elide: Text.ElideRight
+                    text: Util.oneLine(modelData.title) + (parent.errorText !== "" ? " — " + Util.oneLine(parent.errorText) : "")
+                    color: parent.serverState === "error" ? Theme.error : Theme.textDim
+                    font.pixelSize: Theme.fontSmall
+                }
             }
         }
         Item { Layout.fillWidth: true }

@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Layouts 1.15
 import QtQuick.Controls 2.15
+import "Util.js" as Util
 
 // Tabs, live layouts and the window commands.
 Rectangle {
@@ -68,7 +69,7 @@ Rectangle {
                 checkable: false
                 highlighted: bar.liveColumns === modelData
                 font.pixelSize: Theme.fontSmall
-                tip: qsTr("%1 camera(s) (Ctrl+%2)").arg(modelData * modelData).arg(modelData)
+                tip: Util.format(qsTr("%1 camera(s) (Ctrl+%2)"), modelData * modelData, modelData)
                 onClicked: bar.layoutRequested(modelData)
             }
         }

@@ -23,9 +23,38 @@ function bytesToString(value) {
 }
 
 // A name on one line: line breaks and tabs from a server read as blanks, so a
-// row never grows over the rows below it.
+// row never grows over the rows below it; and its bidirectional embedding,
+// override and isolate controls are dropped, so that a name can't reorder
+// the text around it (a file name after it, the rest of a message).
 function oneLine(text) {
-    return text === undefined || text === null ? "" : String(text).replace(/[\r\n\t\v\f\u0085\u2028\u2029]+/g, " ")
+    return text === undefined || text === null ? ""
+        : inOrder(String(text).replace(/[\r\n\t\v\f\u0085\u2028\u2029]+/g, " "))
+}
+
+// A text without bidirectional embedding, override and isolate controls,
+// for a text that keeps its line breaks (a notification).
+function inOrder(text) {
+    return text === undefined || text === null ? "" : String(text).replace(/[\u202a-\u202e\u2066-\u2069]/g, "")
+}
+
+// A message template with its %1 ... %9 filled in one pass: a "%2" inside
+// the first value (a camera's name, a file name) stays as it is and is never
+// taken for a place of the second. format(qsTr("Saved %1 as %2"), name, file).
+// A place without a value stays as written.
+function format(template) {
+    var values = arguments
+    return String(template).replace(/%([1-9])/g, function(place, n) {
+        return Number(n) < values.length ? String(values[Number(n)]) : place
+    })
+}
+
+// The state of a server entry of ViewControllerConnection as the window
+// shows it: a server whose session is up but whose opening failed after it
+// (its device list could not be read, say) is no open server but an error.
+function serverState(entry) {
+    if (!entry)
+        return ""
+    return entry.initFailed === true ? "error" : (entry.state || "")
 }
 
 // A device's reference in maps and lists: its server's id and its own, since

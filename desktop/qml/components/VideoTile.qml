@@ -154,9 +154,9 @@ Rectangle {
         onSnapshotSaved: {
             var name = Util.oneLine(tile.deviceName)
             if (ok)
-                tile.snapshotTaken(true, qsTr("Snapshot of \"%1\" saved as %2").arg(name).arg(Util.oneLine(fileName)))
+                tile.snapshotTaken(true, Util.format(qsTr("Snapshot of \"%1\" saved as %2"), name, Util.oneLine(fileName)))
             else
-                tile.snapshotTaken(false, qsTr("Snapshot of \"%1\" not saved: %2").arg(name).arg(Util.oneLine(errorString)))
+                tile.snapshotTaken(false, Util.format(qsTr("Snapshot of \"%1\" not saved: %2"), name, Util.oneLine(errorString)))
         }
     }
 

@@ -146,6 +146,10 @@
         <translation>Нет устройств. Откройте сервер на вкладке «Серверы».</translation>
     </message>
     <message>
+        <source>The server "%1" failed: %2</source>
+        <translation>Сбой сервера «%1»: %2</translation>
+    </message>
+    <message>
         <source>User commands</source>
         <translation>Команды пользователя</translation>
     </message>

@@ -68,6 +68,14 @@ private:
     {
         return m_window.item(objectName, within);
     }
+    // The star of a device's row: "★" for a favourite, "☆" otherwise; empty
+    // while the list is being rebuilt.
+    QString starOf(const QString &id) const
+    {
+        QQuickItem *row = item("device_" + id);
+        QQuickItem *star = row ? item("favourite_" + id, row) : nullptr;
+        return star ? star->property("text").toString() : QString();
+    }
     void doubleClick(QQuickItem *row)
     {
         QVERIFY(row);
@@ -110,8 +118,7 @@ void TstDesktopStorage::longNameOnATileAndStarred()
     QTRY_COMPARE_WITH_TIMEOUT(tile->property("deviceId").toString(), QString("cam-amp"), kWaitMs);
     QCOMPARE(tile->property("deviceName").toString(), kLongName);
     m_window.click(item("favourite_cam-amp", item("device_cam-amp")));
-    QTRY_COMPARE_WITH_TIMEOUT(item("favourite_cam-amp", m_window.waitForItem("device_cam-amp"))->property("text").toString(),
-                              QString("★"), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(starOf("cam-amp"), QString("★"), kWaitMs);
 
     const Configuration::RealmMap stored = nextStartReads();
     const QJsonArray tiles = QJsonDocument::fromJson(storedText(stored, "Video.Quor.Live.Tiles").toUtf8()).array();
@@ -137,8 +144,7 @@ void TstDesktopStorage::overlongIdIsRefusedWithAReason()
     QTRY_VERIFY_WITH_TIMEOUT(m_window.notifications().contains(
                                  "\"Long id\" can't be a favourite: its id is longer than 1024 characters."),
                              kWaitMs);
-    QCOMPARE(item("favourite_" + kLongId, m_window.waitForItem("device_" + kLongId))->property("text").toString(),
-             QString("☆"));
+    QCOMPARE(starOf(kLongId), QString("☆"));
     QVERIFY(m_window.screenshot("storage-long-id"));
     QVERIFY(!storedText(nextStartReads(), "Video.Core.DeviceController.Favorits").contains("xxxxxxxx"));
 }

@@ -10,7 +10,10 @@
 //   time until the strips in view and the calendar are shown, the GUI thread's
 //   time per click (the click itself, its longest stall afterwards and its CPU
 //   time until the page is shown), and resident memory before, at its peak and
-//   after leaving the page.
+//   after leaving the page. Then, while the journal polls the 50 computers,
+//   the length of a polling round and its time per request, and the time from
+//   an Archive click to the strips in view for clicks at moments spread over
+//   a round and between two rounds.
 //
 //   zyn_windowbench [--seconds N] [--cameras N] [--archive [--computers N --per-computer N]]
 //
@@ -24,10 +27,12 @@
 #include "desktop/vorlan_mirel_desktop.h"
 #include "video/app/applicationcontroller.h"
 #include "video/app/applications/quor/quorvideoapplication.h"
+#include "video/core/journalcontroller.h"
 #include "video/core/mediaserver.h"
 #include "video/core/playbackcontroller.h"
 #include "video/core/videoapplication.h"
 #include "video/core/vorlanapi.h"
+#include "video/view/journalviewcontroller.h"
 
 #include <QAbstractVideoSurface>
 #include <QApplication>
@@ -51,6 +56,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -214,6 +220,58 @@ QJsonObject largeInventory(int computers, int perComputer)
                         { "computers", computerList }, { "cameras", cameraList } };
 }
 
+// The answers to the journal's polling, which asks each computer of every
+// open server for new events every pollIntervalMs: they come in bursts, one
+// a round.
+class PollWatch
+{
+public:
+    explicit PollWatch(const QElapsedTimer &clock)
+        : m_clock(clock)
+    {
+        for (const MediaServerPtr &server : VideoApplication::instance()->servers())
+            QObject::connect(server->journalController(), &Journal::JournalController::pulled, &m_context,
+                             [this] { m_times << m_clock.elapsed(); });
+    }
+
+    // Waits for the first answer of the next round (one after a quiet
+    // second) and gives the time it came; -1 when no round came.
+    qint64 nextRound()
+    {
+        const int seen = m_times.size();
+        qint64 start = -1;
+        waitUntil([&] {
+            for (int i = qMax(seen, 1); i < m_times.size() && start < 0; ++i) {
+                if (m_times.at(i) - m_times.at(i - 1) >= quietMs)
+                    start = m_times.at(i);
+            }
+            return start >= 0;
+        }, limitMs);
+        return start;
+    }
+
+    // The answers of the round whose first answer came at `start`, once it
+    // is over, and the time from its first answer to its last.
+    int roundAnswers(qint64 start, qint64 *length)
+    {
+        waitUntil([&] { return !m_times.isEmpty() && m_clock.elapsed() - m_times.last() >= quietMs; }, limitMs);
+        const int first = m_times.indexOf(start);
+        int last = first;
+        while (last + 1 < m_times.size() && m_times.at(last + 1) - m_times.at(last) < quietMs)
+            ++last;
+        *length = m_times.at(last) - start;
+        return last - first + 1;
+    }
+
+private:
+    static const int quietMs = 1000;
+    static const int limitMs = 15000;
+
+    const QElapsedTimer &m_clock;
+    QObject m_context;
+    QList<qint64> m_times;
+};
+
 void click(QQuickView *view, QQuickItem *item)
 {
     QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier,
@@ -315,6 +373,47 @@ int archiveCase(QQuickView *view, int sourceCount)
            "peak of the process %.0f MiB\n",
            before / 1024.0, atArchive / 1024.0, peakAtArchive / 1024.0, after / 1024.0,
            100.0 * (after - before) / before, peakResidentKiB() / 1024.0);
+
+    // The Archive click while the journal polls every computer: at moments
+    // spread over a polling round, and between two rounds.
+    PollWatch polls(clock);
+    qint64 roundLength = 0;
+    const qint64 firstRound = polls.nextRound();
+    const int answers = firstRound < 0 ? 0 : polls.roundAnswers(firstRound, &roundLength);
+    if (answers < 2) {
+        fprintf(stderr, "the journal's polling rounds were not seen\n");
+        return 1;
+    }
+    printf("journal polling round: %d requests answered within %lld ms, %.1f ms a request\n", answers,
+           roundLength, double(roundLength) / (answers - 1));
+    printf("Archive click during polling  strips in view after\n");
+    qint64 worst = 0;
+    const double moments[] = { 0.0, 0.25, 0.5, 0.75, -1.0 };
+    for (double moment : moments) {
+        const qint64 start = polls.nextRound();
+        if (start < 0) {
+            fprintf(stderr, "no polling round came\n");
+            return 1;
+        }
+        // Between two rounds: halfway from this round's end to the next one.
+        const qint64 delay = moment >= 0 ? qint64(moment * roundLength)
+                                         : roundLength + (JournalViewController::pollIntervalMs - roundLength) / 2;
+        const qint64 at = start + delay;
+        if (at > clock.elapsed())
+            waitFor(int(at - clock.elapsed()));
+        const qint64 clicked = clock.elapsed();
+        click(view, item("tab1"));
+        const qint64 strips = waitUntil([&] { return stripsSince(clicked); });
+        worst = qMax(worst, strips < 0 ? std::numeric_limits<qint64>::max() : strips);
+        if (moment >= 0)
+            printf("%+6lld ms into the round    %8lld ms\n", clicked - start, strips);
+        else
+            printf("between two rounds          %8lld ms\n", strips);
+        click(view, item("tab0"));
+        waitUntil([&] { return !page->property("playerReady").toBool(); });
+        waitFor(1000);
+    }
+    printf("longest from an Archive click to its strips: %lld ms\n", worst);
     printf("load average at the end: %s\n", qPrintable(loadAverage()));
     fflush(stdout);
     return 0;

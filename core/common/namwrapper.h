@@ -2,6 +2,7 @@
 #define NAMWRAPPER_H
 
 #include "core_global.h"
+#include "lowdelaymanager.h"
 
 #include <QNetworkAccessManager>
 #include <QString>
@@ -10,7 +11,8 @@
 class QNetworkReply;
 
 // Holds the one network access manager of the process, so every request
-// shares its settings and its proxy. instance() and nam() are inline and the
+// shares its settings and its proxy, and its connections send without
+// Nagle's delay (LowDelayManager). instance() and nam() are inline and the
 // pointer is exported, so the video library reaches the same object.
 // GUI thread only.
 class ZYNCORE_EXPORT NAMWrapper
@@ -46,7 +48,7 @@ private:
     NAMWrapper();
     Q_DISABLE_COPY(NAMWrapper)
 
-    QNetworkAccessManager m_nam;
+    LowDelayManager m_nam;
 
     static NAMWrapper *m_wrapper;
 };

@@ -5,6 +5,7 @@ import QtQuick.Controls 2.15
 import QtQuick.Controls.Material 2.15
 import Qt.labs.platform 1.1 as Platform
 import "components"
+import "components/Util.js" as Util
 
 // Main window of the client. The shell finds this root object, connects the
 // signals below and writes the properties declared in AppRoot.
@@ -109,7 +110,10 @@ AppRoot {
     Connections {
         target: ViewControllerConnection
         // Warnings come from the polling of every open server.
-        function onServerOpenned(id) { ViewControllerJournal.pullNotification(id) }
+        function onServerOpenned(id) {
+            ViewControllerJournal.pullNotification(id)
+            notifications.serverOpened(id)
+        }
     }
 
     Connections {
@@ -125,12 +129,19 @@ AppRoot {
         target: ViewControllerJournal
         // While the window is shown the warnings appear here; the shell shows
         // them in the tray while it is hidden.
+        // Once more than one server is open, each names its server.
         function onNotifyApplication() {
             if (!root.isShow)
                 return
             var list = ViewControllerJournal.newNotifications()
-            for (var i = 0; i < list.length; ++i)
-                notifications.show((list[i].type || "") + " · " + (list[i].time || "") + "\n" + (list[i].text || ""), "warning")
+            var servers = ViewControllerConnection.servers()
+            var titles = Util.serverTitles(servers)
+            var several = servers.filter(function (s) { return s.state === "active" }).length > 1
+            for (var i = 0; i < list.length; ++i) {
+                var server = several ? (titles[list[i].serverId] || "") + " · " : ""
+                notifications.show(server + (list[i].type || "") + " · " + (list[i].time || "") + "\n" + (list[i].text || ""),
+                                   "warning")
+            }
         }
     }
 
@@ -219,6 +230,7 @@ AppRoot {
                     objectName: "serversPage"
                     readonly property string title: qsTr("Servers")
                     onMessage: root.showMessage(text, isError)
+                    onServerFailed: notifications.show(text, "error", serverId)
                     onServerRemoved: {
                         live.dropServer(id)
                         statusBar.reloadServers()

@@ -55,3 +55,12 @@ QStringList modelRows(QObject *model, const QString &role)
     }
     return rows;
 }
+
+QStringList listRows(const QObject *owner, const char *property, const QString &key)
+{
+    QStringList rows;
+    const QVariantList list = owner ? owner->property(property).toList() : QVariantList();
+    for (const QVariant &row : list)
+        rows << row.toMap().value(key).toString();
+    return rows;
+}

@@ -22,5 +22,8 @@ QString itemPath(QQuickItem *item);
 
 // The rows of a QML ListModel as text: each row's value of `role`.
 QStringList modelRows(QObject *model, const QString &role);
+// The rows of a list property that holds maps (a JavaScript array of
+// objects) as text: each row's value of `key`.
+QStringList listRows(const QObject *owner, const char *property, const QString &key);
 
 #endif // QUICKITEMS_H

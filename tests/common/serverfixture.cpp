@@ -99,10 +99,14 @@ int addSimServer(const SimulatorProcess &sim, const QString &user, const QString
 
 } // namespace ServerFixture
 
-int ServerFixture::openSimServer(const SimulatorProcess &sim)
+int ServerFixture::openSimServer(const SimulatorProcess &sim, const QString &title)
 {
     VideoApplication *app = VideoApplication::instance();
-    const int id = addSimServer(sim, SimulatorProcess::defaultUser(), SimulatorProcess::defaultPassword());
+    VideoApplication::EditServer record = simServer(sim, SimulatorProcess::defaultUser(),
+                                                    SimulatorProcess::defaultPassword());
+    record.title = title;
+    QString error;
+    const int id = app->addServer(record, error);
     QSignalSpy opened(app, &VideoApplication::serverOpenned);
     app->openServer(id);
     while (opened.wait(10000)) {

@@ -34,9 +34,10 @@ bool logContains(const QString &text);
 VideoApplication::EditServer simServer(const SimulatorProcess &sim, const QString &user,
                                        const QString &password);
 int addSimServer(const SimulatorProcess &sim, const QString &user, const QString &password);
-// Adds a server for the simulator's default user, opens it and waits until
-// its initialisation chain has run; -1 when it did not open.
-int openSimServer(const SimulatorProcess &sim);
+// Adds a server for the simulator's default user (with that title; the
+// host's when empty), opens it and waits until its initialisation chain has
+// run; -1 when it did not open.
+int openSimServer(const SimulatorProcess &sim, const QString &title = QString());
 // Closes and unregisters every server and lets the closing confirmations
 // arrive, so that the next test hears only its own servers.
 void closeAndRemoveAll();

@@ -4,8 +4,10 @@
 #include "datafixture.h"
 #include "simulatorprocess.h"
 
+#include "video/core/devicecontroller.h"
 #include "video/core/journalcontroller.h"
 #include "video/core/mediaserver.h"
+#include "video/core/playbackcontroller.h"
 #include "video/core/videoapplication.h"
 
 #include <QJsonArray>
@@ -43,6 +45,8 @@ private slots:
     void pollingTicks();
     void pollingPicksUpNewEventsOnce();
     void pollingReadsEventOffsets();
+    void pollingYieldsToOperator_data();
+    void pollingYieldsToOperator();
     void failedAnswers_data();
     void failedAnswers();
     void strictRefusals_data();
@@ -319,6 +323,56 @@ void TestJournalController::pollingReadsEventOffsets()
     QCOMPARE(itemValue(sent.first(), "from"), newest.addMSecs(2).toOffsetFromUtc(3 * 3600).toString(Qt::ISODateWithMs));
     QVERIFY(sent.first().value("rawQuery").toString().contains("%2B03:00"));
     QTRY_COMPARE(pulled.count(), 2);
+}
+
+void TestJournalController::pollingYieldsToOperator_data()
+{
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("user command") << "command" << "/VorlanFacade/usercommands/cmd-1";
+    QTest::newRow("archive records") << "records" << "/VorlanFacade/node-2/records";
+    QTest::newRow("journal history") << "history" << node2Journal;
+}
+
+// A request the operator makes while a polling round waits in the server's
+// queue goes out right after the poll already on the wire, not after the
+// whole round.
+void TestJournalController::pollingYieldsToOperator()
+{
+    QFETCH(QString, asked);
+    QFETCH(QString, path);
+    const int polls = 6;
+    // The round's first poll stays on the wire until the faults are cleared.
+    m_sim->control("POST", "faults/path",
+                   {{"path", node1Journal}, {"method", "POST"}, {"hang", true}, {"count", 1}});
+    const int mark = logMark(*m_sim);
+    QSignalSpy pulled(m_journal, &JournalController::pulled);
+    QList<QString> computers;
+    for (int i = 0; i < polls; ++i)
+        computers << QStringLiteral("node-1");
+    m_journal->pullNotifications(computers);
+    QCOMPARE(waitForRequests(*m_sim, mark, node1Journal, 1).size(), 1);
+
+    if (asked == "command")
+        QVERIFY(m_server->deviceController()->executeCommand(QStringLiteral("cmd-1")));
+    else if (asked == "records")
+        m_server->playbackController()->pullRecords(QStringLiteral("node-2"));
+    else
+        m_journal->pull(QStringLiteral("node-2"), QDateTime::currentDateTime().addDays(-1),
+                        QDateTime::currentDateTime());
+    QVERIFY(m_sim->clearFaults());
+    QTRY_COMPARE_WITH_TIMEOUT(requestsSince(*m_sim, mark, node1Journal).size(), polls, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(pulled.count(), polls + (asked == "history" ? 1 : 0), 10000);
+    QCOMPARE(waitForRequests(*m_sim, mark, path, 1).size(), 1);
+
+    QStringList order;
+    for (const QJsonObject &request : requestsSince(*m_sim, mark)) {
+        const QString sentPath = request.value("path").toString();
+        if (sentPath == node1Journal || sentPath == path)
+            order << sentPath;
+    }
+    QCOMPARE(order.size(), polls + 1);
+    QCOMPARE(order.at(1), path);
 }
 
 void TestJournalController::failedAnswers_data()

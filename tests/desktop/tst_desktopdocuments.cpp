@@ -89,6 +89,13 @@ private slots:
     void journalNewEventsComeNewestFirst_data();
     void journalNewEventsComeNewestFirst();
     void journalNamesSubjectsAndOrdersCategories();
+    void journalListsEachNewEventOfItsComputerOnce_data();
+    void journalListsEachNewEventOfItsComputerOnce();
+    void journalKeepsTheChosenComputerOfItsServer();
+    void settingsListWarningCategoriesByNumber();
+    void serverFailureGoesWhenItOpens();
+    void warningsNameTheirServer_data();
+    void warningsNameTheirServer();
     void snapshotReportsItsOutcome_data();
     void snapshotReportsItsOutcome();
     void settingsPageShowsAndStoresTheSettings();
@@ -106,6 +113,8 @@ private:
     // The rows of the journal list: each row's value of `role`.
     QStringList journalRows(const QString &role) const;
     QStringList notificationTexts() const;
+    // Whether the items of these names stand in this order, as text is read.
+    bool inReadingOrder(const QStringList &objectNames) const;
 
     QQuickView *m_view = nullptr;
     QMap<QString, QObject *> m_controllers;
@@ -235,6 +244,21 @@ QStringList TstDesktopDocuments::notificationTexts() const
             texts << text->property("text").toString();
     }
     return texts;
+}
+
+bool TstDesktopDocuments::inReadingOrder(const QStringList &objectNames) const
+{
+    QPointF previous(-1, -1);
+    for (const QString &name : objectNames) {
+        QQuickItem *item = child(name);
+        if (!item)
+            return false;
+        const QPointF at = item->mapToScene(QPointF());
+        if (at.y() < previous.y() || (at.y() == previous.y() && at.x() <= previous.x()))
+            return false;
+        previous = at;
+    }
+    return true;
 }
 
 void TstDesktopDocuments::documentLoads_data()
@@ -1077,12 +1101,14 @@ void TstDesktopDocuments::journalNewEventsComeNewestFirst()
     for (const QString &second : seconds)
         fresh << QVariantMap{ { "id", "" }, { "time", "17.12.26 10:00:" + second }, { "text", second },
                               { "type", "Info" }, { "isoDate", "2026-12-17T10:00:" + second + ".000" },
-                              { "deviceId", "cam-1" } };
+                              { "deviceId", "cam-1" }, { "serverId", 0 }, { "computerId", "node-1" },
+                              { "key", second } };
     QMetaObject::invokeMethod(controller("Journal"), "poll", Q_ARG(QVariant, fresh));
     QCOMPARE(journalRows("text"), shown + QStringList{ "Motion 0" });
     // A later answer goes above them.
     const QVariant later = QVariantList{ QVariantMap{ { "text", "later" }, { "deviceId", "cam-1" },
-                                                      { "isoDate", "2026-12-17T10:00:09.000" } } };
+                                                      { "isoDate", "2026-12-17T10:00:09.000" }, { "serverId", 0 },
+                                                      { "computerId", "node-1" }, { "key", "later" } } };
     QMetaObject::invokeMethod(controller("Journal"), "poll", Q_ARG(QVariant, later));
     QCOMPARE(journalRows("text").first(), QStringLiteral("later"));
 }
@@ -1103,6 +1129,148 @@ void TstDesktopDocuments::journalNamesSubjectsAndOrdersCategories()
     for (int i = 1; i < boxes.size(); ++i)
         QVERIFY2(boxes[i - 1]->mapToScene(QPointF()).x() < boxes[i]->mapToScene(QPointF()).x(),
                  qPrintable(boxes[i]->objectName()));
+}
+
+void TstDesktopDocuments::journalListsEachNewEventOfItsComputerOnce_data()
+{
+    QTest::addColumn<QVariantMap>("event");
+    QTest::addColumn<bool>("listed");
+    // The computer shown is node-1 of server 0; its first page holds the
+    // event keyed "history 0".
+    const QVariantMap fresh{ { "text", "fresh" }, { "deviceId", "cam-1" }, { "isoDate", "2026-12-17T10:00:09.000" },
+                             { "serverId", 0 }, { "computerId", "node-1" }, { "key", "k1" } };
+    auto with = [&fresh](const char *key, const QVariant &value) {
+        QVariantMap event = fresh;
+        event.insert(key, value);
+        return event;
+    };
+    QTest::newRow("new") << fresh << true;
+    QTest::newRow("in the page shown") << with("key", "history 0") << false;
+    QTest::newRow("of another server's same computer") << with("serverId", 1) << false;
+    QTest::newRow("of another computer") << with("computerId", "node-2") << false;
+}
+
+// New events of the computer shown go on top once, whether they came in a
+// page or among the new events before; those of any other computer never.
+void TstDesktopDocuments::journalListsEachNewEventOfItsComputerOnce()
+{
+    QFETCH(QVariantMap, event);
+    QFETCH(bool, listed);
+    QVERIFY(openJournal());
+    QTRY_COMPARE(journalRows("text"), QStringList{ "Motion 0" });
+    for (int twice = 0; twice < 2; ++twice) {
+        QMetaObject::invokeMethod(controller("Journal"), "poll", Q_ARG(QVariant, QVariantList{ event }));
+        QCOMPARE(journalRows("text"), listed ? QStringList({ "fresh", "Motion 0" }) : QStringList{ "Motion 0" });
+    }
+}
+
+// Two servers know the computer node-1: the box names each computer's server
+// and lists them by server and name; the computer chosen stays chosen when
+// the lists are read again, and while it is gone the page says so and shows
+// none of its events, until it is back and read again.
+void TstDesktopDocuments::journalKeepsTheChosenComputerOfItsServer()
+{
+    load("main.qml", kMainControllers);
+    QObject *devices = controller("Device");
+    const QVariantList inventory = devices->property("all").toList();
+    auto computer = [](int serverId, const char *id, const char *name) {
+        return QVariantMap{ { "id", id }, { "serverId", serverId }, { "type", "computer" }, { "name", name },
+                            { "computer", id }, { "kind", 8 } };
+    };
+    const QVariantList remote{ computer(1, "node-1", "Tower"), computer(0, "node-10", "Alpha") };
+    devices->setProperty("all", inventory + remote);
+    click(child("tab2"));
+    QQuickItem *page = child("journalPage");
+    QQuickItem *box = child("journalComputer");
+    auto boxTexts = [page] { return listRows(page, "computers", "text"); };
+    QTRY_COMPARE(boxTexts(), (QStringList{ "Simulator · Alpha (node-10)", "Simulator · Recording node 1 (node-1)",
+                                           "Remote site · Tower (node-1)" }));
+    QTRY_COMPARE(calls("Journal", "pull").size(), 1);
+    QCOMPARE(calls("Journal", "pull").last().toList(), (QVariantList{ 0, "node-10" }));
+    QMetaObject::invokeMethod(page, "choose", Q_ARG(QVariant, 1));
+    QTRY_COMPARE(calls("Journal", "pull").last().toList(), (QVariantList{ 0, "node-1" }));
+    QTRY_COMPARE(journalRows("text"), QStringList{ "Motion 1" });
+
+    // Another server's lists are read again.
+    QMetaObject::invokeMethod(devices, "updated", Q_ARG(int, 1));
+    QCOMPARE(box->property("displayText").toString(), QStringLiteral("Simulator · Recording node 1 (node-1)"));
+    QCOMPARE(journalRows("text"), QStringList{ "Motion 1" });
+
+    // Its server closes.
+    devices->setProperty("all", QVariantList{ remote.first() });
+    QMetaObject::invokeMethod(devices, "updated", Q_ARG(int, 0));
+    QCOMPARE(box->property("currentIndex").toInt(), -1);
+    QCOMPARE(box->property("displayText").toString(),
+             QStringLiteral("Not available: Simulator · Recording node 1 (node-1)"));
+    QVERIFY(journalRows("text").isEmpty());
+    QVERIFY(child("journalState")->property("text").toString().startsWith("This computer is not listed now"));
+    // New events of another computer find no place.
+    const QVariant tower = QVariantList{ QVariantMap{ { "text", "tower" }, { "serverId", 1 }, { "computerId", "node-1" } } };
+    QMetaObject::invokeMethod(controller("Journal"), "poll", Q_ARG(QVariant, tower));
+    QVERIFY(journalRows("text").isEmpty());
+
+    // It is back.
+    devices->setProperty("all", inventory + remote);
+    QMetaObject::invokeMethod(devices, "updated", Q_ARG(int, 0));
+    QCOMPARE(box->property("displayText").toString(), QStringLiteral("Simulator · Recording node 1 (node-1)"));
+    QTRY_COMPARE(journalRows("text"), QStringList{ "Motion 2" });
+    QCOMPARE(calls("Journal", "pull").last().toList(), (QVariantList{ 0, "node-1" }));
+    QVERIFY2(g_messages.isEmpty(), qPrintable(g_messages.join('\n')));
+}
+
+// The warning categories as the journal lists them: by their numbers.
+void TstDesktopDocuments::settingsListWarningCategoriesByNumber()
+{
+    load("main.qml", kMainControllers);
+    click(child("tab4"));
+    QTRY_VERIFY(child("warning_10"));
+    QVERIFY(inReadingOrder({ "warning_1", "warning_2", "warning_5", "warning_10" }));
+}
+
+// A server's failure is no longer shown once the server has opened; the
+// other notifications stay.
+void TstDesktopDocuments::serverFailureGoesWhenItOpens()
+{
+    load("main.qml", kMainControllers);
+    QObject *connection = controller("Connection");
+    QMetaObject::invokeMethod(m_view->rootObject(), "showMessage", Q_ARG(QVariant, "Snapshot saved"),
+                              Q_ARG(QVariant, false));
+    QMetaObject::invokeMethod(connection, "serverError", Q_ARG(int, 1));
+    const QStringList both{ "Snapshot saved", "Server \"1\": 503 Service unavailable" };
+    QTRY_COMPARE(notificationTexts(), both);
+    // Another server opening changes nothing.
+    QMetaObject::invokeMethod(connection, "serverOpenned", Q_ARG(int, 0));
+    QCOMPARE(notificationTexts(), both);
+    QMetaObject::invokeMethod(connection, "serverOpenned", Q_ARG(int, 1));
+    QCOMPARE(notificationTexts(), QStringList{ "Snapshot saved" });
+}
+
+void TstDesktopDocuments::warningsNameTheirServer_data()
+{
+    QTest::addColumn<QString>("otherState");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("one server open") << "error" << "Warning · 17.12.26 10:00:05\nDisk full";
+    QTest::newRow("two servers open") << "active" << "Remote site · Warning · 17.12.26 10:00:05\nDisk full";
+}
+
+// Warnings name their server once more than one server is open.
+void TstDesktopDocuments::warningsNameTheirServer()
+{
+    QFETCH(QString, otherState);
+    QFETCH(QString, shown);
+    load("main.qml", kMainControllers);
+    m_view->rootObject()->setProperty("isShow", true);
+    QObject *connection = controller("Connection");
+    QVariantList servers = connection->property("list").toList();
+    QVariantMap other = servers.at(1).toMap();
+    other.insert("state", otherState);
+    servers[1] = other;
+    connection->setProperty("list", servers);
+    const QVariantMap warning{ { "time", "17.12.26 10:00:05" }, { "type", "Warning" }, { "text", "Disk full" },
+                               { "isoDate", "2026-12-17T10:00:05.000" }, { "serverId", 1 }, { "computerId", "node-1" },
+                               { "deviceId", "cam-1" }, { "key", "w" } };
+    QMetaObject::invokeMethod(controller("Journal"), "warn", Q_ARG(QVariant, QVariantList{ warning }));
+    QTRY_COMPARE(notificationTexts(), QStringList{ shown });
 }
 
 void TstDesktopDocuments::snapshotReportsItsOutcome_data()

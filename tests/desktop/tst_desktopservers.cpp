@@ -3,7 +3,8 @@
 // server's devices listed under its name, favourites, tiles, camera control
 // and command results kept apart by server, the texts that tell the
 // operator why a command was refused, stream stops that log no failure, the
-// removal of a server and a realm switch. Runs on the test's X server; each
+// removal of a server and a realm switch; the journal of a computer that
+// both servers know, and the warnings of both. Runs on the test's X server; each
 // case waits on the state it checks and saves a screenshot of the window
 // into the build folder.
 #include "simulatorprocess.h"
@@ -13,6 +14,9 @@
 #include "video/core/mediaserver.h"
 #include "video/core/videoapplication.h"
 #include "video/core/vorlanapi.h"
+#include "video/view/journalviewcontroller.h"
+
+#include "quickitems.h"
 
 #include <QApplication>
 #include <QDir>
@@ -107,6 +111,8 @@ private slots:
     void presetRefusedWhileAnotherOperatorHolds();
     void commandResultsBelongToTheirServer();
     void closedTileLogsNoFailure();
+    void journalKeepsToTheChosenServer();
+    void warningsNameTheirServer();
     void removedServerDisconnects();
     void realmSwitchKeepsTheTab();
 
@@ -130,6 +136,12 @@ private:
     // The command buttons as the operator sees them, and what each server
     // was asked to run, for failure messages.
     QString commandButtons();
+    // The journal page's rows: each row's value of `role`.
+    QStringList journalRows(const char *role) const;
+    // Adds an event, as of now, to a computer's journal on a simulator.
+    static void addEvent(SimulatorProcess &sim, const QString &computer, const QString &category,
+                         const QString &subject, const QString &text);
+    JournalViewController *journalView() const;
 
     SimulatorProcess m_north;
     SimulatorProcess m_south;
@@ -258,6 +270,29 @@ QString TstDesktopServers::commandButtons()
                      .arg(m_north.requests("/VorlanFacade/usercommands/cmd-1").size())
                      .arg(m_south.requests("/VorlanFacade/usercommands/cmd-1").size());
     return lines.join('\n');
+}
+
+QStringList TstDesktopServers::journalRows(const char *role) const
+{
+    return modelRows(item("journalList")->property("model").value<QObject *>(), role);
+}
+
+void TstDesktopServers::addEvent(SimulatorProcess &sim, const QString &computer, const QString &category,
+                                 const QString &subject, const QString &text)
+{
+    QVERIFY(sim.control("POST", "journal/event",
+                        {{"computer", computer},
+                         {"category", category},
+                         {"subject", subject},
+                         {"text", text},
+                         {"time", QDateTime::currentDateTime().toString(Qt::ISODateWithMs)}})
+                    .isObject());
+}
+
+JournalViewController *TstDesktopServers::journalView() const
+{
+    return qobject_cast<JournalViewController *>(
+            m_view->rootContext()->contextProperty("ViewControllerJournal").value<QObject *>());
 }
 
 void TstDesktopServers::initTestCase()
@@ -476,6 +511,86 @@ void TstDesktopServers::closedTileLogsNoFailure()
     QVERIFY2(log.contains("SOCKET DISCONNECTED"), qPrintable(log));
     QVERIFY2(!log.contains("API request failed"), qPrintable(log));
     m_north.clearFaults();
+}
+
+// The journal shows a computer of one server: the other server's events of
+// the computer of the same id never enter its list, each event is listed
+// once, and the computer chosen stays chosen while the servers open and
+// close; while it is gone the page says so and lists none of its events.
+void TstDesktopServers::journalKeepsToTheChosenServer()
+{
+    click(item("tab2"));
+    QQuickItem *page = waitForItem("journalPage");
+    QQuickItem *box = item("journalComputer");
+    auto boxTexts = [page] { return listRows(page, "computers", "text"); };
+    const QString northComputer = "North site · Recording node 1 (node-1)";
+    QTRY_COMPARE_WITH_TIMEOUT(boxTexts(), (QStringList{northComputer, "North site · Recording node 2 (node-2)",
+                                                       "South site · Recorder South (node-1)"}),
+                              kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(box->property("displayText").toString(), northComputer, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(journalRows("text").size() >= 50, kWaitMs);
+
+    // The same computer id on both servers; the event of this one comes in
+    // the page searched for right after it, and among the new events.
+    QSignalSpy polled(journalView(), &JournalViewController::journalEvents);
+    addEvent(m_south, "node-1", "1", "mic-1", "EVENT-ONLY-ON-SOUTH");
+    addEvent(m_north, "node-1", "1", "cam-1", "EVENT-ON-NORTH");
+    click(item("journalSearchButton"));
+    auto polledSubject = [&polled](const QString &subject) {
+        for (const QList<QVariant> &ids : qAsConst(polled)) {
+            if (ids.first().value<QVariant>().toStringList().contains(subject))
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(polledSubject("mic-1") && polledSubject("cam-1"), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(journalRows("text").size() >= 50, kWaitMs);
+    const QStringList texts = journalRows("text");
+    QCOMPARE(texts.count("EVENT-ON-NORTH"), 1);
+    QCOMPARE(texts.first(), QString("EVENT-ON-NORTH"));
+    QVERIFY(!texts.contains("EVENT-ONLY-ON-SOUTH"));
+    // Named by its own server's device list: the south server calls its
+    // "cam-1" "South gate".
+    QCOMPARE(journalRows("subject").first(), QString("Entrance"));
+    screenshot("servers-journal");
+
+    // The other server closes and opens again: the choice stays.
+    VideoApplication *app = VideoApplication::instance();
+    app->closeServer(m_southId);
+    QTRY_COMPARE_WITH_TIMEOUT(boxTexts().size(), 2, kWaitMs);
+    app->openServer(m_southId);
+    QTRY_COMPARE_WITH_TIMEOUT(boxTexts().size(), 3, kLongWaitMs);
+    QCOMPARE(box->property("displayText").toString(), northComputer);
+    QCOMPARE(journalRows("text").first(), QString("EVENT-ON-NORTH"));
+
+    // Its own server closes: no computer's name above the list, no events.
+    app->closeServer(m_northId);
+    QTRY_COMPARE_WITH_TIMEOUT(boxTexts(), QStringList{"Recorder South (node-1)"}, kWaitMs);
+    QCOMPARE(box->property("displayText").toString(), "Not available: " + northComputer);
+    QVERIFY(journalRows("text").isEmpty());
+    QVERIFY(item("journalState")->property("text").toString().startsWith("This computer is not listed now"));
+    screenshot("servers-journal-gone");
+
+    // Back: its journal is read again.
+    app->openServer(m_northId);
+    QTRY_COMPARE_WITH_TIMEOUT(box->property("displayText").toString(), northComputer, kLongWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(journalRows("text").contains("EVENT-ON-NORTH"), kWaitMs);
+    QVERIFY(!journalRows("text").contains("EVENT-ONLY-ON-SOUTH"));
+    // The south server's tiles play again, as the later cases expect.
+    for (int i : {1, 2})
+        QTRY_COMPARE_WITH_TIMEOUT(item(QString("tile%1").arg(i))->property("status").toString(), QString("open"),
+                                  kLongWaitMs);
+}
+
+// Once more than one server is open, a warning names its server.
+void TstDesktopServers::warningsNameTheirServer()
+{
+    Configuration::instance()->getParam("Journal.Warning.Categories")->setValueAsVariant(QByteArray("[\"5\"]"));
+    addEvent(m_south, "node-1", "5", "cam-2", "SOUTH-WARNING");
+    QTRY_VERIFY_WITH_TIMEOUT(notifications().join('\n').contains("South site · Warning · "), kWaitMs);
+    QVERIFY(notifications().join('\n').contains("SOUTH-WARNING"));
+    screenshot("servers-warning");
+    Configuration::instance()->getParam("Journal.Warning.Categories")->setValueAsVariant(QByteArray("[]"));
 }
 
 void TstDesktopServers::removedServerDisconnects()

@@ -33,7 +33,7 @@ QString stubsDir()
 }
 
 // Functions and signals a stand-in has for the tests that drive it.
-const QSet<QString> kTestControls = { "n", "record", "count", "key", "asked", "answerHistory", "poll" };
+const QSet<QString> kTestControls = { "n", "record", "count", "key", "asked", "answerHistory", "poll", "warn" };
 
 struct Member
 {

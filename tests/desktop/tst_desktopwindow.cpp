@@ -253,11 +253,14 @@ void TstDesktopWindow::snapshotReportsWhereItWentOrWhyNot_data()
 {
     QTest::addColumn<QString>("folder");
     QTest::addColumn<bool>("saved");
+    QTest::addColumn<bool>("newHome");
     // The settings file of this test gives the key an empty default, as the
     // demo's does: an empty setting once wrote to the root folder.
-    QTest::newRow("empty folder setting") << "" << true;
+    QTest::newRow("empty folder setting") << "" << true << false;
+    // A new account's home has no pictures folder yet.
+    QTest::newRow("empty folder setting, no pictures folder yet") << "" << true << true;
     // A folder that takes no files, whoever runs the test.
-    QTest::newRow("folder that takes no files") << "/proc" << false;
+    QTest::newRow("folder that takes no files") << "/proc" << false << false;
 }
 
 // The message names the file really written, or tells why none was; an
@@ -267,11 +270,21 @@ void TstDesktopWindow::snapshotReportsWhereItWentOrWhyNot()
 {
     QFETCH(QString, folder);
     QFETCH(bool, saved);
+    QFETCH(bool, newHome);
     ConfigParamPtr path = Configuration::instance()->getParam("Video.Snapshot.Path");
+    const QByteArray home = qgetenv("HOME");
+    QTemporaryDir otherHome;
+    QVERIFY(otherHome.isValid());
+    if (newHome)
+        qputenv("HOME", QFile::encodeName(otherHome.path()));
     const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    QVERIFY(QDir().mkpath(pictures));
+    if (newHome)
+        QVERIFY(!QFileInfo::exists(pictures));
+    else
+        QVERIFY(QDir().mkpath(pictures));
     const QStringList rootFiles = QDir::root().entryList(QDir::Files);
     auto restore = qScopeGuard([&] {
+        qputenv("HOME", home);
         path->setValueAsVariant(m_snapshots.path());
         for (const QString &name : QDir::root().entryList(QDir::Files)) {
             if (!rootFiles.contains(name))

@@ -20,6 +20,8 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QSize NativeSize(352, 288);
@@ -34,6 +36,12 @@ void recordWarnings(QtMsgType type, const QMessageLogContext &context, const QSt
     if (type == QtWarningMsg)
         g_warnings << text;
     g_previousHandler(type, context, text);
+}
+
+mode_t fileMode(const QString &path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode : 0;
 }
 
 bool warned(const QString &text)
@@ -413,6 +421,63 @@ private slots:
         QCOMPARE(outcomes.first(), (QVariantList {true, written, QString()}));
         QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("missing"))));
         QVERIFY(QFile::remove(written));
+    }
+
+    void missingPicturesFolder_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<bool>("made");
+        QTest::newRow("setting left at its default") << "default" << true;
+        QTest::newRow("empty setting") << "" << true;
+        QTest::newRow("chosen folder that is gone") << "chosen" << false;
+    }
+
+    // A new account's home has no pictures folder: the first snapshot makes
+    // it, readable as the desktop's own folders are, and is saved there. A
+    // folder the operator chose that is gone is neither made nor replaced.
+    void missingPicturesFolder()
+    {
+        QFETCH(QString, setting);
+        QFETCH(bool, made);
+        const QString home = m_dir.filePath(QStringLiteral("new-home"));
+        QVERIFY(QDir().mkpath(home));
+        const QByteArray oldHome = qgetenv("HOME");
+        const QString oldPictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+        qputenv("HOME", QFile::encodeName(home));
+        const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+        // As the setting was registered on that account.
+        Configuration::instance()->recreateParam(ConfigParam::String, QStringLiteral("Video.Snapshot.Path"), pictures,
+                                                 QStringLiteral("Snapshot path"), QString(), true);
+        auto restore = qScopeGuard([&] {
+            qputenv("HOME", oldHome);
+            Configuration::instance()->recreateParam(ConfigParam::String, QStringLiteral("Video.Snapshot.Path"),
+                                                     oldPictures, QStringLiteral("Snapshot path"), QString(), true);
+            QDir(home).removeRecursively();
+        });
+        if (!pictures.startsWith(home))
+            QSKIP("the pictures folder here does not follow HOME");
+        QVERIFY(!QFileInfo::exists(pictures));
+        const QString chosen = m_dir.filePath(QStringLiteral("gone"));
+        setSetting(QStringLiteral("Video.Snapshot.Path"),
+                   setting == "default" ? pictures : setting == "chosen" ? chosen : QString());
+
+        FrameProvider provider;
+        takeFirstFrame(provider);
+        QSignalSpy outcomes(&provider, &FrameProvider::snapshotSaved);
+        provider.snapshot();
+        QCOMPARE(outcomes.count(), 1);
+        QCOMPARE(outcomes.first().at(0).toBool(), made);
+        QCOMPARE(QFileInfo(pictures).isDir(), made);
+        QVERIFY(!QFileInfo::exists(chosen));
+        if (!made) {
+            QVERIFY(outcomes.first().at(2).toString().contains(QStringLiteral("does not exist")));
+            return;
+        }
+        QCOMPARE(QFileInfo(provider.lastSnapshot()).absolutePath(), QFileInfo(pictures).absoluteFilePath());
+        QVERIFY(QFileInfo(provider.lastSnapshot()).isFile());
+        const mode_t mask = umask(0);
+        umask(mask);
+        QCOMPARE(int(fileMode(pictures) & 0777), int(0777 & ~mask));
     }
 
     void snapshotWithoutFrameWritesNothing()

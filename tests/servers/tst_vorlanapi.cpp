@@ -70,6 +70,7 @@ private slots:
     void putCarriesQueryItems();
     void stalledReplyReleasesQueue();
     void unwantedResultsAreDropped();
+    void backgroundRequestsYield();
 
 private:
 
@@ -230,6 +231,42 @@ void TestVorlanApi::unwantedResultsAreDropped()
     QVERIFY(!m_api->rawError(kept).isEmpty());
     m_api->discardResult(kept);
     QVERIFY(m_api->errorString(kept).isEmpty());
+}
+
+// Background requests go out after every other request of their server, in
+// their own order; one already on the wire is not held back.
+void TestVorlanApi::backgroundRequestsYield()
+{
+    const int id = openSimServer(*m_sim);
+    QVERIFY(id >= 0);
+    // The first request stays on the wire until the faults are cleared.
+    m_sim->control("POST", "faults/path", {{"path", devicesPath}, {"hang", true}, {"count", 1}});
+
+    FinishedLog finished(m_api);
+    QList<int> ids;
+    for (int i = 0; i < 3; ++i) {
+        ids << m_api->getSession(id, "devices", QVariantMap{{"type", QString("camera")}}, core::Api::CacheNo,
+                                 mark(i));
+        m_api->setBackground(ids.last());
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(marked(m_sim->requests(devicesPath)).size(), 1, 5000);
+    // Asked for while the first background request is on the wire.
+    ids << m_api->getSession(id, "usercommands", QVariant(), core::Api::CacheNo, mark(3));
+    ids << m_api->getSession(id, "devices", QVariantMap{{"type", QString("camera")}}, core::Api::CacheNo, mark(4));
+    m_api->setBackground(-1);
+    QVERIFY(m_sim->clearFaults());
+    QTRY_COMPARE_WITH_TIMEOUT(finished.of(ids).size(), 5, 10000);
+
+    QList<QJsonObject> sent = marked(m_sim->requests(devicesPath)) + marked(m_sim->requests(commandsPath));
+    std::sort(sent.begin(), sent.end(), [](const QJsonObject &a, const QJsonObject &b) {
+        return a.value("time").toDouble() < b.value("time").toDouble();
+    });
+    QStringList order;
+    for (const QJsonObject &request : sent)
+        order << request.value("headers").toObject().value(markHeader).toString();
+    QCOMPARE(order, (QStringList{"0", "3", "4", "1", "2"}));
+    for (const QVariantList &report : finished.of(ids))
+        QVERIFY(report.at(1).toBool());
 }
 
 QTEST_MAIN(TestVorlanApi)

@@ -122,10 +122,14 @@ private slots:
     void destroyedOnceAfterDestroy();
     void restartAfterQmlHandler();
     void notificationsWhileHidden();
+    void trayWarningsNameTheirServer();
 
 private:
     TestShell *build(const QString &source = QLatin1String(kDocument));
     QQuickItem *root() const { return m_shell->view()->rootObject(); }
+    // The shell's journal view, with the simulator's warning category set
+    // to raise notifications.
+    JournalViewController *warningJournal() const;
 
     TestShell *m_shell = nullptr;
     TrayHost m_tray;
@@ -157,6 +161,14 @@ TestShell *TestQuorShell::build(const QString &source)
     m_shell->init();
     m_shell->show();
     return m_shell;
+}
+
+JournalViewController *TestQuorShell::warningJournal() const
+{
+    qSharedPointerDynamicCast<ByteArrayConfigParam>(Configuration::instance()->getParam("Journal.Warning.Categories"))
+        ->setValue("[\"5\"]");
+    return qobject_cast<JournalViewController *>(
+        m_shell->view()->rootContext()->contextProperty("ViewControllerJournal").value<QObject *>());
 }
 
 void TestQuorShell::cleanup()
@@ -511,11 +523,8 @@ void TestQuorShell::notificationsWhileHidden()
     build();
     const int serverId = ServerFixture::openSimServer(sim);
     QVERIFY(serverId >= 0);
-    auto *journal = qobject_cast<JournalViewController *>(
-        m_shell->view()->rootContext()->contextProperty("ViewControllerJournal").value<QObject *>());
+    JournalViewController *journal = warningJournal();
     QVERIFY(journal);
-    qSharedPointerDynamicCast<ByteArrayConfigParam>(Configuration::instance()->getParam("Journal.Warning.Categories"))
-        ->setValue("[\"5\"]");
     QSignalSpy notified(journal, &JournalViewController::notifyApplication);
     journal->pullNotification(serverId);
     journal->start();
@@ -546,6 +555,31 @@ void TestQuorShell::notificationsWhileHidden()
     QCOMPARE(texts, QStringList({ "first", "second", "third" }));
     QVERIFY(m_shell->messages.first().section('|', 0, 0).contains(QRegularExpression(" \\d\\d:\\d\\d:\\d\\d ")));
     QVERIFY(journal->newNotifications().isEmpty());
+    journal->stop();
+    ServerFixture::closeAndRemoveAll();
+}
+
+// Once more than one server is open, a warning in the tray names its server.
+void TestQuorShell::trayWarningsNameTheirServer()
+{
+    SimulatorProcess north;
+    SimulatorProcess south;
+    QVERIFY2(north.start({ "--journal-interval", "0" }), qPrintable(north.errorString()));
+    QVERIFY2(south.start({ "--journal-interval", "0" }), qPrintable(south.errorString()));
+    build();
+    QVERIFY(ServerFixture::openSimServer(north, "North site") >= 0);
+    const int southId = ServerFixture::openSimServer(south, "South site");
+    QVERIFY(southId >= 0);
+    JournalViewController *journal = warningJournal();
+    QVERIFY(journal);
+    journal->pullNotification(southId);
+    journal->start();
+    m_shell->hide();
+    QVERIFY(south.control("POST", "journal/event", { { "computer", "node-1" }, { "category", "5" }, { "text", "from the south" } })
+                .isObject());
+    QTRY_COMPARE_WITH_TIMEOUT(m_shell->messages.size(), 1, 20000);
+    QVERIFY2(m_shell->messages.first().startsWith("South site · Warning "), qPrintable(m_shell->messages.first()));
+    QVERIFY(m_shell->messages.first().endsWith("|from the south"));
     journal->stop();
     ServerFixture::closeAndRemoveAll();
 }

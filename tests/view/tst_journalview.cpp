@@ -31,14 +31,21 @@ struct SimEvent
     QString category;
     QString subject;
     QString text;
+    // The simulator that holds it; the test's own when none.
+    SimulatorProcess *sim = nullptr;
 };
 
-QStringList texts(const QVariantList &events)
+QStringList values(const QVariantList &events, const char *key)
 {
     QStringList list;
     for (const QVariant &event : events)
-        list.append(event.toMap().value(QStringLiteral("text")).toString());
+        list.append(event.toMap().value(QLatin1String(key)).toString());
     return list;
+}
+
+QStringList texts(const QVariantList &events)
+{
+    return values(events, "text");
 }
 
 } // namespace
@@ -67,6 +74,9 @@ private slots:
     void pullAgainAsksForTheSamePage();
     void unsentHistoryTellsWhy();
     void newSearchStartsFromTheFirstPage();
+    void newEventsOfTheSelectedServerOnly();
+    void historyOfTheServerAskedBeforeIsDropped();
+    void eventKeysTellEventsApart();
 
 private:
     // Waits for as many further answers.
@@ -77,6 +87,9 @@ private:
     // Adds the events to the simulator just after now and runs the polling
     // timer until the answers of both computers that hold them came in.
     void pollEvents(const QList<SimEvent> &events, QSignalSpy &subjects);
+    // A second server, with the same computer and device ids, opened and
+    // polled for new events; -1 when it did not open.
+    int openOtherServer(SimulatorProcess &other);
     void setWarnings(const QByteArray &json);
 
     SimulatorProcess *m_sim = nullptr;
@@ -137,16 +150,17 @@ void TestJournalView::pullAndTake(int serverId)
 void TestJournalView::pollEvents(const QList<SimEvent> &events, QSignalSpy &subjects)
 {
     const QDateTime base = QDateTime::currentDateTime().addMSecs(500);
-    QSet<QString> computers;
+    QSet<QPair<SimulatorProcess *, QString>> computers;
     for (int i = 0; i < events.size(); ++i) {
         const SimEvent &event = events.at(i);
-        computers.insert(event.computer);
-        m_sim->control("POST", "journal/event",
-                       {{"computer", event.computer},
-                        {"category", event.category},
-                        {"subject", event.subject},
-                        {"text", event.text},
-                        {"time", base.addMSecs(10 * i).toString(Qt::ISODateWithMs)}});
+        SimulatorProcess *sim = event.sim ? event.sim : m_sim;
+        computers.insert({sim, event.computer});
+        sim->control("POST", "journal/event",
+                     {{"computer", event.computer},
+                      {"category", event.category},
+                      {"subject", event.subject},
+                      {"text", event.text},
+                      {"time", base.addMSecs(10 * i).toString(Qt::ISODateWithMs)}});
     }
     const int wanted = subjects.count() + computers.size();
     m_view->start();
@@ -492,6 +506,112 @@ void TestJournalView::unsentHistoryTellsWhy()
     // Nothing went out, so there is no page to ask for again.
     QVERIFY(!m_view->pullAgain());
     QVERIFY(m_sim->requests(journalOfNode1).isEmpty());
+}
+
+int TestJournalView::openOtherServer(SimulatorProcess &other)
+{
+    if (!other.start({"--journal-interval", "0"}))
+        return -1;
+    const int otherId = openSimServer(other);
+    if (otherId < 0)
+        return -1;
+    QSignalSpy answers(m_view, &JournalViewController::pulledAppend);
+    m_view->pullNotification(otherId);
+    // The first polling period of each of its computers.
+    return waitForAnswers(answers, 2) ? otherId : -1;
+}
+
+// Two servers know the same computer: the new events of the selected one are
+// those of its own server, each map naming its server and computer.
+void TestJournalView::newEventsOfTheSelectedServerOnly()
+{
+    pullAndTake(m_id);
+    SimulatorProcess other;
+    const int otherId = openOtherServer(other);
+    QVERIFY2(otherId >= 0, qPrintable(other.errorString()));
+    QSignalSpy subjects(m_view, &JournalViewController::journalEvents);
+    pollEvents({{"node-1", "5", "cam-1", "on the other server", &other},
+                {"node-1", "5", "cam-2", "on this server"}},
+               subjects);
+    const QVariantList fresh = m_view->newEvents();
+    QCOMPARE(texts(fresh), QStringList{"on this server"});
+    QCOMPARE(values(fresh, "serverId"), QStringList{QString::number(m_id)});
+    QCOMPARE(values(fresh, "computerId"), QStringList{"node-1"});
+    // Warnings come from every server, each naming its own.
+    const QVariantList warnings = m_view->newNotifications();
+    QCOMPARE(warnings.size(), 2);
+    for (const QVariant &warning : warnings) {
+        const QVariantMap map = warning.toMap();
+        QCOMPARE(map.value("serverId").toInt(), map.value("text") == "on this server" ? m_id : otherId);
+    }
+}
+
+// The history of a server asked before another one is answered late: it is
+// not listed as the other server's, nor taken for its answer.
+void TestJournalView::historyOfTheServerAskedBeforeIsDropped()
+{
+    SimulatorProcess other;
+    const int otherId = openOtherServer(other);
+    QVERIFY2(otherId >= 0, qPrintable(other.errorString()));
+    m_sim->control("POST", "faults/path", {{"path", journalOfNode1}, {"delayMs", 1500}, {"count", 1}});
+    QSignalSpy outcomes(m_view, &JournalViewController::historyAnswered);
+    QSignalSpy finished(vorlan::Api::instance(), &core::Api::finished);
+    m_view->pullFilters(m_id, QStringLiteral("node-1"), QString(), QString());
+    const int late = VideoApplication::instance()
+                             ->server(m_id)
+                             ->journalController()
+                             ->getFirstRequest(Journal::AppendRequest)
+                             .getRequestId();
+    QVERIFY(late >= 0);
+    m_view->pullFilters(otherId, QStringLiteral("node-1"), QString(), QString());
+    auto lateAnswered = [&] {
+        for (const QList<QVariant> &answer : qAsConst(finished)) {
+            if (answer.first().toInt() == late)
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(lateAnswered() && outcomes.count() >= 1, 15000);
+    QCOMPARE(outcomes.count(), 1);
+    QCOMPARE(outcomes.first(), (QVariantList{true, 50, QString()}));
+    const QVariantList history = m_view->historyEvents();
+    QCOMPARE(history.size(), 50);
+    QCOMPARE(values(history, "serverId").toSet(), QSet<QString>{QString::number(otherId)});
+}
+
+// The same event has the same key in a history page and among the new
+// events; an event alike in every text on another server has another.
+void TestJournalView::eventKeysTellEventsApart()
+{
+    pullAndTake(m_id);
+    SimulatorProcess other;
+    const int otherId = openOtherServer(other);
+    QVERIFY2(otherId >= 0, qPrintable(other.errorString()));
+    // Now: after both servers' polling began, before any history asked next.
+    const QJsonObject event{{"computer", "node-1"}, {"category", "1"}, {"subject", "cam-1"}, {"text", "twice"},
+                            {"time", QDateTime::currentDateTime().toString(Qt::ISODateWithMs)}};
+    m_sim->control("POST", "journal/event", event);
+    other.control("POST", "journal/event", event);
+    QSignalSpy subjects(m_view, &JournalViewController::journalEvents);
+    m_view->start();
+    QTRY_VERIFY_WITH_TIMEOUT(subjects.count() >= 2, 20000);
+    m_view->stop();
+    const QVariantList fresh = m_view->newEvents();
+    QCOMPARE(texts(fresh), QStringList{"twice"});
+
+    // The newest event of each server's history.
+    QSignalSpy outcomes(m_view, &JournalViewController::historyAnswered);
+    QVariantMap newest[2];
+    const int servers[2] = {m_id, otherId};
+    for (int i = 0; i < 2; ++i) {
+        m_view->pull(servers[i], QStringLiteral("node-1"));
+        QTRY_COMPARE_WITH_TIMEOUT(outcomes.count(), i + 1, 15000);
+        newest[i] = m_view->historyEvents().first().toMap();
+        QCOMPARE(newest[i].value("text").toString(), QString("twice"));
+    }
+    QVERIFY(!newest[0].value("key").toString().isEmpty());
+    QCOMPARE(newest[0].value("key"), fresh.first().toMap().value("key"));
+    QVERIFY(newest[1].value("key") != newest[0].value("key"));
 }
 
 QTEST_MAIN(TestJournalView)

@@ -85,8 +85,12 @@ void ComputerRequest::pull(int serverId)
     }
     QVariantMap headers;
     headers.insert(QStringLiteral("Content-Type"), QStringLiteral("application/json"));
-    m_requestId = vorlan::Api::instance()->postSession(serverId, path(), queryItems(), headers,
-                                                       core::Api::Both, body(), true);
+    vorlan::Api *api = vorlan::Api::instance();
+    m_requestId = api->postSession(serverId, path(), queryItems(), headers, core::Api::Both, body(), true);
+    // Polling goes on in the background: a request the operator made goes
+    // before the rest of a polling round.
+    if (m_requestType == NotificationRequest)
+        api->setBackground(m_requestId);
 }
 
 void ComputerRequest::pullNextPeriod(int serverId)

@@ -192,9 +192,9 @@ void Api::slotTimeout()
     if (!timer)
         return;
     Queue &waiting = queue(timer->property(queueKeyProperty).toInt());
-    if (waiting.authIds.isEmpty())
+    if (waiting.isEmpty())
         return;
-    const int authId = waiting.authIds.takeFirst();
+    const int authId = waiting.takeNext();
     const int requestId = m_requestIds.take(authId);
     m_sentAt[requestId].start();
     emit finishedAuthFake(authId, true);
@@ -221,8 +221,23 @@ void Api::slotFinished(int id, bool ok)
     const int key = m_requestQueues.value(id, defaultQueue);
     m_requestQueues.remove(id);
     const Queue &waiting = queue(key);
-    if (!waiting.authIds.isEmpty())
+    if (!waiting.isEmpty())
         waiting.timer->start();
+}
+
+void Api::setBackground(int requestId)
+{
+    const auto key = m_requestQueues.constFind(requestId);
+    if (key == m_requestQueues.constEnd())
+        return;
+    Queue &waiting = queue(key.value());
+    for (int i = 0; i < waiting.authIds.size(); ++i) {
+        const int authId = waiting.authIds.at(i);
+        if (m_requestIds.value(authId, -1) == requestId) {
+            waiting.background.append(waiting.authIds.takeAt(i));
+            return;
+        }
+    }
 }
 
 QString Api::errorString(int requestId)

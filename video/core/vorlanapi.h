@@ -19,9 +19,11 @@ namespace vorlan {
 // "VorlanSession". Every server has its own first-in-first-out queue,
 // released one request per shot of its own 1 ms timer, which a finished
 // reply of that server starts again; so a server that never answers holds
-// only its own requests. Requests to the default server share one more
-// queue. A reply that has not come 30 s after its request went out is
-// aborted and reported failed.
+// only its own requests. Within a server's queue a background request (the
+// journal's polling) waits until no other request waits, so that what the
+// operator asks for never waits behind a whole polling round. Requests to
+// the default server share one more queue. A reply that has not come 30 s
+// after its request went out is aborted and reported failed.
 class ZYNVIDEO_EXPORT Api : public core::Api
 {
     Q_OBJECT
@@ -65,6 +67,12 @@ public:
     // wait for it (it may be gone by then). -1 is ignored.
     void discardResultWhenFinished(int requestId);
 
+    // Lets the request wait until no other request of its server waits;
+    // background requests keep their order among themselves. Call it right
+    // after the call that gave the id; -1 and a request already sent are
+    // ignored.
+    void setBackground(int requestId);
+
     // How long a request may wait for its reply; 30 s unless changed.
     int replyTimeout() const { return m_replyTimeout; }
     void setReplyTimeout(int ms);
@@ -89,12 +97,16 @@ private:
     Api();
     Q_DISABLE_COPY(Api)
 
-    // One server's waiting requests (authorisation ids, oldest first) and
-    // the timer that releases them.
+    // One server's waiting requests (authorisation ids, oldest first), its
+    // waiting background requests, and the timer that releases them.
     struct Queue
     {
         QList<int> authIds;
+        QList<int> background;
         QTimer *timer = nullptr;
+
+        bool isEmpty() const { return authIds.isEmpty() && background.isEmpty(); }
+        int takeNext() { return authIds.isEmpty() ? background.takeFirst() : authIds.takeFirst(); }
     };
 
     // Checks the server and fills the target; false when the call is refused.

@@ -154,7 +154,22 @@ QString FrameProvider::snapshotFolder()
     const QString fallback = param ? param->defaultValue() : QString();
     if (usableFolder(fallback))
         return fallback;
-    return QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    // A new home folder has no pictures folder until something makes one.
+    // It is made, as the desktop makes its own folders (the umask decides
+    // who reads it), only when the setting names no folder of the
+    // operator's choice: a chosen folder that is gone, on a disk that is
+    // not mounted say, is reported rather than replaced. Only the last
+    // part of the path is made.
+    const bool chosen = !configured.isEmpty() && configured != fallback
+                        && QDir::cleanPath(configured) != QDir::cleanPath(pictures);
+    if (!chosen && !pictures.isEmpty() && !QFileInfo::exists(pictures)) {
+        if (QDir().mkdir(pictures))
+            qInfo() << "made the pictures folder" << pictures << "for snapshots";
+        else
+            qWarning() << "could not make the pictures folder" << pictures;
+    }
+    return pictures;
 }
 
 QString FrameProvider::snapshotFileName(const QString &folder) const

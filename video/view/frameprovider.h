@@ -63,7 +63,8 @@ private:
     void adjustFormat(const QSize &size);
     // The configured folder when it is an existing absolute folder, else
     // the setting's default, else the pictures folder: never the current
-    // or the root folder that an empty or relative setting would give.
+    // or the root folder that an empty or relative setting would give. A
+    // missing pictures folder is made unless the setting names another.
     static QString snapshotFolder();
     QString snapshotFileName(const QString &folder) const;
     void snapshotFailed(const QString &fileName, const QString &errorString);

@@ -10,11 +10,15 @@
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonValue>
 #include <QStringList>
 
 const char *const JournalViewController::warningCategoriesKey = "Journal.Warning.Categories";
 const char *const JournalViewController::keyId = "id";
 const char *const JournalViewController::keyName = "name";
+const char *const JournalViewController::keyServerId = "serverId";
+const char *const JournalViewController::keyComputerId = "computerId";
+const char *const JournalViewController::keyEventKey = "key";
 
 JournalViewController::JournalViewController(QObject *parent)
     : QObject(parent)
@@ -63,8 +67,18 @@ void JournalViewController::stop()
     m_timer.stop();
 }
 
+void JournalViewController::forgetOtherHistory(int serverId)
+{
+    // The answer still on its way from the server asked before would put
+    // its events under the history asked for now.
+    const MediaServerPtr previous = VideoApplication::instance()->server(m_serverId);
+    if (previous && m_serverId != serverId)
+        previous->journalController()->restartHistory();
+}
+
 void JournalViewController::pull(int serverId, QString computerId)
 {
+    forgetOtherHistory(serverId);
     Journal::JournalController *journal = usableJournal(serverId);
     if (!journal) {
         historySent(nullptr);
@@ -74,6 +88,7 @@ void JournalViewController::pull(int serverId, QString computerId)
     journal->pull(computerId, now.addMonths(-1), now);
     historySent(journal);
     m_serverId = serverId;
+    m_selectedServerId = serverId;
     m_selectedComputerId = computerId;
     if (!journal->isAnyNotificationRequest())
         pullNotification(serverId);
@@ -82,6 +97,7 @@ void JournalViewController::pull(int serverId, QString computerId)
 void JournalViewController::pullFilters(int serverId, QString computerId, QString dateFrom, QString dateTo,
                                         QString contains, QVariantList filters)
 {
+    forgetOtherHistory(serverId);
     Journal::JournalController *journal = usableJournal(serverId);
     if (!journal) {
         historySent(nullptr);
@@ -204,11 +220,12 @@ void JournalViewController::slotJournalPulled(int taskId, bool ok)
     QString failure = request.errorString();
     int count = 0;
     if (request.getRequestType() == Journal::NotificationRequest) {
-        sortInPolling(request);
+        sortInPolling(request, controller->serverId());
     } else {
         const Journal::EventList events = request.getResult();
+        // Events come only with a query found in its own controller.
         for (const Journal::Event &event : events)
-            m_events.events.append(event.toVariantMap());
+            m_events.events.append(eventMap(event, controller->serverId()));
         count = events.size();
         keepNewest(m_events, false, "history");
     }
@@ -223,7 +240,7 @@ void JournalViewController::slotJournalPulled(int taskId, bool ok)
     emit historyAnswered(ok, count, failure);
 }
 
-void JournalViewController::sortInPolling(Journal::ComputerRequest &request)
+void JournalViewController::sortInPolling(Journal::ComputerRequest &request, int serverId)
 {
     const QVariantList warnings = warningCategories();
     const Journal::EventList events = request.getResult();
@@ -231,10 +248,10 @@ void JournalViewController::sortInPolling(Journal::ComputerRequest &request)
     for (const Journal::Event &event : events) {
         if (!subjects.contains(event.subjectId))
             subjects.append(event.subjectId);
-        const QVariantMap map = event.toVariantMap();
+        const QVariantMap map = eventMap(event, serverId);
         if (warnings.contains(QVariant(event.categoryId)))
             m_notifications.events.append(map);
-        if (event.computerId == m_selectedComputerId)
+        if (serverId == m_selectedServerId && event.computerId == m_selectedComputerId)
             m_newEvents.events.prepend(map);
     }
     keepNewest(m_notifications, false, "notification");
@@ -243,6 +260,27 @@ void JournalViewController::sortInPolling(Journal::ComputerRequest &request)
         emit journalEvents(QVariant(subjects));
     if (!m_notifications.events.isEmpty())
         emit notifyApplication();
+}
+
+QVariantMap JournalViewController::eventMap(const Journal::Event &event, int serverId)
+{
+    QVariantMap map = event.toVariantMap();
+    map.insert(QLatin1String(keyServerId), serverId);
+    map.insert(QLatin1String(keyComputerId), event.computerId);
+    // A journal record carries no id of its own: it is told apart by all it
+    // holds, as JSON so that no text of it can run into the next one.
+    const QJsonArray key{serverId,
+                         event.time.toString(Qt::ISODateWithMs),
+                         event.computerId,
+                         event.computer,
+                         event.categoryId,
+                         event.subjectId,
+                         event.subject,
+                         event.subjectTypeId,
+                         event.subjectType,
+                         event.text};
+    map.insert(QLatin1String(keyEventKey), QString::fromUtf8(QJsonDocument(key).toJson(QJsonDocument::Compact)));
+    return map;
 }
 
 QVariantList JournalViewController::warningCategories()

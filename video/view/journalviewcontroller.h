@@ -34,6 +34,13 @@ public:
     // Keys of a category entry.
     static const char *const keyId;
     static const char *const keyName;
+    // Keys an event map has beside those of Journal::Event::toVariantMap():
+    // its server, its computer, and what tells it apart from every other
+    // event of every server (the same event in a history page and among the
+    // new events has the same key).
+    static const char *const keyServerId;
+    static const char *const keyComputerId;
+    static const char *const keyEventKey;
 
 public slots:
     void start();
@@ -91,6 +98,9 @@ private:
 
     void connectServer(const MediaServerPtr &server);
     Journal::JournalController *usableJournal(int serverId) const;
+    // Drops the history query of the server asked before, when that is not
+    // serverId.
+    void forgetOtherHistory(int serverId);
     // The query of that request id in the controller that announced it; the
     // empty query when its server is no longer active or it holds no such
     // query. Ids are matched only within their own server.
@@ -99,7 +109,8 @@ private:
     // False, with historyAnswered() telling why, when the history request
     // that the journal was just asked for did not go out.
     bool historySent(Journal::JournalController *journal);
-    void sortInPolling(Journal::ComputerRequest &request);
+    void sortInPolling(Journal::ComputerRequest &request, int serverId);
+    static QVariantMap eventMap(const Journal::Event &event, int serverId);
     static QVariantList warningCategories();
     static void keepNewest(EventQueue &queue, bool newestFirst, const char *name);
     static QVariantList take(EventQueue &queue);
@@ -109,6 +120,9 @@ private:
     EventQueue m_newEvents;
     EventQueue m_notifications;
     int m_serverId = -1;
+    // The computer whose new events are listed: two servers may both know
+    // its id, so it is one of the server m_selectedServerId.
+    int m_selectedServerId = -1;
     QString m_selectedComputerId;
     // Whether the last history request went out: only then is there a page
     // of m_serverId to ask for again.

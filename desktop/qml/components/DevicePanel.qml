@@ -53,26 +53,16 @@ Rectangle {
     }
 
     function reloadDevices() {
-        var titles = {}
-        var servers = ViewControllerConnection.servers()
-        for (var s = 0; s < servers.length; ++s)
-            titles[servers[s].id] = Util.oneLine(servers[s].title)
-        serverTitles = titles
+        serverTitles = Util.serverTitles(ViewControllerConnection.servers())
 
         var names = {}
-        var listed = {}
-        var count = 0
         var all = ViewControllerDevice.devices("", DeviceTypeView.ViewCamera | DeviceTypeView.ViewMicrophone
                                                | DeviceTypeView.ViewComputer | DeviceTypeView.ViewUserCommand)
         for (var c = 0; c < all.length; ++c) {
             if (all[c].type === "computer")
                 names[Util.deviceKey(all[c].serverId, all[c].id)] = Util.oneLine(all[c].name)
-            if (!listed[all[c].serverId]) {
-                listed[all[c].serverId] = true
-                ++count
-            }
         }
-        severalServers = count > 1
+        severalServers = Util.serverCount(all) > 1
 
         var rows = []
         var bits = viewBits()

@@ -12,7 +12,16 @@ Rectangle {
     color: Theme.window
 
     property bool active: false
+    // The computers of every open server, by server and then by name:
+    // {id, serverId, sortName, text}; the text names the server once computers
+    // of more than one server are listed.
     property var computers: []
+    // The computer whose journal is shown, one of one server ({id, serverId,
+    // text} as listed then): the one the operator chose, or the first listed
+    // when the page was first read. It stays chosen while it is not listed
+    // (its server closed or dropped it): the page says so, shows none of its
+    // events, and reads them again when it is back.
+    property var chosen: null
     property var categories: []
     property var checkedCategories: ({})
     // Waiting for the answer to a page request; only that answer ends it.
@@ -25,6 +34,10 @@ Rectangle {
     readonly property int pageSize: 50
     readonly property var currentComputer: computerBox.currentIndex >= 0 && computerBox.currentIndex < computers.length
                                            ? computers[computerBox.currentIndex] : null
+    readonly property bool chosenMissing: chosen !== null && currentComputer === null
+    // The keys of the events listed: an event that comes both in a history
+    // page and among the new events is listed once.
+    property var listedKeys: ({})
 
     signal message(string text, bool isError)
 
@@ -33,48 +46,70 @@ Rectangle {
         searchField.selectAll()
     }
 
-    function reloadComputers() {
-        var keep = currentComputer ? currentComputer.id : ""
-        var list = ViewControllerDevice.devices("", DeviceTypeView.ViewComputer)
-        var rows = []
-        var index = -1
-        for (var i = 0; i < list.length; ++i) {
-            rows.push({ id: String(list[i].id), serverId: list[i].serverId, text: Util.oneLine(list[i].name + " (" + list[i].id + ")") })
-            if (rows[i].id === keep)
-                index = i
-        }
-        computers = rows
-        computerBox.currentIndex = index >= 0 ? index : (rows.length > 0 ? 0 : -1)
-        reloadCategories()
+    function isComputer(entry, computer) {
+        return !!computer && Util.isDevice(entry, computer.id, computer.serverId)
     }
 
-    // Numbered categories in the order of their numbers, then the others by
-    // name: "10" after "9", not after "1".
-    function reloadCategories() {
-        var list = currentComputer ? ViewControllerJournal.caterogies(currentComputer.serverId) : []
-        var number = function (c) { return /^\s*\d+\s*$/.test(c.id) ? parseInt(c.id, 10) : NaN }
-        categories = list.slice(0).sort(function (a, b) {
-            var x = number(a), y = number(b)
-            if (!isNaN(x) && !isNaN(y) && x !== y)
-                return x - y
-            if (isNaN(x) !== isNaN(y))
-                return isNaN(x) ? 1 : -1
-            return String(a.name).localeCompare(String(b.name))
+    function indexOfChosen() {
+        for (var i = 0; i < computers.length; ++i) {
+            if (isComputer(computers[i], chosen))
+                return i
+        }
+        return -1
+    }
+
+    function reloadComputers() {
+        var titles = Util.serverTitles(ViewControllerConnection.servers())
+        var list = ViewControllerDevice.devices("", DeviceTypeView.ViewComputer)
+        var several = Util.serverCount(list) > 1
+        var rows = []
+        for (var i = 0; i < list.length; ++i) {
+            var text = Util.oneLine(list[i].name + " (" + list[i].id + ")")
+            rows.push({ id: String(list[i].id), serverId: list[i].serverId, sortName: Util.oneLine(list[i].name).toLowerCase(),
+                        text: several ? (titles[list[i].serverId] || "") + " · " + text : text })
+        }
+        rows.sort(function (a, b) {
+            if (a.serverId !== b.serverId)
+                return a.serverId - b.serverId
+            if (a.sortName !== b.sortName)
+                return a.sortName < b.sortName ? -1 : 1
+            return a.id < b.id ? -1 : (a.id > b.id ? 1 : 0)
         })
+        var wasMissing = chosenMissing
+        computers = rows
+        var index = chosen === null ? (rows.length > 0 ? 0 : -1) : indexOfChosen()
+        computerBox.currentIndex = index
+        if (chosen !== null && index >= 0)
+            chosen = rows[index]
+        reloadCategories()
+        if (chosenMissing)
+            clearEvents()
+        else if (wasMissing && active)
+            search()
+    }
+
+    function choose(index) {
+        computerBox.currentIndex = index
+        chosen = currentComputer
+        reloadCategories()
+        search()
+    }
+
+    function reloadCategories() {
+        categories = currentComputer ? Util.categoriesByNumber(ViewControllerJournal.caterogies(currentComputer.serverId)) : []
     }
 
     // Device names by "server/id", looked up once per device.
     property var subjectNames: ({})
-    // The subject of an event by the name the device list gives it; its id
-    // where the client knows no such device.
-    function subjectText(deviceId) {
-        var c = currentComputer
+    // The subject of an event by the name its own server's device list gives
+    // it; its id where the client knows no such device.
+    function subjectText(serverId, deviceId) {
         var id = String(deviceId)
-        if (!c)
+        if (serverId === undefined || serverId === null || serverId < 0)
             return Util.oneLine(id)
-        var key = Util.deviceKey(c.serverId, id)
+        var key = Util.deviceKey(serverId, id)
         if (subjectNames[key] === undefined) {
-            var device = ViewControllerDevice.device(id, c.serverId)
+            var device = ViewControllerDevice.device(id, serverId)
             subjectNames[key] = device && device.name ? String(device.name) : ""
         }
         return Util.oneLine(subjectNames[key] !== "" ? subjectNames[key] : id)
@@ -82,19 +117,52 @@ Rectangle {
 
     function eventRow(event, fresh) {
         return { time: Util.oneLine(event.time), type: Util.oneLine(event.type), text: Util.oneLine(event.text),
-                 deviceId: Util.oneLine(event.deviceId), subject: subjectText(event.deviceId), fresh: fresh }
+                 deviceId: Util.oneLine(event.deviceId), subject: subjectText(event.serverId, event.deviceId),
+                 fresh: fresh }
     }
 
-    // New events go on top, newest first, whatever order they were sorted in.
+    // Whether the event is not listed yet; from then on it counts as listed.
+    function takeNew(event) {
+        var key = event.key
+        if (typeof key !== "string" || key === "")
+            return true
+        if (listedKeys[key] === true)
+            return false
+        listedKeys[key] = true
+        return true
+    }
+
+    function appendHistory(events) {
+        for (var i = 0; i < events.length; ++i) {
+            if (takeNew(events[i]))
+                eventModel.append(eventRow(events[i], false))
+        }
+    }
+
+    // New events of the computer shown go on top, newest first, whatever
+    // order they were sorted in; those of any other computer never.
     function insertFresh(events) {
         var rows = []
         for (var i = 0; i < events.length; ++i) {
+            if (!isComputer({ id: events[i].computerId, serverId: events[i].serverId }, currentComputer))
+                continue
             var at = Util.parseIso(events[i].isoDate)
             rows.push({ event: events[i], time: at ? at.getTime() : -Infinity, index: i })
         }
         rows.sort(function (a, b) { return a.time !== b.time ? (b.time > a.time ? 1 : -1) : a.index - b.index })
-        for (var j = 0; j < rows.length; ++j)
-            eventModel.insert(j, eventRow(rows[j].event, true))
+        var top = 0
+        for (var j = 0; j < rows.length; ++j) {
+            if (takeNew(rows[j].event))
+                eventModel.insert(top++, eventRow(rows[j].event, true))
+        }
+    }
+
+    function clearEvents() {
+        eventModel.clear()
+        listedKeys = ({})
+        moreAvailable = true
+        failure = ""
+        loading = false
     }
 
     function resetDates() {
@@ -117,12 +185,11 @@ Rectangle {
 
     // A new query from the first page.
     function search() {
-        eventModel.clear()
-        moreAvailable = true
-        failure = ""
+        clearEvents()
         var c = currentComputer
         if (!c)
             return
+        chosen = c
         var from = Util.parseIso(fromField.text.replace(" ", "T"))
         var to = Util.parseIso(toField.text.replace(" ", "T"))
         if (fromField.text !== "" && !from) {
@@ -184,9 +251,7 @@ Rectangle {
         // Any answer, a polling one too: it sorts events in, but says
         // nothing about the page asked for.
         function onPulledAppend() {
-            var history = ViewControllerJournal.historyEvents()
-            for (var i = 0; i < history.length; ++i)
-                eventModel.append(page.eventRow(history[i], false))
+            page.appendHistory(ViewControllerJournal.historyEvents())
             var fresh = ViewControllerJournal.newEvents()
             if (!page.filtered)
                 page.insertFresh(fresh)
@@ -227,11 +292,13 @@ Rectangle {
             PlainComboBox {
                 id: computerBox
                 objectName: "journalComputer"
-                Layout.preferredWidth: 220
+                // Room for the server's title as well.
+                Layout.preferredWidth: 340
                 model: page.computers
                 textRole: "text"
-                displayText: currentIndex >= 0 ? currentText : qsTr("No computer")
-                onActivated: { page.reloadCategories(); page.search() }
+                displayText: currentIndex >= 0 ? currentText
+                                               : (page.chosen ? qsTr("Not available: %1").arg(page.chosen.text) : qsTr("No computer"))
+                onActivated: page.choose(index)
             }
             PlainLabel { text: qsTr("From"); color: Theme.textDim }
             TextField {
@@ -363,7 +430,8 @@ Rectangle {
                         visible: page.failure === ""
                         color: Theme.textDim
                         font.pixelSize: Theme.fontSmall
-                        text: page.loading ? qsTr("Loading…")
+                        text: page.chosenMissing ? qsTr("This computer is not listed now: its server is not open or no longer has it. Its journal is read again when it is back.")
+                              : page.loading ? qsTr("Loading…")
                               : (eventModel.count === 0 ? (page.currentComputer ? qsTr("No events.") : qsTr("No computer: open a server first."))
                                                         : (page.moreAvailable ? "" : qsTr("%1 events, no more.").arg(eventModel.count)))
                     }

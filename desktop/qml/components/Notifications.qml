@@ -2,7 +2,8 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 
 // In-window notifications: journal warnings, errors and results, newest at
-// the bottom; each goes after a while or on a click. Each shows at most a few
+// the bottom; each goes after a while or on a click, and one that tells of a
+// server's failure also when that server opens. Each shows at most a few
 // lines and as many of them as fit in maxHeight, so that a long text never
 // covers the window's controls.
 Column {
@@ -13,10 +14,21 @@ Column {
     readonly property int maxLines: 6
     readonly property int maxShown: Math.max(1, Math.min(5, Math.floor(maxHeight / 130)))
 
-    function show(text, kind) {
+    // failedServer: the id of the server whose failure the text tells of;
+    // none (-1) when left out.
+    function show(text, kind, failedServer) {
         while (messages.count >= maxShown)
             messages.remove(0)
-        messages.append({ text: text, kind: kind, shownAt: Date.now() })
+        messages.append({ text: text, kind: kind, shownAt: Date.now(),
+                          failedServer: failedServer === undefined ? -1 : failedServer })
+    }
+
+    // The server opened: what told of its failure is over.
+    function serverOpened(serverId) {
+        for (var i = messages.count - 1; i >= 0; --i) {
+            if (messages.get(i).failedServer === serverId)
+                messages.remove(i)
+        }
     }
 
     ListModel { id: messages }

@@ -12,6 +12,8 @@ Rectangle {
     property var servers: []
 
     signal message(string text, bool isError)
+    // A server failed: the text tells why.
+    signal serverFailed(int serverId, string text)
     // A server was taken off the list, after it was closed.
     signal serverRemoved(int id)
 
@@ -37,7 +39,7 @@ Rectangle {
         function onServerError(id) {
             var s = ViewControllerConnection.server(id)
             var text = ViewControllerConnection.errorString(id)
-            page.message(qsTr("Server \"%1\": %2").arg(s ? s.title : id).arg(text !== "" ? text : qsTr("connection failed")), true)
+            page.serverFailed(id, qsTr("Server \"%1\": %2").arg(s ? s.title : id).arg(text !== "" ? text : qsTr("connection failed")))
         }
     }
 

@@ -22,7 +22,8 @@ Rectangle {
         currentRealm = ViewControllerConfig.currentRealm()
     }
 
-    // The categories of every open server, each once.
+    // The categories of every open server, each once, in the order of their
+    // numbers as the journal lists them.
     function reloadCategories() {
         var all = {}
         var list = []
@@ -36,7 +37,7 @@ Rectangle {
                 }
             }
         }
-        categories = list
+        categories = Util.categoriesByNumber(list)
     }
 
     function setWarning(id, on) {

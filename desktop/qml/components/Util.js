@@ -40,6 +40,41 @@ function isDevice(entry, id, serverId) {
     return !!entry && entry.id === id && entry.serverId === serverId
 }
 
+// Server id -> the server's title on one line, from the server list.
+function serverTitles(servers) {
+    var titles = {}
+    for (var i = 0; i < servers.length; ++i)
+        titles[servers[i].id] = oneLine(servers[i].title)
+    return titles
+}
+
+// How many servers the entries {serverId, ...} belong to.
+function serverCount(entries) {
+    var seen = {}
+    var count = 0
+    for (var i = 0; i < entries.length; ++i) {
+        if (!seen[entries[i].serverId]) {
+            seen[entries[i].serverId] = true
+            ++count
+        }
+    }
+    return count
+}
+
+// Journal categories {id, name} in the order of their numbers ("10" after
+// "9", not after "1"), then those without a number by name.
+function categoriesByNumber(categories) {
+    var number = function (c) { return /^\s*\d+\s*$/.test(c.id) ? parseInt(c.id, 10) : NaN }
+    return categories.slice(0).sort(function (a, b) {
+        var x = number(a), y = number(b)
+        if (!isNaN(x) && !isNaN(y) && x !== y)
+            return x - y
+        if (isNaN(x) !== isNaN(y))
+            return isNaN(x) ? 1 : -1
+        return String(a.name).localeCompare(String(b.name))
+    })
+}
+
 // A JSON text, or the fallback when it does not parse.
 function parseJson(text, fallback) {
     try {

@@ -185,6 +185,10 @@
         <translation>Нет компьютера</translation>
     </message>
     <message>
+        <source>Not available: %1</source>
+        <translation>Недоступен: %1</translation>
+    </message>
+    <message>
         <source>From</source>
         <translation>С</translation>
     </message>
@@ -223,6 +227,10 @@
     <message>
         <source>No computer: open a server first.</source>
         <translation>Нет компьютера: сначала откройте сервер.</translation>
+    </message>
+    <message>
+        <source>This computer is not listed now: its server is not open or no longer has it. Its journal is read again when it is back.</source>
+        <translation>Этого компьютера сейчас нет в списке: его сервер не открыт или больше его не знает. Журнал будет прочитан снова, когда компьютер вернётся.</translation>
     </message>
     <message>
         <source>%1 events, no more.</source>

@@ -1,6 +1,7 @@
 #include "quorvideoapplication.h"
 
 #include "video/app/settingsregistration.h"
+#include "video/core/videoapplication.h"
 #include "video/view/channelviewcontroller.h"
 #include "video/view/configviewcontroller.h"
 #include "video/view/connectionviewcontroller.h"
@@ -495,11 +496,17 @@ void QuorVideoApplication::slotNotifyApplication()
     const QVariantList notifications = m_journalViewController->newNotifications();
     if (!m_sysTray)
         return;
+    // Once more than one server is open, each warning names its server.
+    const bool severalServers = VideoApplication::instance()->activeServers().size() > 1;
     for (const QVariant &entry : notifications) {
         const QVariantMap map = entry.toMap();
         const QDateTime time = QDateTime::fromString(map.value(QLatin1String(kNotificationDate)).toString(), Qt::ISODate);
-        const QString title = map.value(QLatin1String(kNotificationType)).toString() + QLatin1Char(' ')
-                              + time.toString(QLatin1String(kNotificationDatePattern));
+        QString title = map.value(QLatin1String(kNotificationType)).toString() + QLatin1Char(' ')
+                        + time.toString(QLatin1String(kNotificationDatePattern));
+        const MediaServerPtr server = VideoApplication::instance()->server(
+                map.value(QLatin1String(JournalViewController::keyServerId)).toInt());
+        if (severalServers && server)
+            title = server->title() + QStringLiteral(" · ") + title;
         showTrayMessage(title, map.value(QLatin1String(kNotificationText)).toString());
     }
 }

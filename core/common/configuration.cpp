@@ -67,26 +67,101 @@ QString valueText(const ConfigParamPtr &param)
     return param->valueAsVariant().toString();
 }
 
-void appendTextElement(QDomDocument &doc, QDomElement &parent, const QString &tag, const QString &text)
+// Written in the form of Qt's DOM writer, which older versions used, to the
+// byte: one element per line, one blank of indentation per level, an element
+// holding only text on one line with it, one without children in the short
+// empty form. That writer escaped by moving the rest of the text for every
+// character it escaped, so a text of many "&" froze the program for seconds;
+// this one appends, once, whatever the text holds.
+class DocumentWriter
 {
-    QDomElement element = doc.createElement(tag);
-    // Always a text node, so that an empty text is written as an opening and
-    // a closing tag rather than the short empty form.
-    element.appendChild(doc.createTextNode(text));
-    parent.appendChild(element);
-}
+public:
+    void open(const char *tag, int depth)
+    {
+        startTag(tag, depth);
+        m_out += QLatin1String(">\n");
+    }
+    // An element with the attribute "title"; without children in the short
+    // empty form.
+    void openTitled(const char *tag, int depth, const QString &title, bool empty)
+    {
+        startTag(tag, depth);
+        m_out += QLatin1Char(' ');
+        m_out += QLatin1String(kTitleAttribute);
+        m_out += QLatin1String("=\"");
+        appendEscaped(title, true);
+        m_out += empty ? QLatin1String("\"/>\n") : QLatin1String("\">\n");
+    }
+    void close(const char *tag, int depth)
+    {
+        indent(depth);
+        endTag(tag);
+    }
+    void textElement(const char *tag, int depth, const QString &text)
+    {
+        startTag(tag, depth);
+        m_out += QLatin1Char('>');
+        appendEscaped(text, false);
+        endTag(tag);
+    }
+    QByteArray document() const { return m_out.toUtf8(); }
 
-// The DOM writer puts the noncharacters U+FFFE and U+FFFF and the NUL
-// character into the text as they are, and the reader takes them for the end
-// of its input, so one such character would make the whole file unreadable.
-// Written as character references they read back unchanged.
-QByteArray readableByParser(QByteArray document)
-{
-    document.replace(QByteArray(1, '\0'), "&#x0;");
-    document.replace("\xEF\xBF\xBE", "&#xFFFE;");
-    document.replace("\xEF\xBF\xBF", "&#xFFFF;");
-    return document;
-}
+private:
+    void indent(int depth) { m_out.append(QString(depth, QLatin1Char(' '))); }
+    void startTag(const char *tag, int depth)
+    {
+        indent(depth);
+        m_out += QLatin1Char('<');
+        m_out += QLatin1String(tag);
+    }
+    void endTag(const char *tag)
+    {
+        m_out += QLatin1String("</");
+        m_out += QLatin1String(tag);
+        m_out += QLatin1String(">\n");
+    }
+
+    // "<" and "&" always, ">" after "]]"; in an attribute also the quote and
+    // the white space that the reader would turn into blanks; a carriage
+    // return, which the reader would turn into a line break. NUL and the
+    // noncharacters U+FFFE and U+FFFF as character references too: the
+    // reader takes them for the end of its input.
+    void appendEscaped(const QString &text, bool attribute)
+    {
+        const QChar *chars = text.constData();
+        int plain = 0;
+        for (int i = 0; i < text.size(); ++i) {
+            const QLatin1String escape = escapeOf(text, i, attribute);
+            if (escape.isEmpty())
+                continue;
+            m_out.append(chars + plain, i - plain);
+            m_out += escape;
+            plain = i + 1;
+        }
+        m_out.append(chars + plain, text.size() - plain);
+    }
+
+    static QLatin1String escapeOf(const QString &text, int i, bool attribute)
+    {
+        switch (text.at(i).unicode()) {
+        case '<': return QLatin1String("&lt;");
+        case '&': return QLatin1String("&amp;");
+        case '>':
+            return i >= 2 && text.at(i - 1) == QLatin1Char(']') && text.at(i - 2) == QLatin1Char(']')
+                       ? QLatin1String("&gt;") : QLatin1String();
+        case '"': return attribute ? QLatin1String("&quot;") : QLatin1String();
+        case '\n': return attribute ? QLatin1String("&#xa;") : QLatin1String();
+        case '\t': return attribute ? QLatin1String("&#x9;") : QLatin1String();
+        case '\r': return QLatin1String("&#xd;");
+        case 0: return QLatin1String("&#x0;");
+        case 0xFFFE: return QLatin1String("&#xFFFE;");
+        case 0xFFFF: return QLatin1String("&#xFFFF;");
+        default: return QLatin1String();
+        }
+    }
+
+    QString m_out;
+};
 
 // The DOM reader descends once per level of nesting, so a file of deeply
 // nested elements would overflow the stack. The stream reader counts the
@@ -561,28 +636,30 @@ ConfigParamPtr Configuration::paramFromNode(const QDomNode &node)
 
 QByteArray Configuration::toDocument(const RealmMap &realms)
 {
-    QDomDocument doc;
-    QDomElement root = doc.createElement(QLatin1String(kConfigTag));
-    doc.appendChild(root);
+    if (realms.isEmpty())
+        return QByteArrayLiteral("<config/>\n");
 
+    DocumentWriter writer;
+    writer.open(kConfigTag, 0);
     for (auto realm = realms.cbegin(); realm != realms.cend(); ++realm) {
-        QDomElement realmElement = doc.createElement(QLatin1String(kRealmTag));
-        realmElement.setAttribute(QLatin1String(kTitleAttribute), realm.key());
-        root.appendChild(realmElement);
-
+        writer.openTitled(kRealmTag, 1, realm.key(), realm.value().isEmpty());
+        if (realm.value().isEmpty())
+            continue;
         for (const ConfigParamPtr &param : realm.value()) {
-            QDomElement paramElement = doc.createElement(QLatin1String(kParamTag));
+            writer.open(kParamTag, 2);
             const QString texts[FieldCount] = {
                 param->key(), param->title(), param->description(), defaultText(param), valueText(param),
                 typeWord(param->type()),
                 param->ignoreRealm() ? QStringLiteral("true") : QStringLiteral("false")
             };
             for (int i = 0; i < FieldCount; ++i)
-                appendTextElement(doc, paramElement, QLatin1String(kFieldTags[i]), texts[i]);
-            realmElement.appendChild(paramElement);
+                writer.textElement(kFieldTags[i], 3, texts[i]);
+            writer.close(kParamTag, 2);
         }
+        writer.close(kRealmTag, 1);
     }
-    return readableByParser(doc.toByteArray(1));
+    writer.close(kConfigTag, 0);
+    return writer.document();
 }
 
 bool Configuration::save()
@@ -592,6 +669,14 @@ bool Configuration::save()
         return writeFailed(QStringLiteral("no configuration directory"));
 
     const QByteArray document = toDocument(m_paramRealms);
+    // A file that the next start would refuse is not written: that start
+    // would lose every setting. The old file stays. The document nests four
+    // levels whatever the texts hold, so its size is all that can be too much.
+    if (document.size() > MaxFileSize) {
+        return writeFailed(QStringLiteral("the settings would take %1 bytes, more than the %2 that are read")
+                               .arg(document.size())
+                               .arg(MaxFileSize));
+    }
 
     const QString dir = QFileInfo(path).absolutePath();
     if (!makePrivatePath(dir))

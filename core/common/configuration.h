@@ -70,10 +70,10 @@ public:
     bool setRealm(const QString &title);
     bool renameRealm(const QString &oldTitle, const QString &newTitle);
 
-    // Largest settings file that is read, and deepest nesting of elements
-    // (the format uses four levels; markup inside a setting's text is read
-    // as text, so a few more are allowed). Anything beyond counts as
-    // unreadable.
+    // Largest settings file that is read (and written), and deepest nesting
+    // of elements (the format uses four levels; markup inside a setting's
+    // text is read as text, so a few more are allowed). Anything beyond
+    // counts as unreadable.
     static const int MaxFileSize = 4 * 1024 * 1024;
     static const int MaxNesting = 8;
 
@@ -82,8 +82,10 @@ public:
     // nested or not well-formed XML. Such a file is moved aside as a numbered
     // ".bad" copy before the next write.
     bool load(const QString &name);
-    // Writes the whole store. A failure is logged and shown to the user in a
-    // box that does not wait: save() never runs an event loop of its own.
+    // Writes the whole store; not when the file would be larger than
+    // MaxFileSize, which leaves the old file as it is. A failure is logged
+    // and shown to the user in a box that does not wait: save() never runs an
+    // event loop of its own.
     bool save();
     QString errorString() const;
     // Full path of the settings file of the current base name.
@@ -93,7 +95,8 @@ public:
     // construction. The file is not touched.
     void clear();
 
-    // The file format, usable without the store and without a file.
+    // The file format, usable without the store and without a file. The
+    // document is written in one pass, in time linear in its size.
     static bool parseDocument(const QByteArray &data, RealmMap *realms, QString *errorString = nullptr);
     static QByteArray toDocument(const RealmMap &realms);
 

@@ -7,6 +7,9 @@
 
 #include "desktop/vorlan_mirel_desktop.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QQmlComponent>
 #include <QTcpServer>
 #include <QQmlContext>
@@ -59,6 +62,9 @@ private slots:
     void ptzPadSendsMoveAndStop();
     void presetSendsItsKey();
     void doubleClickedCameraOpensInTile();
+    void tileStoresItsDeviceAndServerOnly();
+    void idBoundOnTilesAndFavourites_data();
+    void idBoundOnTilesAndFavourites();
     void welcomeDialogProperties();
     void russianTranslation();
     void favouriteIsListedFirst();
@@ -448,6 +454,81 @@ void TstDesktopDocuments::doubleClickedCameraOpensInTile()
     // The layout and its devices are stored for the realm.
     const QVariantMap values = controller("Config")->property("values").toMap();
     QVERIFY(values.value("Video.Quor.Live.Tiles").toString().contains("cam-1"));
+}
+
+// A tile stores no text of the server, only what finds the device again:
+// the device list names it. Tiles of older files, which hold the name too,
+// still read, and keep that name for a device the list does not hold.
+void TstDesktopDocuments::tileStoresItsDeviceAndServerOnly()
+{
+    m_presets.insert("Video.Quor.Live.Tiles",
+                     "[{\"id\":\"cam-2\",\"uuid\":\"u-0\",\"name\":\"Stale name\",\"computer\":\"old\",\"isPtz\":false},"
+                     "{\"id\":\"cam-9\",\"uuid\":\"u-0\",\"name\":\"Gone camera\",\"computer\":\"node-9\",\"isPtz\":true}]");
+    load("main.qml", kMainControllers);
+    QTRY_COMPARE(child("tile0")->property("deviceName").toString(), QString("Parking"));
+    QCOMPARE(child("tile0")->property("isPtz").toBool(), true);
+    QCOMPARE(child("tile0")->property("computer").toString(), QString("node-1"));
+    QCOMPARE(child("tile1")->property("deviceName").toString(), QString("Gone camera"));
+
+    const QVariant entrance = QVariantMap{{"id", "cam-1"}, {"serverId", 0}, {"type", "camera"},
+                                          {"name", "Entrance"}, {"computer", "node-1"}, {"isPtz", false}};
+    QMetaObject::invokeMethod(child("liveGrid"), "assign", Q_ARG(QVariant, 2), Q_ARG(QVariant, entrance));
+    const QJsonArray stored = QJsonDocument::fromJson(
+        controller("Config")->property("values").toMap().value("Video.Quor.Live.Tiles").toString().toUtf8()).array();
+    QCOMPARE(stored.size(), 16);
+    QCOMPARE(stored[0].toObject(), (QJsonObject{{"id", "cam-2"}, {"uuid", "u-0"}}));
+    QCOMPARE(stored[1].toObject(), (QJsonObject{{"id", "cam-9"}, {"uuid", "u-0"}}));
+    QCOMPARE(stored[2].toObject(), (QJsonObject{{"id", "cam-1"}, {"uuid", "u-0"}}));
+    QVERIFY(stored[3].isNull());
+}
+
+void TstDesktopDocuments::idBoundOnTilesAndFavourites_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("at the bound") << 1024 << true;
+    QTest::newRow("one more") << 1025 << false;
+}
+
+// A server's id longer than the bound goes neither on a tile nor into the
+// favourites, and the operator is told why.
+void TstDesktopDocuments::idBoundOnTilesAndFavourites()
+{
+    QFETCH(int, length);
+    QFETCH(bool, kept);
+    load("main.qml", kMainControllers);
+    const QString id(length, 'x');
+    QObject *devices = controller("Device");
+    QVariantList all = devices->property("all").toList();
+    all.prepend(QVariantMap{{"id", id}, {"serverId", 0}, {"type", "camera"}, {"name", "Long id"},
+                            {"computer", "node-1"}, {"srcType", "live"}, {"isPtz", false}, {"sectionTitle", "node-1"},
+                            {"kind", 1}});
+    devices->setProperty("all", all);
+    QMetaObject::invokeMethod(devices, "updated", Q_ARG(int, 0));
+    QQuickItem *row = nullptr;
+    QTRY_VERIFY((row = child("device_" + id)) != nullptr && row->width() > 0);
+
+    QTest::mouseDClick(m_view, Qt::LeftButton, Qt::NoModifier, row->mapToScene(QPointF(40, row->height() / 2)).toPoint());
+    const QString tileRefusal = "\"Long id\" can't be put on a tile: its id is longer than 1024 characters.";
+    if (kept) {
+        QTRY_COMPARE(child("tile0")->property("deviceId").toString(), id);
+    } else {
+        QTRY_VERIFY(notificationTexts().contains(tileRefusal));
+        QCOMPARE(child("tile0")->property("deviceId").toString(), QString());
+        QVERIFY(calls("Channel", "open").isEmpty());
+    }
+    QCOMPARE(controller("Config")->property("values").toMap().value("Video.Quor.Live.Tiles").toString().contains(id),
+             kept);
+
+    click(child("favourite_" + id));
+    QVariant favourite;
+    QMetaObject::invokeMethod(controller("Favorites"), "isFavorite", Q_RETURN_ARG(QVariant, favourite),
+                              Q_ARG(QVariant, id), Q_ARG(QVariant, 0));
+    QCOMPARE(favourite.toBool(), kept);
+    const QString favouriteRefusal = "\"Long id\" can't be a favourite: its id is longer than 1024 characters.";
+    if (!kept)
+        QTRY_VERIFY(notificationTexts().contains(favouriteRefusal));
+    QCOMPARE(notificationTexts().contains(favouriteRefusal), !kept);
 }
 
 void TstDesktopDocuments::welcomeDialogProperties()

@@ -124,13 +124,7 @@ QStringList TstDesktopWindow::cameraCommands(const QString &camera) const
 // The texts of the notifications shown in the window.
 QStringList TstDesktopWindow::notifications() const
 {
-    QStringList texts;
-    QQuickItem *area = item("notifications");
-    for (QQuickItem *child : area->childItems()) {
-        if (QQuickItem *text = findItem(child, "notificationText"))
-            texts << text->property("text").toString();
-    }
-    return texts;
+    return m_window.notifications();
 }
 
 // The rows of the journal list: each row's value of `role`.

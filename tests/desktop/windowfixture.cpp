@@ -145,6 +145,18 @@ void WindowFixture::click(QQuickItem *target) const
         QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, centre(target));
 }
 
+QStringList WindowFixture::notifications() const
+{
+    QStringList texts;
+    if (QQuickItem *area = item(QStringLiteral("notifications"))) {
+        for (QQuickItem *child : area->childItems()) {
+            if (QQuickItem *text = findItem(child, QStringLiteral("notificationText")))
+                texts << text->property("text").toString();
+        }
+    }
+    return texts;
+}
+
 bool WindowFixture::screenshot(const QString &name) const
 {
     const QImage shot = m_view->grabWindow();

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 
 class ApplicationController;
 class QQuickItem;
@@ -44,6 +45,8 @@ public:
     QQuickItem *waitForItem(const QString &objectName, QQuickItem *within = nullptr) const;
     QPoint centre(QQuickItem *item) const;
     void click(QQuickItem *item) const;
+    // The texts of the notifications shown in the window.
+    QStringList notifications() const;
     // Saves the window into the build folder as desktop-<name>.png.
     bool screenshot(const QString &name) const;
 

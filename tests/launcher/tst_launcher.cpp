@@ -154,6 +154,8 @@ private slots:
     void oddSettingsEntryDoesNotStopStart();
 
     void logLinesNeverInterleave();
+    void logFileIsPrivate_data();
+    void logFileIsPrivate();
 
 private:
     QString configPath() const { return m_root->path() + "/config/" + kSettingsFile; }
@@ -481,6 +483,42 @@ void TestLauncher::logLinesNeverInterleave()
         QCOMPARE(line.size(), length);
         QCOMPARE(line.count(line.at(0)), length);
     }
+}
+
+void TestLauncher::logFileIsPrivate_data()
+{
+    QTest::addColumn<bool>("exists");
+    QTest::newRow("new file") << false;
+    QTest::newRow("existing file") << true;
+}
+
+// The log holds device names and addresses: a new file is the user's alone,
+// whatever the umask; a file that is there is written on and keeps its mode.
+void TestLauncher::logFileIsPrivate()
+{
+    QFETCH(bool, exists);
+    const QString oldDir = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_root->path() + "/work"));
+    const QFile::Permissions readable = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser
+                                        | QFile::ReadGroup | QFile::ReadOther;
+    if (exists) {
+        QFile old("debug.txt");
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("\nearlier");
+        old.close();
+        QVERIFY(QFile::setPermissions("debug.txt", readable));
+    }
+    const mode_t oldMask = umask(022);
+    QtMessageHandler previous = qInstallMessageHandler(myMessageOutput);
+    qDebug("Server 10.0.0.7 opened");
+    qInstallMessageHandler(previous);
+    umask(oldMask);
+
+    const QByteArray log = readAll("debug.txt");
+    const QFile::Permissions permissions = QFile::permissions("debug.txt");
+    QVERIFY(QDir::setCurrent(oldDir));
+    QCOMPARE(log, QByteArray(exists ? "\nearlier\nServer 10.0.0.7 opened" : "\nServer 10.0.0.7 opened"));
+    QCOMPARE(permissions, exists ? readable : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
 }
 
 QTEST_GUILESS_MAIN(TestLauncher)

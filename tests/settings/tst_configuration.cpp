@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDomDocument>
 #include <QFile>
 #include <QMessageBox>
 #include <QProcess>
@@ -29,6 +30,8 @@ private slots:
     void roundTripThroughFile();
     void roundTripOfUnusualText_data();
     void roundTripOfUnusualText();
+    void writesTheFormOlderVersionsWrote_data();
+    void writesTheFormOlderVersionsWrote();
 
     void loadEdgeCases_data();
     void loadEdgeCases();
@@ -67,6 +70,8 @@ private slots:
     void failedWriteIsReported();
     void failedWriteRunsNoEventLoop();
     void failedWriteKeepsOldFile();
+    void fileTooLargeToReadIsNotWritten_data();
+    void fileTooLargeToReadIsNotWritten();
     void unregisteredReadStops();
 
 private:
@@ -278,6 +283,10 @@ void TestConfiguration::roundTripOfUnusualText_data()
     QTest::newRow("NUL") << QString("a") + QChar(0) + "b";
     QTest::newRow("one blank") << QString(" ");
     QTest::newRow("line break only") << QString("\n");
+    QTest::newRow("end of a CDATA section") << QString("a]]>b]]>>]>");
+    QTest::newRow("carriage returns") << QString("a\r\nb\rc\r");
+    QTest::newRow("quotes and apostrophes") << QString("\"q\" 'a' \"");
+    QTest::newRow("many ampersands") << QString(10000, '&');
 }
 
 void TestConfiguration::roundTripOfUnusualText()
@@ -299,6 +308,79 @@ void TestConfiguration::roundTripOfUnusualText()
     QCOMPARE(p->title(), text);
     QCOMPARE(p->description(), text);
     QCOMPARE(cfg()->getParam("Text", text)->valueAsVariant().toString(), text + text);
+}
+
+// The document as Qt's DOM writer made it, which older versions wrote and
+// which every file on disk holds, with the character references they put
+// for the characters that the reader takes for the end of its input.
+static QByteArray domDocument(const QStringList &realms)
+{
+    QDomDocument doc;
+    QDomElement root = doc.createElement("config");
+    doc.appendChild(root);
+    for (const QString &realm : realms) {
+        QDomElement realmElement = doc.createElement("realm");
+        realmElement.setAttribute("title", realm);
+        root.appendChild(realmElement);
+        for (const ConfigParamPtr &p : cfg()->params(realm)) {
+            const bool bytes = p->type() == ConfigParam::ByteArray;
+            const QString texts[] = {
+                p->key(), p->title(), p->description(),
+                bytes ? QString::fromUtf8(p->defaultValueAsVariant().toByteArray().constData())
+                      : p->defaultValueAsVariant().toString(),
+                bytes ? QString::fromLatin1(p->valueAsVariant().toByteArray().toHex()) : p->valueAsVariant().toString(),
+                bytes ? "bytearray" : (p->type() == ConfigParam::Numeric ? "numeric" : "string"),
+                p->ignoreRealm() ? "true" : "false"
+            };
+            const char *tags[] = { "key", "title", "description", "default", "value", "type", "ignoreRealm" };
+            QDomElement paramElement = doc.createElement("param");
+            for (int i = 0; i < 7; ++i) {
+                QDomElement field = doc.createElement(tags[i]);
+                field.appendChild(doc.createTextNode(texts[i]));
+                paramElement.appendChild(field);
+            }
+            realmElement.appendChild(paramElement);
+        }
+    }
+    QByteArray document = doc.toByteArray(1);
+    document.replace(QByteArray(1, '\0'), "&#x0;");
+    document.replace("\xEF\xBF\xBE", "&#xFFFE;");
+    document.replace("\xEF\xBF\xBF", "&#xFFFF;");
+    return document;
+}
+
+void TestConfiguration::writesTheFormOlderVersionsWrote_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("plain") << QString("Camera 1");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("markup") << QString("<a href=\"x\">&amp; 'q'</a>");
+    QTest::newRow("end of a CDATA section") << QString("]]> ]]>> ]> ]]]>");
+    QTest::newRow("white space") << QString(" a\r\nb\tc\rd\n ");
+    QTest::newRow("control characters") << QString("a") + QChar(1) + QChar(0x1f) + QChar(0x7f) + QChar(0x85) + "b";
+    QTest::newRow("NUL and noncharacters") << QString("a") + QChar(0) + QChar(0xFFFE) + QChar(0xFFFF) + "b";
+    QTest::newRow("beyond the basic plane") << QString::fromUtf8("\xf0\x9f\x98\x80 \xd0\xa0\xd0\xb5");
+    QTest::newRow("lone surrogates") << QString("a") + QChar(0xD83D) + "b" + QChar(0xDE00) + "c";
+    QTest::newRow("bidirectional controls") << QString("a") + QChar(0x202E) + "b" + QChar(0x2066) + "c";
+    QTest::newRow("ampersands") << QString(2000, '&');
+}
+
+// Byte for byte what older versions wrote, for every field and the realm's
+// title: the files they left behind and the files written now read alike.
+void TestConfiguration::writesTheFormOlderVersionsWrote()
+{
+    QFETCH(QString, text);
+    cfg()->load("form");
+    cfg()->createStringParam("S." + text, text, text, text, false)->setValue(text + "v");
+    cfg()->createNumericParam("N." + text, 7, text, text, true);
+    ConfigParamPtr bytes = cfg()->createParam(ConfigParam::ByteArray, "B." + text, text.toUtf8(), text, text, false);
+    bytes->setValueAsVariant(text.toUtf8());
+    // A realm has a name; the default realm's stands for the empty text.
+    if (!text.isEmpty())
+        QVERIFY(cfg()->createRealm(text));
+    QVERIFY(cfg()->save());
+
+    QCOMPARE(fileBytes(), domDocument(cfg()->realms()));
 }
 
 static QByteArray param(const QByteArray &inner)
@@ -958,6 +1040,56 @@ void TestConfiguration::failedWriteKeepsOldFile()
     QTRY_COMPARE(m_boxes, 1);
     QCOMPARE(fileBytes(), before);
     QCOMPARE(QDir(QFileInfo(path()).absolutePath()).entryList(QDir::Files), QStringList() << "full.xml");
+}
+
+void TestConfiguration::fileTooLargeToReadIsNotWritten_data()
+{
+    QTest::addColumn<int>("extra"); // bytes beyond the largest file that is read
+    QTest::addColumn<QChar>("filler");
+    QTest::newRow("at the limit") << 0 << QChar('x');
+    QTest::newRow("one byte more") << 1 << QChar('x');
+    QTest::newRow("ampersands, each written as five bytes") << 5 << QChar('&');
+}
+
+// The writer makes no file that the reader refuses: the next start would
+// set it aside and lose every setting. The write fails as any write does,
+// the old file stays and the value stays in memory.
+void TestConfiguration::fileTooLargeToReadIsNotWritten()
+{
+    QFETCH(int, extra);
+    QFETCH(QChar, filler);
+    cfg()->load("large");
+    StringConfigParamPtr p = cfg()->createStringParam("Large", "", "", "", false);
+    cfg()->createStringParam("Server", "", "", "", true)->setValue("kept");
+    p->setValue(QString());
+    const QByteArray before = fileBytes();
+    const int fillerSize = filler == '&' ? 5 : 1;
+    const QString value((Configuration::MaxFileSize - before.size() + extra + fillerSize - 1) / fillerSize, filler);
+
+    closeBoxesLater();
+    if (extra > 0)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Can't write configuration .*large\\.xml: the settings "
+                                                              "would take \\d+ bytes, more than the 4194304 that are read"));
+    p->setValue(value);
+    QCOMPARE(p->value(), value);
+    if (extra == 0) {
+        QCOMPARE(fileBytes().size(), Configuration::MaxFileSize);
+        cfg()->clear();
+        QVERIFY(cfg()->load("large"));
+        QCOMPARE(cfg()->getParam("Large")->valueAsVariant().toString(), value);
+        return;
+    }
+    QTRY_COMPARE(m_boxes, 1);
+    QCOMPARE(fileBytes(), before);
+    QCOMPARE(QDir(QFileInfo(path()).absolutePath()).entryList(QDir::Files | QDir::Hidden), QStringList() << "large.xml");
+
+    // A smaller value is written again.
+    p->setValue("small");
+    QVERIFY(cfg()->errorString().isEmpty());
+    cfg()->clear();
+    QVERIFY(cfg()->load("large"));
+    QCOMPARE(cfg()->getParam("Large")->valueAsVariant().toString(), QString("small"));
+    QCOMPARE(cfg()->getParam("Server")->valueAsVariant().toString(), QString("kept"));
 }
 
 void TestConfiguration::unregisteredReadStops()

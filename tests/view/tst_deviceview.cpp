@@ -73,6 +73,7 @@ private slots:
     void operationsOnOneServer();
     void conflictMeansAnotherOperatorHolds();
     void favouritesOfOneServer();
+    void overlongIdIsNoFavouriteOfAServer();
     void userCommandRelayedOnce();
     void closedServerLeavesTheLists();
 
@@ -406,6 +407,22 @@ void TestDeviceView::favouritesOfOneServer()
     favorites.removeFromFavorites("cam-1", m_secondId);
     QCOMPARE(storedList(), QStringList{FavoritesViewController::serverKey(firstUuid, "cam-2")});
     stored->setValueAsVariant(QByteArray());
+}
+
+// Whatever the window does, a server's id too long for the settings file is
+// not stored, on a server as without one.
+void TestDeviceView::overlongIdIsNoFavouriteOfAServer()
+{
+    FavoritesViewController favorites;
+    const QString id(FavoritesViewController::MaxIdLength + 1, 'x');
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^A device id of more than 1024 characters is not kept"));
+    favorites.addToFavorites(id, m_firstId);
+    QVERIFY(!favorites.isFavorite(id, m_firstId));
+    QVERIFY(Configuration::instance()
+                ->getParam(QLatin1String(FavoritesViewController::favoritesKey))
+                ->valueAsVariant()
+                .toByteArray()
+                .indexOf(id.toLatin1()) < 0);
 }
 
 void TestDeviceView::userCommandRelayedOnce()

@@ -20,6 +20,8 @@ private slots:
     void unreadableValueIsEmptyList_data();
     void unreadableValueIsEmptyList();
     void eachRealmKeepsItsOwnList();
+    void overlongIdIsNotStored_data();
+    void overlongIdIsNotStored();
 
 private:
     static QStringList stored(const QString &realm = QString());
@@ -137,6 +139,31 @@ void TestFavoritesView::eachRealmKeepsItsOwnList()
     QVERIFY(config->setRealm(second));
     QVERIFY(favorites.isFavorite(QStringLiteral("cam-3")));
     QVERIFY(!favorites.isFavorite(QStringLiteral("cam-2")));
+}
+
+void TestFavoritesView::overlongIdIsNotStored_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("at the bound") << FavoritesViewController::MaxIdLength << true;
+    QTest::newRow("one more") << FavoritesViewController::MaxIdLength + 1 << false;
+    QTest::newRow("megabytes") << 2200000 << false;
+}
+
+// A server's id of any length: the settings file would grow past what is
+// read, and every setting would be lost at the next start.
+void TestFavoritesView::overlongIdIsNotStored()
+{
+    QFETCH(int, length);
+    QFETCH(bool, kept);
+    FavoritesViewController favorites;
+    QCOMPARE(favorites.property("maxIdLength").toInt(), FavoritesViewController::MaxIdLength);
+    const QString id(length, 'x');
+    if (!kept)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^A device id of more than 1024 characters is not kept"));
+    favorites.addToFavorites(id);
+    QCOMPARE(favorites.isFavorite(id), kept);
+    QCOMPARE(stored(), kept ? QStringList{id} : QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestFavoritesView)

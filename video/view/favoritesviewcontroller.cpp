@@ -1,6 +1,7 @@
 #include "favoritesviewcontroller.h"
 
 #include "core/common/configuration.h"
+#include "core/common/logtext.h"
 #include "video/core/videoapplication.h"
 
 #include <QJsonArray>
@@ -19,7 +20,7 @@ FavoritesViewController::FavoritesViewController()
 void FavoritesViewController::addToFavorites(QString id)
 {
     followRealm();
-    if (m_favoritesList.contains(id))
+    if (!storable(id) || m_favoritesList.contains(id))
         return;
     m_favoritesList.append(id);
     writeList();
@@ -57,7 +58,7 @@ QString FavoritesViewController::serverKey(const QString &serverUuid, const QStr
 void FavoritesViewController::addToFavorites(QString id, int serverId)
 {
     const QString uuid = serverUuid(serverId);
-    if (uuid.isEmpty() || isFavorite(id, serverId))
+    if (uuid.isEmpty() || !storable(id) || isFavorite(id, serverId))
         return;
     m_favoritesList.append(serverKey(uuid, id));
     writeList();
@@ -92,6 +93,15 @@ bool FavoritesViewController::isFavorite(QString id, int serverId)
         return true;
     const QString uuid = serverUuid(serverId);
     return !uuid.isEmpty() && m_favoritesList.contains(serverKey(uuid, id));
+}
+
+bool FavoritesViewController::storable(const QString &id)
+{
+    if (id.size() <= MaxIdLength)
+        return true;
+    qWarning("A device id of more than %d characters is not kept as a favourite: %s", MaxIdLength,
+             qPrintable(LogText::preview(id)));
+    return false;
 }
 
 void FavoritesViewController::followRealm()

@@ -15,10 +15,17 @@
 class ZYNVIDEO_EXPORT FavoritesViewController : public QObject
 {
     Q_OBJECT
+    // The longest device id that the window keeps in the settings, as a
+    // favourite or on a live tile.
+    Q_PROPERTY(int maxIdLength READ maxIdLength CONSTANT)
 public:
     FavoritesViewController();
 
     static const char *const favoritesKey;
+    // A server's ids are data of any length, and the settings file has a
+    // size beyond which it is not written: a longer id is not stored.
+    static constexpr int MaxIdLength = 1024;
+    int maxIdLength() const { return MaxIdLength; }
     // The stored form of a favourite of one server.
     static QString serverKey(const QString &serverUuid, const QString &id);
 
@@ -36,6 +43,8 @@ private:
     // Reads the list anew when the current realm is not the one it was read
     // from, so that one realm's favourites never land in another.
     void followRealm();
+    // False, logged, for an id too long to be stored.
+    static bool storable(const QString &id);
     void readList();
     void writeList();
 

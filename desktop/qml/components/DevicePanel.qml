@@ -259,10 +259,16 @@ Rectangle {
                     Material.foreground: model.fav ? Theme.favourite : Theme.textDim
                     tip: model.fav ? qsTr("Remove from favourites") : qsTr("Add to favourites")
                     onClicked: {
-                        if (model.fav)
+                        if (model.fav) {
                             ViewControllerFavorites.removeFromFavorites(model.id, model.serverId)
-                        else
+                        } else if (model.id.length > ViewControllerFavorites.maxIdLength) {
+                            // Not stored: the settings file has a size limit.
+                            panel.message(qsTr("\"%2\" can't be a favourite: its id is longer than %1 characters.")
+                                          .arg(ViewControllerFavorites.maxIdLength).arg(model.name), true)
+                            return
+                        } else {
                             ViewControllerFavorites.addToFavorites(model.id, model.serverId)
+                        }
                         panel.reloadDevices()
                     }
                 }

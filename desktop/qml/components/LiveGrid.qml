@@ -13,6 +13,8 @@ Item {
     property int columns: 2
     readonly property int maxTiles: 16
     // One entry per tile slot: null or {id, uuid, serverId, name, computer, isPtz}.
+    // Only the device's id and its server's uuid are stored: the rest is the
+    // server's and comes from its device list.
     property var assignments: []
     property int selectedIndex: 0
     property int enlargedIndex: -1
@@ -41,7 +43,7 @@ Item {
         var saved = []
         for (var i = 0; i < maxTiles; ++i) {
             var a = assignments[i]
-            saved.push(a ? { id: a.id, uuid: a.uuid, name: a.name, computer: a.computer, isPtz: a.isPtz } : null)
+            saved.push(a ? { id: a.id, uuid: a.uuid } : null)
         }
         settings.liveTiles = saved
         settings.liveLayout = columns
@@ -57,13 +59,44 @@ Item {
                 var s = saved[i]
                 if (!s || !s.id)
                     continue
+                if (String(s.id).length > ViewControllerFavorites.maxIdLength) {
+                    console.warn("A stored tile's device id is longer than", ViewControllerFavorites.maxIdLength,
+                                 "characters: the tile is left empty")
+                    continue
+                }
                 var server = ViewControllerConnection.serverByUuid(s.uuid || "")
-                list[i] = { id: String(s.id), uuid: String(s.uuid || ""), serverId: server ? server.id : -1,
-                            name: String(s.name || s.id), computer: String(s.computer || ""), isPtz: s.isPtz === true }
+                list[i] = entryOf(String(s.id), String(s.uuid || ""), server ? server.id : -1, s)
             }
         }
         assignments = list
         restored = true
+    }
+
+    // A tile's entry: the device as its server's list has it, else as an
+    // older stored tile held it (with its name), else by its id alone.
+    function entryOf(id, uuid, serverId, stored) {
+        var d = serverId >= 0 ? ViewControllerDevice.device(id, serverId) : undefined
+        var from = d || stored || {}
+        return { id: id, uuid: uuid, serverId: serverId, name: String(from.name || id),
+                 computer: String(from.computer || ""), isPtz: from.isPtz === true }
+    }
+
+    // The names and kinds shown follow the servers' device lists.
+    function refreshEntries() {
+        var list = slots()
+        var changed = false
+        for (var i = 0; i < maxTiles; ++i) {
+            var a = list[i]
+            if (!a)
+                continue
+            var e = entryOf(a.id, a.uuid, a.serverId, a)
+            if (e.name !== a.name || e.computer !== a.computer || e.isPtz !== a.isPtz) {
+                list[i] = e
+                changed = true
+            }
+        }
+        if (changed)
+            assignments = list
     }
 
     function setColumns(n) {
@@ -76,6 +109,12 @@ Item {
     }
 
     function assign(index, device) {
+        // A server's id of any length would go into the settings file.
+        if (String(device.id).length > ViewControllerFavorites.maxIdLength) {
+            message(qsTr("\"%2\" can't be put on a tile: its id is longer than %1 characters.")
+                    .arg(ViewControllerFavorites.maxIdLength).arg(Util.oneLine(device.name)), true)
+            return
+        }
         var list = slots()
         var server = ViewControllerConnection.server(device.serverId)
         var entry = { id: String(device.id), uuid: server ? String(server.uuid) : "", serverId: device.serverId,
@@ -201,7 +240,10 @@ Item {
     property int deviceRevision: 0
     Connections {
         target: ViewControllerDevice
-        function onUpdated(id) { grid.deviceRevision++ }
+        function onUpdated(id) {
+            grid.deviceRevision++
+            grid.refreshEntries()
+        }
     }
 
     Repeater {

@@ -49,7 +49,8 @@ QtObject {
     property int snapshotQuality: 90
     // The documents' own: the live grid's columns.
     property int liveLayout: 2
-    // The documents' own: the live grid's tiles, null or {id, uuid, name, computer, isPtz}.
+    // The documents' own: the live grid's tiles, null or {id, uuid} (older
+    // files also hold the device's name, computer and isPtz).
     property var liveTiles: []
     // Extended ISO local time; also registered by PlaybackViewController and PlaybackController.
     property string playerPos: ""

@@ -114,6 +114,10 @@
         <translation>Сервер «%2» отклонил команду «%1».</translation>
     </message>
     <message>
+        <source>"%2" can't be a favourite: its id is longer than %1 characters.</source>
+        <translation>«%2» нельзя добавить в избранное: его идентификатор длиннее %1 символов.</translation>
+    </message>
+    <message>
         <source>Server %1</source>
         <translation>Сервер %1</translation>
     </message>
@@ -262,6 +266,10 @@
     <message>
         <source>Sound of "%1" failed: %2</source>
         <translation>Звук «%1» прервался: %2</translation>
+    </message>
+    <message>
+        <source>"%2" can't be put on a tile: its id is longer than %1 characters.</source>
+        <translation>«%2» нельзя поставить в окно: его идентификатор длиннее %1 символов.</translation>
     </message>
 </context>
 <context>

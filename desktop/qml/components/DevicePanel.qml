@@ -263,8 +263,8 @@ Rectangle {
                             ViewControllerFavorites.removeFromFavorites(model.id, model.serverId)
                         } else if (model.id.length > ViewControllerFavorites.maxIdLength) {
                             // Not stored: the settings file has a size limit.
-                            panel.message(qsTr("\"%2\" can't be a favourite: its id is longer than %1 characters.")
-                                          .arg(ViewControllerFavorites.maxIdLength).arg(model.name), true)
+                            panel.message(Util.format(qsTr("\"%2\" can't be a favourite: its id is longer than %1 characters."),
+                                                      ViewControllerFavorites.maxIdLength, Util.oneLine(model.name)), true)
                             return
                         } else {
                             ViewControllerFavorites.addToFavorites(model.id, model.serverId)

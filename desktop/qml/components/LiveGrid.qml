@@ -111,8 +111,8 @@ Item {
     function assign(index, device) {
         // A server's id of any length would go into the settings file.
         if (String(device.id).length > ViewControllerFavorites.maxIdLength) {
-            message(qsTr("\"%2\" can't be put on a tile: its id is longer than %1 characters.")
-                    .arg(ViewControllerFavorites.maxIdLength).arg(Util.oneLine(device.name)), true)
+            message(Util.format(qsTr("\"%2\" can't be put on a tile: its id is longer than %1 characters."),
+                                ViewControllerFavorites.maxIdLength, Util.oneLine(device.name)), true)
             return
         }
         var list = slots()

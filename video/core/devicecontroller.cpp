@@ -216,9 +216,9 @@ bool DeviceController::executeCommand(const QString &id)
     const DevicePtr device = m_deviceMap.value(id);
     if (!device || device->type() != DeviceTypeUserCommand)
         return false;
-    const int taskId = vorlan::Api::instance()->postSession(serverId(), QStringLiteral("usercommands/%1").arg(id),
-                                                            QVariant(), QVariantMap(), core::Api::AsParams,
-                                                            QVariant(), true);
+    const QString path = vorlan::Api::requestPath(QStringLiteral("usercommands/%1"), {id});
+    const int taskId = vorlan::Api::instance()->postSession(serverId(), path, QVariant(), QVariantMap(),
+                                                            core::Api::AsParams, QVariant(), true);
     if (taskId == -1)
         return false;
     m_sendedCommands.insert(taskId, id);
@@ -243,8 +243,9 @@ int DeviceController::executeDeviceCommandPrivate(const QString &id, PtzDirectio
     query.insert(QStringLiteral("command"), word);
     if (param.isValid())
         query.insert(QStringLiteral("param"), param);
-    const int taskId = vorlan::Api::instance()->postSession(serverId(), QStringLiteral("/camera/%1").arg(id), query,
-                                                            QVariantMap(), core::Api::AsParams, QVariant(), true);
+    const QString path = vorlan::Api::requestPath(QStringLiteral("/camera/%1"), {id});
+    const int taskId = vorlan::Api::instance()->postSession(serverId(), path, query, QVariantMap(),
+                                                            core::Api::AsParams, QVariant(), true);
     if (taskId == -1)
         return -1;
 

@@ -3,14 +3,10 @@
 #include "mediaserver.h"
 #include "videoapplication.h"
 
-#include "core/common/namwrapper.h"
-
-#include <QNetworkAccessManager>
 #include <QtDebug>
 
 namespace {
 const int releaseInterval = 1;
-const int defaultReplyTimeout = 30000;
 const char *const sessionHeader = "VorlanSession";
 const char *const queueKeyProperty = "zynQueueKey";
 const int defaultQueue = -1;
@@ -33,10 +29,8 @@ Api *Api::instance()
 Api::Api()
     : core::Api(QStringLiteral("/VorlanFacade"))
     , m_queueKey(defaultQueue)
-    , m_replyTimeout(defaultReplyTimeout)
 {
     connect(this, &core::Api::finished, this, &Api::slotFinished);
-    setReplyTimeout(defaultReplyTimeout);
     setMaxReplySize(listReplyLimit);
 }
 
@@ -61,10 +55,9 @@ Api::Queue &Api::queue(int key)
 
 void Api::setReplyTimeout(int ms)
 {
-    m_replyTimeout = ms;
-    // One stalled reply would otherwise hold the one queue of every server
-    // for good: the manager aborts a transfer that stays silent this long.
-    NAMWrapper::instance()->nam()->setTransferTimeout(ms);
+    // One stalled or dripping reply would otherwise hold its server's queue
+    // for good.
+    setReplyDeadline(ms);
 }
 
 bool Api::sessionTarget(int serverId, const QVariantMap &headers, QString *address, int *port,
@@ -82,8 +75,6 @@ bool Api::sessionTarget(int serverId, const QVariantMap &headers, QString *addre
 
 void Api::noteQueued(int requestId)
 {
-    // auth() ran inside the base call and took the last authorisation id.
-    m_requestIds.insert(m_authCounter - 1, requestId);
     m_requestQueues.insert(requestId, m_queueKey);
     m_queueKey = defaultQueue;
 }
@@ -195,26 +186,12 @@ void Api::slotTimeout()
     if (waiting.authIds.isEmpty())
         return;
     const int authId = waiting.authIds.takeFirst();
-    const int requestId = m_requestIds.take(authId);
-    m_sentAt[requestId].start();
     emit finishedAuthFake(authId, true);
 }
 
 void Api::slotFinished(int id, bool ok)
 {
-    const auto sent = m_sentAt.find(id);
-    if (sent != m_sentAt.end()) {
-        const qint64 waited = sent->elapsed();
-        m_sentAt.erase(sent);
-        // The manager's transfer timer is a coarse one and may end up to 5 %
-        // early.
-        if (!ok && waited >= qint64(m_replyTimeout) * 95 / 100) {
-            const QString text = tr("No reply from the server within %1 seconds; the request was aborted")
-                    .arg(m_replyTimeout / 1000.0);
-            qWarning().noquote() << QStringLiteral("REST request %1: %2").arg(id).arg(text);
-            m_timeoutErrors.insert(id, text);
-        }
-    }
+    Q_UNUSED(ok)
     if (m_unwanted.remove(id))
         discardResult(id);
     // Only a reply of the same server lets its next request go.
@@ -223,13 +200,6 @@ void Api::slotFinished(int id, bool ok)
     const Queue &waiting = queue(key);
     if (!waiting.authIds.isEmpty())
         waiting.timer->start();
-}
-
-QString Api::errorString(int requestId)
-{
-    const QString base = core::Api::errorString(requestId);
-    const QString timeout = m_timeoutErrors.take(requestId);
-    return timeout.isEmpty() ? base : timeout;
 }
 
 void Api::discardResult(int requestId)

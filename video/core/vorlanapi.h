@@ -5,7 +5,6 @@
 
 #include "core/network/api.h"
 
-#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -20,8 +19,8 @@ namespace vorlan {
 // released one request per shot of its own 1 ms timer, which a finished
 // reply of that server starts again; so a server that never answers holds
 // only its own requests. Requests to the default server share one more
-// queue. A reply that has not come 30 s after its request went out is
-// aborted and reported failed.
+// queue. A reply that has not come in full 30 s after its request went out
+// is aborted and reported failed.
 class ZYNVIDEO_EXPORT Api : public core::Api
 {
     Q_OBJECT
@@ -54,10 +53,6 @@ public:
     using core::Api::put;
     using core::Api::del;
 
-    // The text of a request that failed because its reply did not come in
-    // time, otherwise that of the base client.
-    QString errorString(int requestId);
-
     // Drops everything kept for the id, for a caller that needs no more than
     // the outcome; an untaken result would stay in memory for good.
     void discardResult(int requestId);
@@ -65,8 +60,8 @@ public:
     // wait for it (it may be gone by then). -1 is ignored.
     void discardResultWhenFinished(int requestId);
 
-    // How long a request may wait for its reply; 30 s unless changed.
-    int replyTimeout() const { return m_replyTimeout; }
+    // How long a request may wait for its whole reply; 30 s unless changed.
+    int replyTimeout() const { return replyDeadline(); }
     void setReplyTimeout(int ms);
 
     // Reply limits of the request kinds. A parsed reply costs many times
@@ -111,13 +106,7 @@ private:
     // The queue of each request id until its reply has come.
     QHash<int, int> m_requestQueues;
 
-    // Request ids by authorisation id, for the requests made by the session
-    // calls, and the time their request went out.
-    QHash<int, int> m_requestIds;
-    QHash<int, QElapsedTimer> m_sentAt;
-    QHash<int, QString> m_timeoutErrors;
     QSet<int> m_unwanted;
-    int m_replyTimeout;
 
     static Api *m_api;
 };

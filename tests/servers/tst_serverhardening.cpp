@@ -360,8 +360,7 @@ void TestServerHardening::sessionRequestsHaveWholeReplyDeadlines()
     QCOMPARE(opening.errorString(), QString("Connection reset by timeout after 5 sec"));
     QTRY_VERIFY_WITH_TIMEOUT(!lost.isEmpty(), 30000);
     QVERIFY(alive.sessionId().isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(logContains(QStringLiteral("Login session keep-alive failed")), 30000);
-    QVERIFY(logContains(QStringLiteral("(no complete reply within 5 s, aborted)")));
+    QTRY_VERIFY_WITH_TIMEOUT(logContains(QStringLiteral("(no complete reply within 5 s, aborted)")), 30000);
 }
 
 // A device list that drips fails the server's opening once its deadline

@@ -2,6 +2,7 @@
 
 #include <QNetworkReply>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QUrlQuery>
 
 NAMWrapper *NAMWrapper::m_wrapper = nullptr;
@@ -11,6 +12,7 @@ const QString secretKey = QStringLiteral("pw");
 const QString mask = QStringLiteral("***");
 const char *const tooLargeProperty = "zynReplyTooLarge";
 const char *const limitProperty = "zynReplyLimit";
+const char *const timedOutProperty = "zynReplyTimedOut";
 } // namespace
 
 NAMWrapper::NAMWrapper()
@@ -81,4 +83,21 @@ bool NAMWrapper::replyTooLarge(const QNetworkReply *reply)
     const QVariant limit = reply->property(limitProperty);
     return reply->property(tooLargeProperty).toBool()
             || (limit.isValid() && reply->bytesAvailable() > limit.toLongLong());
+}
+
+void NAMWrapper::limitReplyTime(QNetworkReply *reply, int ms)
+{
+    // A precise timer: the limit is promised in seconds, and a coarse one may
+    // end it early. The timer goes with the reply.
+    QTimer::singleShot(ms, Qt::PreciseTimer, reply, [reply] {
+        if (!reply->isRunning())
+            return;
+        reply->setProperty(timedOutProperty, true);
+        reply->abort();
+    });
+}
+
+bool NAMWrapper::replyTimedOut(const QNetworkReply *reply)
+{
+    return reply->property(timedOutProperty).toBool();
 }

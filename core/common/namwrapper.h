@@ -44,6 +44,13 @@ public:
     static void limitReplySize(QNetworkReply *reply, qint64 bytes);
     static bool replyTooLarge(const QNetworkReply *reply);
 
+    // Aborts the reply when it has not finished `ms` milliseconds after this
+    // call, however steadily its bytes come: a server that sends one byte
+    // now and then must not hold a request for good. replyTimedOut() then
+    // tells that failure from the others.
+    static void limitReplyTime(QNetworkReply *reply, int ms);
+    static bool replyTimedOut(const QNetworkReply *reply);
+
 private:
     NAMWrapper();
     Q_DISABLE_COPY(NAMWrapper)

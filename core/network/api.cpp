@@ -21,6 +21,28 @@ namespace {
 const char *const serverAddressKey = "Common.ServerAddress";
 const char *const formContentType = "application/x-www-form-urlencoded";
 const qint64 defaultMaxReplySize = 256 * 1024 * 1024;
+const int defaultReplyDeadline = 30000;
+// What pathSegment() gives for an id that can't be a segment: a dot segment,
+// which Qt would resolve against the segment before it and which send
+// therefore refuses.
+const char *const refusedSegment = "..";
+
+bool isDotSegment(const QByteArray &segment)
+{
+    const QByteArray decoded = QByteArray::fromPercentEncoding(segment);
+    return decoded == "." || decoded == "..";
+}
+
+// A byte below a blank or DEL: in a header it would end the line, or start
+// another header or another request.
+bool holdsControl(const QByteArray &bytes)
+{
+    for (const char c : bytes) {
+        if (uchar(c) < 0x20 || uchar(c) == 0x7F)
+            return true;
+    }
+    return false;
+}
 
 // The C locale while a request is built, so that no number or date in it
 // follows the user's locale; the system locale again afterwards.
@@ -41,6 +63,7 @@ Api::Api(const QString &apiRoot)
     , m_apiRoot(apiRoot)
     , m_interactiveError(false)
     , m_maxReplySize(defaultMaxReplySize)
+    , m_replyDeadline(defaultReplyDeadline)
 {
     connect(this, &Api::finishedPrivate, this, &Api::finished, Qt::QueuedConnection);
     connect(this, &Api::finishedAuthFake, this, &Api::slotAuthFinished, Qt::QueuedConnection);
@@ -190,6 +213,7 @@ void Api::slotAuthFinished(int authId, bool ok)
     m_sendData.erase(it);
     sendData.maxReplySize = m_replyLimits.take(sendData.requestId);
     sendData.expectedFailure = m_expectedFailures.take(sendData.requestId);
+    sendData.replyDeadline = m_replyDeadline;
     if (sendData.maxReplySize <= 0)
         sendData.maxReplySize = m_maxReplySize;
     if (ok)
@@ -204,8 +228,62 @@ QUrl Api::requestUrl(const SendData &sendData) const
     QUrl url(server, QUrl::TolerantMode);
     if (sendData.port > 0 && sendData.port != 80)
         url.setPort(sendData.port);
-    url.setPath(m_apiRoot + QLatin1Char('/') + sendData.request, QUrl::DecodedMode);
+    // The path is encoded text: ids in it were made segments by
+    // pathSegment(), and their escapes must reach the server as they are.
+    url.setPath(m_apiRoot + QLatin1Char('/') + sendData.request, QUrl::TolerantMode);
     return url;
+}
+
+QString Api::pathSegment(const QString &id)
+{
+    if (id.isEmpty() || id == QLatin1String(".") || id == QLatin1String("..")) {
+        qWarning().noquote() << "An id from the server can't be a path segment:" << LogText::preview(id);
+        return QLatin1String(refusedSegment);
+    }
+    return QString::fromLatin1(QUrl::toPercentEncoding(id));
+}
+
+QString Api::requestPath(const QString &pattern, const QStringList &ids)
+{
+    QString path;
+    for (int i = 0; i < pattern.size(); ++i) {
+        const int number = i + 1 < pattern.size() && pattern.at(i) == QLatin1Char('%')
+                ? pattern.at(i + 1).digitValue() : -1;
+        if (number >= 1 && number <= ids.size()) {
+            path += pathSegment(ids.at(number - 1));
+            ++i;
+        } else {
+            path += pattern.at(i);
+        }
+    }
+    return path;
+}
+
+// Why the request must not go out, or an empty text. Qt would resolve a dot
+// segment, so that the request went to another resource, maybe outside the
+// API root; a control character would split a header into more headers or
+// requests.
+QString Api::refusal(const QUrl &url, const SendData &sendData) const
+{
+    const QList<QByteArray> segments = url.path(QUrl::FullyEncoded).toLatin1().split('/');
+    for (const QByteArray &segment : segments) {
+        if (isDotSegment(segment))
+            return tr("The request was not sent: an id in its path is empty, \".\" or \"..\"");
+    }
+    for (auto it = sendData.headers.cbegin(); it != sendData.headers.cend(); ++it) {
+        if (holdsControl(it.key().toLocal8Bit()) || holdsControl(it.value().toByteArray()))
+            return tr("The request was not sent: its header \"%1\" holds a control character")
+                    .arg(LogText::escaped(it.key().left(LogText::previewLength)));
+    }
+    return QString();
+}
+
+void Api::refuse(const SendData &sendData, const QString &text)
+{
+    qWarning().noquote() << QStringLiteral("REST request %1:").arg(sendData.requestId) << text << "-"
+                         << LogText::preview(sendData.request);
+    m_errors.insert(sendData.requestId, text);
+    emit finished(sendData.requestId, false);
 }
 
 void Api::addQueryItems(QUrl &url, const SendData &sendData) const
@@ -236,6 +314,11 @@ void Api::addRawHeaders(QNetworkRequest &request, const SendData &sendData) cons
 
 void Api::sendRequest(SendData sendData)
 {
+    const QString refused = refusal(requestUrl(sendData), sendData);
+    if (!refused.isEmpty()) {
+        refuse(sendData, refused);
+        return;
+    }
     QNetworkReply *reply = nullptr;
     {
         CLocaleScope cLocale;
@@ -271,6 +354,8 @@ void Api::sendRequest(SendData sendData)
                                  << error.errorString();
     });
     NAMWrapper::limitReplySize(reply, sendData.maxReplySize);
+    if (sendData.replyDeadline > 0)
+        NAMWrapper::limitReplyTime(reply, sendData.replyDeadline);
     m_replies.insert(reply, sendData);
 }
 
@@ -352,6 +437,15 @@ void Api::slotRequestFinished()
     const int id = sendData.requestId;
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (NAMWrapper::replyTimedOut(reply)) {
+        const QString text = tr("No complete reply from the server within %1 seconds; the request was aborted")
+                .arg(sendData.replyDeadline / 1000.0);
+        qWarning().noquote() << QStringLiteral("REST request %1:").arg(id) << text << "-"
+                             << NAMWrapper::scrubbed(reply->url());
+        m_errors.insert(id, text);
+        fail(sendData, QByteArray());
+        return;
+    }
     if (NAMWrapper::replyTooLarge(reply)) {
         qWarning().noquote() << "API reply dropped, larger than" << sendData.maxReplySize << "bytes:"
                              << NAMWrapper::scrubbed(reply->url());
@@ -478,6 +572,11 @@ QString Api::failureReason(int requestId)
 void Api::setMaxReplySize(qint64 bytes)
 {
     m_maxReplySize = bytes;
+}
+
+void Api::setReplyDeadline(int ms)
+{
+    m_replyDeadline = ms;
 }
 
 void Api::setReplyLimit(int requestId, qint64 bytes)

@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 
@@ -105,6 +106,13 @@ public:
     // its answer can need. Set it right after the call that gave the id;
     // a request is never sent inside that call.
     void setReplyLimit(int requestId, qint64 bytes);
+    // How long a request may wait for its whole reply, in milliseconds; a
+    // reply not complete by then is aborted, and the request fails with a
+    // text that says so (errorString). The time counts from the moment the
+    // request goes out, whatever comes in meanwhile. 30 s unless set; 0 for
+    // no limit.
+    int replyDeadline() const { return m_replyDeadline; }
+    void setReplyDeadline(int ms);
     // A reply with this HTTP status is the expected end of the request (a
     // stop request for a stream that has already ended, say): it still
     // fails, but it is logged at debug level only and opens no error
@@ -113,6 +121,18 @@ public:
 
     // The multipart body that post(request, parts, headers) sends.
     static QByteArray multipartBody(const ContentDispositionList &parts, const QString &boundary);
+
+    // An id from a server as one segment of a request path: every character
+    // but letters, digits and "-", ".", "_", "~" percent-encoded, so that a
+    // "/", "?", "#" or "%" in it stays inside the segment. Request paths are
+    // taken as encoded text, so the segment reaches the server as made here.
+    // An id that can't be a segment of its own (empty, "." or "..") gives
+    // "..": a request whose path holds a "." or ".." segment is never sent,
+    // and fails with a text instead.
+    static QString pathSegment(const QString &id);
+    // The pattern with %1, %2, ... (up to %9) replaced by the pathSegment()
+    // of the ids, in one pass: "%1/%2/fragments" with a computer and a record.
+    static QString requestPath(const QString &pattern, const QStringList &ids);
 
 signals:
     void finished(int id, bool ok);
@@ -161,6 +181,7 @@ private:
         QString boundary;
         qint64 maxReplySize = 0;
         int expectedFailure = 0;
+        int replyDeadline = 0;
     };
 
     Q_DISABLE_COPY(Api)
@@ -172,6 +193,8 @@ private:
     QUrl requestUrl(const SendData &sendData) const;
     void addQueryItems(QUrl &url, const SendData &sendData) const;
     void addRawHeaders(QNetworkRequest &request, const SendData &sendData) const;
+    QString refusal(const QUrl &url, const SendData &sendData) const;
+    void refuse(const SendData &sendData, const QString &text);
     QNetworkReply *sendGet(QUrl &url, SendData &sendData);
     QNetworkReply *sendPost(QUrl &url, const SendData &sendData);
     QNetworkReply *sendPut(QUrl &url, const SendData &sendData);
@@ -196,6 +219,7 @@ private:
     QString m_apiRoot;
     bool m_interactiveError;
     qint64 m_maxReplySize;
+    int m_replyDeadline;
 };
 
 } // namespace core

@@ -10,7 +10,9 @@ line, each answered by one JSON line on stdout:
    "contentType": "application/json"}     canned reply for a raw path;
                                           "repeat": N sends the body N times,
                                           "truncate": true announces 100 bytes
-                                          more than it sends and hangs up
+                                          more than it sends and hangs up;
+                                          "dripMs": N sends the body one byte
+                                          every N ms
   {"cmd": "requests"}                     the recorded requests, oldest first
   {"cmd": "clear"}                        forget requests and canned replies
   {"cmd": "quit"}
@@ -25,6 +27,7 @@ import json
 import ssl
 import sys
 import threading
+import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 lock = threading.Lock()
@@ -66,7 +69,12 @@ class Handler(BaseHTTPRequestHandler):
             self.close_connection = True
         self.end_headers()
         try:
-            if payload:
+            if canned.get("dripMs"):
+                for i in range(len(payload)):
+                    self.wfile.write(payload[i:i + 1])
+                    self.wfile.flush()
+                    time.sleep(canned["dripMs"] / 1000.0)
+            elif payload:
                 self.wfile.write(payload)
                 self.wfile.flush()
         except (BrokenPipeError, ConnectionResetError):

@@ -42,7 +42,7 @@ public:
 
     bool setReply(const QString &path, int status, const QByteArray &body,
                   const QString &contentType = QStringLiteral("application/json"));
-    // Extra fields of the reply command ("repeat", "truncate").
+    // Extra fields of the reply command ("repeat", "truncate", "dripMs").
     bool setReply(const QString &path, int status, const QByteArray &body, const QJsonObject &extra);
     QList<RecordedRequest> requests();
     bool clear();

@@ -72,6 +72,13 @@ private slots:
     void explicitServerOverloads();
     void idsCountFromZero();
     void rawHeadersSortedAndLast();
+    void pathSegment_data();
+    void pathSegment();
+    void requestPathFillsInOnePass();
+    void idsStayOneSegment_data();
+    void idsStayOneSegment();
+    void headerWithControlCharacterNeverSent_data();
+    void headerWithControlCharacterNeverSent();
     void bodies_data();
     void bodies();
     void multipart_data();
@@ -83,6 +90,7 @@ private slots:
     void brokenOffTransferFails();
     void oversizedReplyFails();
     void replyLimitPerRequest();
+    void drippingReplyMeetsDeadline();
     void finishedOncePerRequest();
     void requestNeverSentInsideCall();
     void releaseRefusedSendsNothing();
@@ -312,6 +320,118 @@ void TestCoreApi::rawHeadersSortedAndLast()
         names << header.first;
     QVERIFY(names.indexOf("VorlanSession") < names.indexOf("X-Alpha"));
     QVERIFY(names.indexOf("X-Alpha") < names.indexOf("X-Zed"));
+}
+
+void TestCoreApi::pathSegment_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("segment");
+    QTest::newRow("plain id") << "cam-1" << "cam-1";
+    QTest::newRow("unreserved") << "a.b_c~d-E9" << "a.b_c~d-E9";
+    QTest::newRow("uuid in braces") << "{0f8fad5b-d9cb-469f-a165-70867728950e}"
+                                    << "%7B0f8fad5b-d9cb-469f-a165-70867728950e%7D";
+    QTest::newRow("delimiters") << "a/b?c#d%e" << "a%2Fb%3Fc%23d%25e";
+    QTest::newRow("climbing") << "uc/../../x" << "uc%2F..%2F..%2Fx";
+    QTest::newRow("escape stays text") << "%2E%2E" << "%252E%252E";
+    QTest::newRow("blank and UTF-8") << QString::fromUtf8("a b\u00e9") << "a%20b%C3%A9";
+    QTest::newRow("empty") << "" << "..";
+    QTest::newRow("dot") << "." << "..";
+    QTest::newRow("two dots") << ".." << "..";
+    QTest::newRow("three dots") << "..." << "...";
+}
+
+void TestCoreApi::pathSegment()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, segment);
+    QCOMPARE(core::Api::pathSegment(id), segment);
+}
+
+// An id that holds "%2" is not filled in again as the second id.
+void TestCoreApi::requestPathFillsInOnePass()
+{
+    QCOMPARE(core::Api::requestPath(QStringLiteral("/%1/%2/fragments"), {"a%2", "b/c"}),
+             QString("/a%252/b%2Fc/fragments"));
+    QCOMPARE(core::Api::requestPath(QStringLiteral("replay/%1/time"), {"pool-1"}), QString("replay/pool-1/time"));
+    QCOMPARE(core::Api::requestPath(QStringLiteral("x/%1/%3"), {"a"}), QString("x/a/%3"));
+}
+
+// What the server receives: each id one segment under the root, or nothing
+// at all with a failure and its text.
+void TestCoreApi::idsStayOneSegment_data()
+{
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<QString>("target"); // empty: refused, never sent
+    QTest::newRow("plain") << core::Api::requestPath("usercommands/%1", {"cmd-1"}) << "/root/usercommands/cmd-1";
+    QTest::newRow("climbing id") << core::Api::requestPath("usercommands/%1", {"uc/../../x"})
+                                 << "/root/usercommands/uc%2F..%2F..%2Fx";
+    QTest::newRow("query and fragment in an id") << core::Api::requestPath("camera/%1", {"c?x=1#f"})
+                                                 << "/root/camera/c%3Fx%3D1%23f";
+    QTest::newRow("socket id") << core::Api::requestPath("/%1/translation", {"../../../../usercommands/uc-1/x/..__"})
+                               << "/root/..%2F..%2F..%2F..%2Fusercommands%2Fuc-1%2Fx%2F..__/translation";
+    QTest::newRow("empty id") << core::Api::requestPath("%1/records", {""}) << "";
+    QTest::newRow("dot id") << core::Api::requestPath("/%1/journal", {"."}) << "";
+    QTest::newRow("dot-dot id") << core::Api::requestPath("replay/%1/time", {".."}) << "";
+    QTest::newRow("escaped dots of a caller") << "a/%2E%2E/b" << "";
+    QTest::newRow("dot segment of a caller") << "a/./b" << "";
+}
+
+void TestCoreApi::idsStayOneSegment()
+{
+    QFETCH(QString, request);
+    QFETCH(QString, target);
+    QSignalSpy spy(m_api, &core::Api::finished);
+    const int id = m_api->post(request, QVariant(), core::Api::AsParams);
+    QVERIFY(id >= 0);
+    bool ok = !target.isEmpty();
+    QVERIFY(waitFor(spy, id, &ok));
+    if (target.isEmpty()) {
+        QVERIFY(!ok);
+        QVERIFY2(m_api->errorString(id).contains("not sent"), "no failure text");
+        // A request that goes out after it shows that none went before it.
+        QVERIFY(run(m_api->get(QStringLiteral("after")), spy));
+        QCOMPARE(m_server.requests().size(), 1);
+        QCOMPARE(lastRequest().path, QString("/root/after"));
+        return;
+    }
+    QVERIFY(ok);
+    QCOMPARE(m_server.requests().size(), 1);
+    QCOMPARE(lastRequest().target, target);
+}
+
+void TestCoreApi::headerWithControlCharacterNeverSent_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QVariant>("value");
+    QTest::newRow("line break") << "VorlanSession" << QVariant("sessA\r\nX-Injected: yes");
+    QTest::newRow("smuggled request") << "VorlanSession"
+                                      << QVariant("s\r\nContent-Length: 0\r\n\r\nDELETE /root/smuggled HTTP/1.1\r\nX: ");
+    QTest::newRow("bare line feed") << "VorlanSession" << QVariant("a\nX-Injected: yes");
+    QTest::newRow("zero byte") << "VorlanSession" << QVariant(QByteArray("a\0b", 3));
+    QTest::newRow("tab") << "VorlanSession" << QVariant("a\tb");
+    QTest::newRow("delete character") << "VorlanSession" << QVariant("a\x7f");
+    QTest::newRow("in the name") << "X-A\r\nX-Injected" << QVariant("yes");
+}
+
+void TestCoreApi::headerWithControlCharacterNeverSent()
+{
+    QFETCH(QString, name);
+    QFETCH(QVariant, value);
+    QSignalSpy spy(m_api, &core::Api::finished);
+    for (bool asGet : {false, true}) {
+        const QVariantMap headers{{name, value}, {"X-Plain", "kept"}};
+        const int id = asGet ? m_api->get(QStringLiteral("h"), QVariant(), core::Api::CacheNo, headers)
+                             : m_api->del(QStringLiteral("h"), headers);
+        bool ok = true;
+        QVERIFY(waitFor(spy, id, &ok));
+        QVERIFY(!ok);
+        QVERIFY2(m_api->errorString(id).contains("control character"), "no failure text");
+    }
+    QVERIFY(run(m_api->get(QStringLiteral("after"), QVariant(), core::Api::CacheNo, {{"X-Plain", "a b:c"}}), spy));
+    const QList<RecordedRequest> sent = m_server.requests();
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent.first().path, QString("/root/after"));
+    QCOMPARE(sent.first().header("X-Plain"), QString("a b:c"));
 }
 
 void TestCoreApi::bodies_data()
@@ -567,6 +687,35 @@ void TestCoreApi::replyLimitPerRequest()
     QCOMPARE(m_api->getResult(free).toList().size(), 2);
     QVERIFY(run(fits, spy));
     QCOMPARE(m_api->getResult(fits).toList().size(), 8);
+}
+
+// A reply whose bytes come steadily, but too slowly to end in time, is
+// aborted at the deadline; one that ends in time is taken.
+void TestCoreApi::drippingReplyMeetsDeadline()
+{
+    QCOMPARE(m_api->replyDeadline(), 30000);
+    QVERIFY(m_server.setReply(QStringLiteral("/root/drip"), 200, "[1,2,3,4,5,6,7,8,9,10,11,12]",
+                              QJsonObject{{"dripMs", 250}}));
+    QVERIFY(m_server.setReply(QStringLiteral("/root/quick"), 200, "[1]", QJsonObject{{"dripMs", 100}}));
+    m_api->setReplyDeadline(1500);
+    QSignalSpy spy(m_api, &core::Api::finished);
+    QElapsedTimer clock;
+    clock.start();
+    const int slow = m_api->get(QStringLiteral("drip"));
+    const int quick = m_api->get(QStringLiteral("quick"));
+    bool slowOk = true;
+    const bool finished = waitFor(spy, slow, &slowOk);
+    const qint64 waited = clock.elapsed();
+    const bool quickOk = run(quick, spy);
+    m_api->setReplyDeadline(30000);
+    QVERIFY(finished);
+    QVERIFY(!slowOk);
+    QVERIFY2(waited >= 1500 && waited < 6000, qPrintable(QString::number(waited)));
+    QCOMPARE(m_api->errorString(slow),
+             QString("No complete reply from the server within 1.5 seconds; the request was aborted"));
+    QVERIFY(!m_api->getResult(slow).isValid());
+    QVERIFY(quickOk);
+    QCOMPARE(m_api->getResult(quick), QVariant(QVariantList{1}));
 }
 
 void TestCoreApi::finishedOncePerRequest()

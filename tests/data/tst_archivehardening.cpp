@@ -1,7 +1,7 @@
 // An archive server that answers with what it should not: replay replies
 // that are no JSON string, a pool deletion that reports an error with status
-// 200, replies far larger than their kind needs, and error bodies that must
-// not reach the log whole.
+// 200, replies far larger than their kind needs, pool ids that would climb
+// out of the API root, and error bodies that must not reach the log whole.
 #include "datafixture.h"
 #include "simulatorprocess.h"
 
@@ -63,6 +63,8 @@ private slots:
     void oversizedBitmapsFallBack();
     void unreadableBitmapFallsBack();
     void oversizedPoolIdFails();
+    void poolIdIsOneSegment_data();
+    void poolIdIsOneSegment();
     void errorBodyLoggedShort();
 
 private:
@@ -303,6 +305,41 @@ void TestArchiveHardening::oversizedPoolIdFails()
     QVERIFY(m_playback->poolId().isEmpty());
     // Said as it happened: the server did answer.
     QCOMPARE(m_playback->errorString(), QString("the reply was larger than 4096 bytes"));
+}
+
+void TestArchiveHardening::poolIdIsOneSegment_data()
+{
+    QTest::addColumn<QString>("poolId");
+    QTest::addColumn<QString>("poolPath"); // raw path of the pool; empty: nothing sent
+    QTest::newRow("climbing") << "../../x" << "/VorlanFacade/replay/..%2F..%2Fx";
+    QTest::newRow("slash and percent") << "p/1%2" << "/VorlanFacade/replay/p%2F1%252";
+    QTest::newRow("two dots") << ".." << QString();
+}
+
+// The pool id of the server is one segment of every replay request; one
+// that is only dots fails each request without sending it.
+void TestArchiveHardening::poolIdIsOneSegment()
+{
+    QFETCH(QString, poolId);
+    QFETCH(QString, poolPath);
+    answerText(*m_sim, "POST", replayPath, QLatin1Char('"') + poolId + QLatin1Char('"'));
+    QSignalSpy created(m_playback, &PlaybackController::replayPoolCreated);
+    m_playback->createReplayPool();
+    QTRY_COMPARE(created.count(), 1);
+    QCOMPARE(m_playback->poolId(), poolId);
+    const int mark = logMark(*m_sim);
+    QSignalSpy timeGot(m_playback, &PlaybackController::replayTimeGot);
+    QSignalSpy destroyed(m_playback, &PlaybackController::replayPoolDestroyed);
+    m_playback->getReplayTime();
+    m_playback->desproyReplayPool();
+    QTRY_COMPARE(timeGot.count(), 1);
+    QTRY_COMPARE(destroyed.count(), 1);
+    QStringList sent;
+    for (const QJsonObject &request : requestsSince(*m_sim, mark))
+        sent << request.value("method").toString() + QLatin1Char(' ') + request.value("rawPath").toString();
+    const QStringList expected =
+        poolPath.isEmpty() ? QStringList() : QStringList{"GET " + poolPath + "/time", "DELETE " + poolPath};
+    QCOMPARE(sent, expected);
 }
 
 void TestArchiveHardening::errorBodyLoggedShort()

@@ -24,6 +24,8 @@ private slots:
     void kind_data();
     void kind();
     void fields();
+    void markKeys_data();
+    void markKeys();
     void otherShapes();
     void kindWords_data();
     void kindWords();
@@ -79,7 +81,7 @@ void TestDeviceList::fields()
 {
     const DeviceList list = DeviceController::parseDeviceList(json(R"([
         {"ID": "cam-2", "Computer": "node-1", "Name": "Parking", "Type": "camera", "IsPtz": true,
-         "Presets": [{"Key": 1, "Value": "Gate"}, {"Key": "x", "Value": 2}, {}],
+         "Presets": [{"Key": 1, "Value": "Gate"}, {"Key": "2", "Value": 2}, {}],
          "Traces": [{"Key": 3, "Value": "Perimeter"}]},
         {"ID": 17, "Type": "user_command", "Presets": [{"Key": 4, "Value": "kept"}]}
     ])"));
@@ -88,18 +90,80 @@ void TestDeviceList::fields()
     QCOMPARE(camera->id(), QStringLiteral("cam-2"));
     QCOMPARE(camera->computer(), QStringLiteral("node-1"));
     QCOMPARE(camera->name(), QStringLiteral("Parking"));
-    QCOMPARE(camera->presets().size(), 3);
+    // A preset without a key is not offered.
+    QCOMPARE(camera->presets().size(), 2);
     QCOMPARE(camera->presets().at(0).key, 1);
     QCOMPARE(camera->presets().at(0).value, QStringLiteral("Gate"));
-    QCOMPARE(camera->presets().at(1).key, 0);
+    QCOMPARE(camera->presets().at(1).key, 2);
     QCOMPARE(camera->presets().at(1).value, QStringLiteral("2"));
-    QCOMPARE(camera->presets().at(2).value, QString());
     QCOMPARE(camera->traces().size(), 1);
     QCOMPARE(camera->traces().at(0).key, 3);
     QCOMPARE(camera->traces().at(0).value, QStringLiteral("Perimeter"));
     // Presets are read whatever the kind.
     QCOMPARE(list.at(1)->id(), QStringLiteral("17"));
     QCOMPARE(list.at(1)->presets().size(), 1);
+}
+
+// A key is sent back as the server gave it: one that has no int form is
+// left out with a log line, never turned into another number.
+void TestDeviceList::markKeys_data()
+{
+    QTest::addColumn<QByteArray>("key"); // JSON text; empty: no key
+    QTest::addColumn<bool>("offered");
+    QTest::addColumn<int>("value");
+    QTest::newRow("number") << QByteArray("5") << true << 5;
+    QTest::newRow("negative") << QByteArray("-3") << true << -3;
+    QTest::newRow("zero") << QByteArray("0") << true << 0;
+    QTest::newRow("largest int") << QByteArray("2147483647") << true << 2147483647;
+    QTest::newRow("smallest int") << QByteArray("-2147483648") << true << int(-2147483647 - 1);
+    QTest::newRow("whole number with a point") << QByteArray("7.0") << true << 7;
+    QTest::newRow("digits") << QByteArray("\"12\"") << true << 12;
+    QTest::newRow("negative digits") << QByteArray("\"-4\"") << true << -4;
+    QTest::newRow("beyond int") << QByteArray("99999999999") << false << 0;
+    QTest::newRow("just beyond int") << QByteArray("2147483648") << false << 0;
+    QTest::newRow("below int") << QByteArray("-2147483649") << false << 0;
+    QTest::newRow("exponent") << QByteArray("1e10") << false << 0;
+    QTest::newRow("exponent text") << QByteArray("\"1e10\"") << false << 0;
+    QTest::newRow("fraction") << QByteArray("2.5") << false << 0;
+    QTest::newRow("fraction text") << QByteArray("\"2.5\"") << false << 0;
+    QTest::newRow("digits beyond int") << QByteArray("\"99999999999\"") << false << 0;
+    QTest::newRow("blank before digits") << QByteArray("\" 5\"") << false << 0;
+    QTest::newRow("plus sign") << QByteArray("\"+5\"") << false << 0;
+    QTest::newRow("word") << QByteArray("\"x\"") << false << 0;
+    QTest::newRow("empty text") << QByteArray("\"\"") << false << 0;
+    QTest::newRow("huge") << QByteArray("1e300") << false << 0;
+    QTest::newRow("boolean") << QByteArray("true") << false << 0;
+    QTest::newRow("null") << QByteArray("null") << false << 0;
+    QTest::newRow("list") << QByteArray("[5]") << false << 0;
+    QTest::newRow("missing") << QByteArray() << false << 0;
+}
+
+void TestDeviceList::markKeys()
+{
+    QFETCH(QByteArray, key);
+    QFETCH(bool, offered);
+    QFETCH(int, value);
+    const QByteArray mark = key.isEmpty() ? QByteArray("{\"Value\": \"Dock\"}")
+                                          : "{\"Key\": " + key + ", \"Value\": \"Dock\"}";
+    const QByteArray text = "[{\"ID\": \"cam\", \"Presets\": [" + mark + ", {\"Key\": 9, \"Value\": \"Gate\"}], "
+                            "\"Traces\": [" + mark + "]}]";
+    if (!offered) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^preset .*\"Dock\" of device .* left out: its key"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^trace .*\"Dock\" of device .* left out: its key"));
+    }
+    const DeviceList list = DeviceController::parseDeviceList(json(text.constData()));
+    QCOMPARE(list.size(), 1);
+    const Device::PresetsList presets = list.first()->presets();
+    const Device::TracesList traces = list.first()->traces();
+    // The other preset stays, in its place.
+    QCOMPARE(presets.size(), offered ? 2 : 1);
+    QCOMPARE(presets.last().key, 9);
+    QCOMPARE(traces.size(), offered ? 1 : 0);
+    if (offered) {
+        QCOMPARE(presets.first().key, value);
+        QCOMPARE(presets.first().value, QStringLiteral("Dock"));
+        QCOMPARE(traces.first().key, value);
+    }
 }
 
 void TestDeviceList::otherShapes()

@@ -79,6 +79,26 @@ private:
         return found;
     }
 
+    // Every request logged since the running test began.
+    QList<QJsonObject> sentSinceMark()
+    {
+        QList<QJsonObject> found;
+        for (const QJsonObject &request : m_sim.requests()) {
+            if (request.value(QStringLiteral("time")).toDouble() >= m_logMark)
+                found << request;
+        }
+        return found;
+    }
+
+    // Nothing the client sent left the API root.
+    void verifyUnderRoot()
+    {
+        for (const QJsonObject &request : sentSinceMark()) {
+            const QString path = request.value(QStringLiteral("rawPath")).toString();
+            QVERIFY2(path.startsWith(QLatin1String("/VorlanFacade/")), qPrintable(path));
+        }
+    }
+
     int refusedCount()
     {
         return m_sim.state().value(QStringLiteral("counters")).toObject().value(QStringLiteral("refused")).toInt();
@@ -363,6 +383,82 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 30000);
         QCOMPARE(errors.first().first().toInt(), id);
         verifyReopened(id, first);
+    }
+
+    void socketIdentifierIsOneSegment_data()
+    {
+        QTest::addColumn<QString>("identifier"); // 36 bytes
+        QTest::addColumn<QString>("rawPath");    // of the stream request; empty: never sent
+        QTest::newRow("climbing") << "../../../../usercommands/uc-1/x/..__"
+                                  << "/VorlanFacade/..%2F..%2F..%2F..%2Fusercommands%2Fuc-1%2Fx%2F..__/translation";
+        QTest::newRow("two dots") << QStringLiteral("..") + QString(34, QChar(0)) << QString();
+    }
+
+    // The identifier is one segment of the stream request, whatever it
+    // holds; one that is only dots fails the channel without a request.
+    void socketIdentifierIsOneSegment()
+    {
+        QFETCH(QString, identifier);
+        QFETCH(QString, rawPath);
+        m_sim.control(QStringLiteral("POST"), QStringLiteral("faults/media"), {{"socketId", identifier}});
+        QSignalSpy errors(channels(), &ChannelController::channelError);
+        const int id = openChannel(QStringLiteral("cam-1"), Channel::Camera, Channel::Live);
+        if (rawPath.isEmpty()) {
+            QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 10000);
+            QCOMPARE(errors.first().first().toInt(), id);
+            QVERIFY(channels()->channel(id)->streamId().isEmpty());
+            for (const QJsonObject &request : sentSinceMark())
+                QVERIFY2(request.value(QStringLiteral("method")).toString() != QLatin1String("POST"),
+                         qPrintable(request.value(QStringLiteral("rawPath")).toString()));
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(hasFrame(QStringLiteral("cam-1")), 20000);
+            QVERIFY(errors.isEmpty());
+            QList<QJsonObject> posts;
+            for (const QJsonObject &request : answered(QStringLiteral("/VorlanFacade/*"))) {
+                if (request.value(QStringLiteral("method")).toString() == QLatin1String("POST"))
+                    posts << request;
+            }
+            QCOMPARE(posts.size(), 1);
+            QCOMPARE(posts.first().value(QStringLiteral("rawPath")).toString(), rawPath);
+            QCOMPARE(posts.first().value(QStringLiteral("status")).toInt(), 200);
+        }
+        verifyUnderRoot();
+    }
+
+    void streamIdIsOneSegment_data()
+    {
+        QTest::addColumn<QString>("streamId");
+        QTest::addColumn<QString>("rawPath"); // of the stop; empty: never sent
+        QTest::newRow("climbing") << "../../x" << "/VorlanFacade/translation/..%2F..%2Fx";
+        QTest::newRow("query and fragment") << "s?a=1#b" << "/VorlanFacade/translation/s%3Fa%3D1%23b";
+        QTest::newRow("two dots") << ".." << QString();
+    }
+
+    // The stop of a stream names the server's stream id as one segment; an
+    // id that is only dots is never sent.
+    void streamIdIsOneSegment()
+    {
+        QFETCH(QString, streamId);
+        QFETCH(QString, rawPath);
+        m_sim.control(QStringLiteral("POST"), QStringLiteral("faults/path"),
+                      {{"path", "/VorlanFacade/[^/]+/translation"}, {"regex", true}, {"method", "POST"},
+                       {"json", QJsonObject{{"Stream", streamId}}}});
+        const int id = openChannel(QStringLiteral("cam-2"), Channel::Camera, Channel::Live);
+        QTRY_COMPARE_WITH_TIMEOUT(channels()->channel(id)->streamId(), streamId, 20000);
+        channels()->closeChannel(id);
+        // A request made after the stop goes out after it, on the same queue.
+        vorlan::Api *api = vorlan::Api::instance();
+        const int after = api->getSession(m_server->id(), QStringLiteral("usercommands"));
+        api->discardResultWhenFinished(after);
+        QTRY_COMPARE_WITH_TIMEOUT(requestCount(QStringLiteral("GET"), QStringLiteral("/VorlanFacade/usercommands")), 1,
+                                  10000);
+        QStringList stops;
+        for (const QJsonObject &request : sentSinceMark()) {
+            if (request.value(QStringLiteral("method")).toString() == QLatin1String("DELETE"))
+                stops << request.value(QStringLiteral("rawPath")).toString();
+        }
+        QCOMPARE(stops, rawPath.isEmpty() ? QStringList() : QStringList{rawPath});
+        verifyUnderRoot();
     }
 
     // An identifier filled up with zero bytes ends at the first of them.

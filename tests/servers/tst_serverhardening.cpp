@@ -1,11 +1,13 @@
 // Sessions and servers against a hostile or careless server: credentials
-// with reserved characters, session replies of any size, a login opening
-// that never gets an answer, addresses that carry a password, and a server
-// that takes requests but never answers them.
+// with reserved characters, session replies of any size, session ids that
+// would add headers or requests, a login opening that never gets an answer,
+// replies that drip, addresses that carry a password, and a server that
+// takes requests but never answers them.
 #include "serverfixture.h"
 #include "simulatorprocess.h"
 
 #include "core/common/configuration.h"
+#include "core/common/logtext.h"
 #include "video/core/connectioncontroller.h"
 #include "video/core/mediaserver.h"
 #include "video/core/sessioncontroller.h"
@@ -44,6 +46,9 @@ QJsonObject hugeSessionReply()
     return QJsonObject{{"ID", "{huge}"}, {"TCPPortNumber", 1}, {"pad", QString(4 * 1024 * 1024, QLatin1Char('x'))}};
 }
 
+const QString smuggledSessionId = QStringLiteral(
+    "sessA\r\nContent-Length: 0\r\n\r\nDELETE /VorlanFacade/smuggled HTTP/1.1\r\nX-Junk: ");
+
 void setSetting(const QString &key, const QVariant &value)
 {
     Configuration::instance()->getParam(key)->setValueAsVariant(value);
@@ -66,6 +71,12 @@ private slots:
     void oversizedSessionReply();
     void oversizedKeepAliveReply();
     void oversizedLoginReplies();
+    void unusableSessionId_data();
+    void unusableSessionId();
+    void smuggledSessionIdNeverReachesTheWire();
+    void oddSessionIdSentAlike();
+    void sessionRequestsHaveWholeReplyDeadlines();
+    void drippingDeviceListFailsOpening();
     void loginOpeningTimesOut();
     void addressWithUserInfoRefused_data();
     void addressWithUserInfoRefused();
@@ -75,6 +86,8 @@ private:
     // The simulator's record of the last session opening.
     QJsonObject lastOpening() const;
     void pointLoginAtSimulator();
+    // Opens a session of the media server at the simulator, as its default user.
+    void openDefault(ConnectionController &connection) const;
 
     QTemporaryDir m_dir;
     QString m_inventory;
@@ -108,6 +121,7 @@ void TestServerHardening::init()
 
 void TestServerHardening::cleanup()
 {
+    vorlan::Api::instance()->setReplyTimeout(30000);
     SessionController::instance()->close();
     closeAndRemoveAll();
     delete m_sim;
@@ -118,6 +132,12 @@ QJsonObject TestServerHardening::lastOpening() const
 {
     const QList<QJsonObject> openings = m_sim->requests(sessionPath);
     return openings.isEmpty() ? QJsonObject() : openings.last();
+}
+
+void TestServerHardening::openDefault(ConnectionController &connection) const
+{
+    connection.open(m_sim->baseUrl(), SimulatorProcess::defaultUser(), SimulatorProcess::defaultPassword(), -1,
+                    loginValue, loginValue);
 }
 
 void TestServerHardening::pointLoginAtSimulator()
@@ -175,8 +195,7 @@ void TestServerHardening::oversizedSessionReply()
     m_sim->control("POST", "faults/path", {{"path", sessionPath}, {"method", "POST"}, {"json", hugeSessionReply()}});
     ConnectionController connection(1001);
     QSignalSpy openned(&connection, &ConnectionController::openned);
-    connection.open(m_sim->baseUrl(), SimulatorProcess::defaultUser(), SimulatorProcess::defaultPassword(), -1,
-                    loginValue, loginValue);
+    openDefault(connection);
     QVERIFY(openned.wait(10000));
     QCOMPARE(openned.first().first().toBool(), false);
     QVERIFY(connection.sessionId().isEmpty());
@@ -188,8 +207,7 @@ void TestServerHardening::oversizedKeepAliveReply()
     ConnectionController connection(1002);
     QSignalSpy openned(&connection, &ConnectionController::openned);
     QSignalSpy lost(&connection, &ConnectionController::error);
-    connection.open(m_sim->baseUrl(), SimulatorProcess::defaultUser(), SimulatorProcess::defaultPassword(), -1,
-                    loginValue, loginValue);
+    openDefault(connection);
     QVERIFY(openned.wait(10000));
     QVERIFY(openned.first().first().toBool());
     m_sim->control("POST", "faults/path", {{"path", keepAlivePath}, {"method", "PUT"}, {"json", hugeSessionReply()}});
@@ -215,6 +233,149 @@ void TestServerHardening::oversizedLoginReplies()
     QCOMPARE(opened.last().first().toBool(), true);
     m_sim->control("POST", "faults/path", {{"path", keepAlivePath}, {"method", "PUT"}, {"json", hugeSessionReply()}});
     QTRY_VERIFY_WITH_TIMEOUT(logContains(QStringLiteral("Login session keep-alive failed")), 10000);
+}
+
+void TestServerHardening::unusableSessionId_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::newRow("line break") << QStringLiteral("sessA\r\nX-Injected: yes");
+    QTest::newRow("smuggled request") << smuggledSessionId;
+    QTest::newRow("bare line feed") << QStringLiteral("sessA\nX-Injected: yes");
+    QTest::newRow("non-ASCII") << QString::fromUtf8("sess-\u00e9");
+    QTest::newRow("blank") << QStringLiteral("sess A");
+    QTest::newRow("control character") << QStringLiteral("sess\x01");
+    QTest::newRow("too long") << QString(ConnectionController::maxSessionIdLength + 1, QLatin1Char('s'));
+}
+
+// The opening fails with a text, whichever session opens it, and the id
+// reaches the log only as data.
+void TestServerHardening::unusableSessionId()
+{
+    QFETCH(QString, id);
+    m_sim->control("POST", "faults/session", {{"mode", "id"}, {"id", id}});
+    const QString failure = QStringLiteral("the server's session ID is unusable");
+    ConnectionController connection(1003);
+    QSignalSpy openned(&connection, &ConnectionController::openned);
+    openDefault(connection);
+    QVERIFY(openned.wait(10000));
+    QCOMPARE(openned.first().first().toBool(), false);
+    QVERIFY(connection.sessionId().isEmpty());
+    QVERIFY2(connection.errorString().contains(failure), qPrintable(connection.errorString()));
+
+    pointLoginAtSimulator();
+    SessionController *login = SessionController::instance();
+    QSignalSpy opened(login, &SessionController::sessionOpened);
+    login->open(SimulatorProcess::defaultUser(), SimulatorProcess::defaultPassword());
+    QVERIFY(opened.wait(10000));
+    QCOMPARE(opened.first().first().toBool(), false);
+    QVERIFY(login->sessionId().isEmpty());
+    QVERIFY2(login->errorString().contains(failure), qPrintable(login->errorString()));
+
+    QCOMPARE(m_sim->requests(sessionPath).size(), 2);
+    QVERIFY(logContains(QStringLiteral("Session reply of server 1003 holds a session ID that can't be sent back "
+                                       "as a header: ") + LogText::preview(id)));
+    QVERIFY(logContains(QStringLiteral("Login session reply holds a session ID that can't be sent back as a "
+                                       "header: ") + LogText::preview(id)));
+}
+
+// A server hands out a session id that would smuggle a request behind every
+// request of the client. Its opening fails, is retried as any failed
+// opening, and the server opens with the next session: the server never
+// receives a header or a request that the client did not mean to send.
+void TestServerHardening::smuggledSessionIdNeverReachesTheWire()
+{
+    m_sim->control("POST", "faults/session", {{"mode", "id"}, {"id", smuggledSessionId}, {"count", 1}});
+    VideoApplication *app = VideoApplication::instance();
+    QSignalSpy opened(app, &VideoApplication::serverOpenned);
+    QSignalSpy failed(app, &VideoApplication::serverError);
+    const int id = addSimServer(*m_sim, SimulatorProcess::defaultUser(), SimulatorProcess::defaultPassword());
+    app->openServer(id);
+    QTRY_VERIFY_WITH_TIMEOUT(!opened.isEmpty(), 30000);
+    QCOMPARE(failed.size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_sim->requests(keepAlivePath).isEmpty(), 30000);
+    QVERIFY(logContains(QStringLiteral("session opening failed: Session is not open, the server's session ID is "
+                                       "unusable")));
+
+    const QString session = app->server(id)->sessionId();
+    QVERIFY(!session.isEmpty() && session != smuggledSessionId);
+    const QList<QJsonObject> sent = m_sim->requests();
+    QVERIFY(sent.size() >= 4);
+    for (const QJsonObject &request : sent) {
+        const QString what = QJsonDocument(request).toJson(QJsonDocument::Compact);
+        QVERIFY2(request.value("rawPath").toString().startsWith("/VorlanFacade/"), qPrintable(what));
+        QVERIFY2(!request.value("path").toString().contains("smuggled"), qPrintable(what));
+        const QJsonObject headers = request.value("headers").toObject();
+        QVERIFY2(!headers.contains("X-Junk"), qPrintable(what));
+        if (request.value("path").toString() != sessionPath)
+            QCOMPARE(headers.value("VorlanSession").toString(), session);
+    }
+}
+
+// An id of visible ASCII is taken, and the keep-alive sends it as every
+// other request does.
+void TestServerHardening::oddSessionIdSentAlike()
+{
+    const QString odd = QStringLiteral("{sess:\"odd\"/=+%41~}");
+    m_sim->control("POST", "faults/session", {{"mode", "id"}, {"id", odd}, {"count", 1}});
+    const int id = openSimServer(*m_sim);
+    QVERIFY(id >= 0);
+    QCOMPARE(VideoApplication::instance()->server(id)->state(), MediaServer::Active);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_sim->requests(keepAlivePath).isEmpty(), 30000);
+    const QJsonObject keepAlive = m_sim->requests(keepAlivePath).first();
+    QCOMPARE(keepAlive.value("headers").toObject().value("VorlanSession").toString(), odd);
+    const QList<QJsonObject> lists = m_sim->requests(devicesPath);
+    QCOMPARE(lists.size(), 1);
+    QCOMPARE(lists.first().value("headers").toObject().value("VorlanSession").toString(), odd);
+}
+
+// The 5 s limits of the session requests hold for a reply that comes one
+// byte at a time: a media server's opening fails, its keep-alive loses the
+// session, and the login session's keep-alive fails.
+void TestServerHardening::sessionRequestsHaveWholeReplyDeadlines()
+{
+    ConnectionController alive(1004);
+    QSignalSpy aliveOpenned(&alive, &ConnectionController::openned);
+    QSignalSpy lost(&alive, &ConnectionController::error);
+    openDefault(alive);
+    QVERIFY(aliveOpenned.wait(10000));
+    QVERIFY(aliveOpenned.first().first().toBool());
+    pointLoginAtSimulator();
+    SessionController *login = SessionController::instance();
+    QSignalSpy loginOpened(login, &SessionController::sessionOpened);
+    login->open(SimulatorProcess::defaultUser(), SimulatorProcess::defaultPassword());
+    QVERIFY(loginOpened.wait(10000));
+    QVERIFY(loginOpened.first().first().toBool());
+
+    // 400 ms a byte: each reply would take many seconds, never silent for long.
+    m_sim->control("POST", "faults/path", {{"path", sessionPath}, {"method", "POST"}, {"dripMs", 400}});
+    m_sim->control("POST", "faults/path", {{"path", keepAlivePath}, {"method", "PUT"}, {"dripMs", 400}});
+    ConnectionController opening(1005);
+    QSignalSpy openned(&opening, &ConnectionController::openned);
+    QElapsedTimer clock;
+    clock.start();
+    openDefault(opening);
+    QTRY_VERIFY_WITH_TIMEOUT(!openned.isEmpty(), 30000);
+    QVERIFY2(clock.elapsed() < 9000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(openned.first().first().toBool(), false);
+    QCOMPARE(opening.errorString(), QString("Connection reset by timeout after 5 sec"));
+    QTRY_VERIFY_WITH_TIMEOUT(!lost.isEmpty(), 30000);
+    QVERIFY(alive.sessionId().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(logContains(QStringLiteral("(no complete reply within 5 s, aborted)")), 30000);
+}
+
+// A device list that drips fails the server's opening once its deadline
+// has passed, with a text that says why.
+void TestServerHardening::drippingDeviceListFailsOpening()
+{
+    vorlan::Api::instance()->setReplyTimeout(2000);
+    m_sim->control("POST", "faults/path", {{"path", devicesPath}, {"method", "GET"}, {"dripMs", 300}});
+    VideoApplication *app = VideoApplication::instance();
+    const int id = addSimServer(*m_sim, SimulatorProcess::defaultUser(), SimulatorProcess::defaultPassword());
+    QSignalSpy opened(app->server(id).data(), &MediaServer::serverOpenned);
+    app->openServer(id);
+    QTRY_VERIFY_WITH_TIMEOUT(!opened.isEmpty(), 30000);
+    QCOMPARE(opened.first(), (QList<QVariant>{id, false}));
+    QVERIFY(logContains(QStringLiteral("No complete reply from the server within 2 seconds")));
 }
 
 void TestServerHardening::loginOpeningTimesOut()

@@ -199,11 +199,10 @@ void TestVorlanApi::stalledReplyReleasesQueue()
     const int next = m_api->getSession(id, "devices");
     QList<QVariantList> finished;
     QTRY_VERIFY_WITH_TIMEOUT((finished = all.of({stalled, next})).size() == 2, 6000);
-    // Qt's transfer time limit runs on a coarse timer, which may fire up to 5 % early.
-    QVERIFY2(clock.elapsed() >= 1425, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() >= 1500, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(finished.at(0).at(0).toInt(), stalled);
     QCOMPARE(finished.at(0).at(1).toBool(), false);
-    QVERIFY2(m_api->errorString(stalled).contains("No reply from the server"), "no time-limit text");
+    QVERIFY2(m_api->errorString(stalled).contains("No complete reply from the server"), "no time-limit text");
     QCOMPARE(finished.at(1).at(0).toInt(), next);
     QCOMPARE(finished.at(1).at(1).toBool(), true);
     QVERIFY(logContains(QStringLiteral("REST request %1").arg(stalled)));

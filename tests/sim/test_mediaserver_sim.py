@@ -207,6 +207,21 @@ class SimulatorTest(unittest.TestCase):
         finally:
             conn.close()
 
+    def test_session_with_a_chosen_id(self):
+        odd = 'sess:"odd"{x}'
+        self.sim.control("POST", "faults/session", {"mode": "id", "id": odd, "count": 1})
+        status, session = self.sim.open_session()
+        self.assertEqual((status, session["ID"]), (200, odd))
+        self.assertNotEqual(self.sim.open_session()[1]["ID"], odd)
+        # A living session: its keep-alive and requests are taken.
+        headers = {"VorlanSession": odd}
+        self.assertEqual(self.sim.request("PUT", "session/KeepAlive", headers=headers)[0], 200)
+        self.assertEqual(self.sim.request("GET", "usercommands", headers=headers)[0], 200)
+        # Any text is handed out as it is.
+        broken = "sessA\r\nX-Injected: yes \u00e9"
+        self.sim.control("POST", "faults/session", {"mode": "id", "id": broken, "count": 1})
+        self.assertEqual(self.sim.open_session()[1]["ID"], broken)
+
     # ---- devices ---------------------------------------------------------
 
     def test_device_list(self):
@@ -427,6 +442,36 @@ class SimulatorTest(unittest.TestCase):
                               "source=%s&Q=3&fps=25" % source)
         return media, reply["Stream"]
 
+    def test_chosen_identifier_is_one_segment(self):
+        chosen = "../../../../usercommands/uc-1/x/..__"
+        self.sim.control("POST", "faults/media", {"socketId": chosen})
+        media = MediaSocket(self.sim)
+        self.assertEqual(media.identifier(), chosen.encode())
+        escaped = chosen.replace("/", "%2F")
+        # Unescaped, the identifier's slashes make another path: no stream.
+        status, _ = self.sim.request("POST", chosen[12:] + "/translation", "source=cam-1&Q=3&fps=25",
+                                     self.headers)
+        self.assertEqual(status, 404)
+        reply = self.get_json("POST", escaped + "/translation", "source=cam-1&Q=3&fps=25")
+        header, payload = media.block()
+        self.assertEqual(len(payload), header["DataLen"])
+        logged = self.sim.logged("/VorlanFacade/" + chosen + "/translation")
+        self.assertEqual([e["rawPath"] for e in logged], ["/VorlanFacade/" + escaped + "/translation"])
+        self.get_json("DELETE", "translation/" + reply["Stream"])
+        media.close()
+        # The next connection gets a UUID again; a padded choice names the
+        # connection by what comes before its zero bytes.
+        media = MediaSocket(self.sim)
+        self.assertNotEqual(media.identifier(), chosen.encode())
+        media.close()
+        self.sim.control("POST", "faults/media", {"socketId": ".." + "\0" * 34})
+        media = MediaSocket(self.sim)
+        self.assertEqual(media.identifier(), b".." + b"\0" * 34)
+        self.assertEqual(self.sim.control("GET", "media")["connections"][-1]["socket"], "..")
+        media.close()
+        status, data = self.sim.request("POST", "/_sim/faults/media", body=b'{"socketId": "short"}')
+        self.assertEqual(status, 400)
+
     def test_padded_identifier(self):
         self.sim.control("POST", "faults/media", {"idPadding": 6})
         media = MediaSocket(self.sim)
@@ -617,6 +662,27 @@ class SimulatorTest(unittest.TestCase):
         self.sim.control("POST", "faults/path", {"path": "/VorlanFacade/usercommands", "hang": True})
         with self.assertRaises(socket.timeout):
             self.sim.request("GET", "usercommands", headers=self.headers, timeout=0.5)
+
+    def test_dripping_reply(self):
+        self.sim.control("POST", "faults/path", {"path": "/VorlanFacade/usercommands", "body": "0123456789",
+                                                 "dripMs": 150})
+        conn = http.client.HTTPConnection("127.0.0.1", self.sim.http_port, timeout=10)
+        try:
+            started = time.monotonic()
+            conn.request("GET", "/VorlanFacade/usercommands", headers=self.headers)
+            reply = conn.getresponse()
+            self.assertEqual(reply.getheader("Content-Length"), "10")
+            self.assertEqual(reply.read(1), b"0")
+            first = time.monotonic() - started
+            self.assertEqual(reply.read(), b"123456789")
+            self.assertGreater(time.monotonic() - started, first + 1.2)
+        finally:
+            conn.close()
+        # Without a canned answer the normal one drips.
+        self.sim.control("POST", "faults/path", {"path": "/VorlanFacade/session/KeepAlive", "dripMs": 10})
+        status, data = self.sim.request("PUT", "session/KeepAlive", headers=self.headers)
+        self.assertEqual((status, json.loads(data)), (200, {"ID": self.headers["VorlanSession"]}))
+        self.sim.control("DELETE", "faults/path")
 
     def test_path_fault_on_one_kind_of_body(self):
         # A searching journal query fails; a plain one on the same path does not.

@@ -414,7 +414,7 @@ void TestJournalView::failedHistoryTellsWhy_data()
     QTest::newRow("error status with a page") << QJsonObject{{"status", 502}, {"body", "<html>Bad gateway</html>"}}
                                               << "<html>Bad gateway</html>";
     QTest::newRow("bare error status") << QJsonObject{{"status", 500}} << "the server gave no reason";
-    QTest::newRow("no answer") << QJsonObject{{"hang", true}} << "No reply from the server";
+    QTest::newRow("no answer") << QJsonObject{{"hang", true}} << "No complete reply from the server";
 }
 
 // A failed history answer is told apart from an empty one, with its reason;

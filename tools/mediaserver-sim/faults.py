@@ -22,6 +22,9 @@ class PathRule:
         self.hang = bool(conf.get("hang", False))
         self.reset = bool(conf.get("reset", False))
         self.delay_ms = int(conf.get("delayMs", 0))
+        # The answer (canned or the normal one) goes out one byte every
+        # dripMs milliseconds, so that it never stalls for long yet never ends.
+        self.drip_ms = int(conf.get("dripMs", 0))
         self.count = int(conf.get("count", -1))
         # Only requests whose body holds this text, e.g. one kind of query
         # among others on the same path.
@@ -42,7 +45,7 @@ class PathRule:
         return {"path": self.path, "prefix": self.prefix, "regex": bool(self.regex), "method": self.method,
                 "status": self.status, "error": self.error, "body": self.body, "bodyBase64": self.body_base64,
                 "json": self.json, "hang": self.hang, "reset": self.reset, "delayMs": self.delay_ms,
-                "count": self.count, "bodyContains": self.body_contains}
+                "dripMs": self.drip_ms, "count": self.count, "bodyContains": self.body_contains}
 
 
 class Faults:
@@ -50,8 +53,9 @@ class Faults:
         self.reset()
 
     def reset(self):
-        # Session opening: "none", "refuse" (status), "delay" (delayMs), "hang", "badjson".
-        self.session = {"mode": "none", "status": 503, "delayMs": 0, "count": -1}
+        # Session opening: "none", "refuse" (status), "delay" (delayMs), "hang", "badjson",
+        # "id" (a session with the id "id", whatever it holds).
+        self.session = {"mode": "none", "status": 503, "delayMs": 0, "count": -1, "id": ""}
         # Keep-alive: "none", "hang", "status", "norenew" (200 without renewing).
         self.keepalive = {"mode": "none", "status": 500}
         self.paths = []
@@ -60,6 +64,8 @@ class Faults:
         self.split_at = 10
         self.id_suffix = ""
         self.id_padding = 0
+        # Identifiers (36 bytes each) that the next media connections get, in turn.
+        self.socket_ids = []
         self.streams_outlive_socket = False
         self.malformed = []
         # Streams to stall (no more blocks, socket kept open) and streams whose
@@ -101,6 +107,7 @@ class Faults:
                 "paths": [r.describe() for r in self.paths],
                 "media": {"splitId": self.split_id, "splitAt": self.split_at,
                           "idSuffix": self.id_suffix, "idPadding": self.id_padding,
+                          "socketIds": list(self.socket_ids),
                           "streamsOutliveSocket": self.streams_outlive_socket,
                           "stall": list(self.stall), "splitHeader": list(self.split_header),
                           "malformed": list(self.malformed)},

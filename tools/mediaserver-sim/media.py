@@ -47,10 +47,16 @@ SPLIT_PAUSE = 0.01  # between the pieces of a block sent in pieces
 
 
 class Connection:
-    def __init__(self, writer, padding=0):
-        # 36 bytes on the wire; with padding, a shorter id filled up with zero bytes.
-        self.id = str(uuid.uuid4())[:36 - padding]
-        self.padding = padding
+    def __init__(self, writer, padding=0, chosen=None):
+        # 36 bytes on the wire; with padding, a shorter id filled up with zero
+        # bytes. A chosen identifier is sent as it is; its id is what comes
+        # before its first zero byte.
+        if chosen is None:
+            self.id = str(uuid.uuid4())[:36 - padding]
+            self.wire = self.id.encode("ascii") + b"\0" * padding
+        else:
+            self.id = chosen.split(b"\0")[0].decode("utf-8", "replace")
+            self.wire = chosen
         self.writer = writer
         self.stream = None
         self.opened = time.time()
@@ -121,7 +127,9 @@ class Media(Extra):
             self.server.close()
 
     async def accept(self, reader, writer):
-        conn = Connection(writer, max(0, min(35, self.sim.faults.id_padding)))
+        faults = self.sim.faults
+        chosen = faults.socket_ids.pop(0) if faults.socket_ids else None
+        conn = Connection(writer, max(0, min(35, faults.id_padding)), chosen)
         self.connections[conn.id] = conn
         self.totals["connections"] += 1
         try:
@@ -136,7 +144,7 @@ class Media(Extra):
 
     async def send_identifier(self, conn):
         faults = self.sim.faults
-        data = conn.id.encode("ascii") + b"\0" * conn.padding + faults.id_suffix.encode("utf-8")
+        data = conn.wire + faults.id_suffix.encode("utf-8")
         if faults.split_id:
             cut = max(1, min(len(data) - 1, faults.split_at))
             conn.writer.write(data[:cut])
@@ -416,6 +424,11 @@ class Media(Extra):
             faults.streams_outlive_socket = bool(conf["streamsOutliveSocket"])
         if "idPadding" in conf:
             faults.id_padding = int(conf["idPadding"])
+        if "socketId" in conf:
+            wire = str(conf["socketId"]).encode("utf-8")
+            if len(wire) != 36:
+                raise ValueError("\"socketId\" must be 36 bytes in UTF-8")
+            faults.socket_ids.extend([wire] * max(1, int(conf.get("count", 1))))
         target = {"source": conf.get("source"), "stream": conf.get("stream")}
         if conf.get("stall"):
             faults.stall.append(dict(target, after=int(conf.get("after", 0))))

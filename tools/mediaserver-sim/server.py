@@ -69,8 +69,8 @@ class Simulator:
         self._route("PUT", r"session/KeepAlive", self.h_keepalive, session=False)
         self._route("GET", r"devices", self.h_devices)
         self._route("GET", r"usercommands", self.h_usercommands)
-        self._route("POST", r"usercommands/(?P<id>.+)", self.h_usercommand_run)
-        self._route("POST", r"camera/(?P<id>.+)", self.h_camera)
+        self._route("POST", r"usercommands/(?P<id>[^/]+)", self.h_usercommand_run)
+        self._route("POST", r"camera/(?P<id>[^/]+)", self.h_camera)
 
     # ---- routing -------------------------------------------------------
 
@@ -80,15 +80,19 @@ class Simulator:
     def route(self, method, pattern, handler, session=True):
         self._route(method, pattern, handler, session)
 
-    def find_route(self, method, subpath):
-        """(handler, needs_session, match) of the route, or (None, path_known, None)."""
+    def find_route(self, method, raw_subpath):
+        """(handler, needs_session, match) of the route, or (None, path_known, None).
+
+        Routes match the path as it came, before decoding, as a web server
+        splits it: an id's escaped "/" stays inside its segment. The match
+        gives each id decoded."""
         path_known = False
         for m, regex, handler, needs_session in self.routes:
-            match = regex.match(subpath)
+            match = regex.match(raw_subpath)
             if match:
                 path_known = True
                 if m == method:
-                    return handler, needs_session, match
+                    return handler, needs_session, DecodedMatch(match)
         return None, path_known, None
 
     async def handle(self, request):
@@ -122,13 +126,19 @@ class Simulator:
 
     async def answer(self, request, path, body):
         rule = self.faults.path_rule(request.method, path, body)
-        if rule:
-            reply = await self.apply_rule(rule, request)
-            if reply is not None:
-                return reply
-        if not path.startswith(ROOT):
+        reply = await self.apply_rule(rule, request) if rule else None
+        if reply is None:
+            reply = await self.routed_answer(request, body)
+        if rule and rule.drip_ms:
+            return await drip(request, reply, rule.drip_ms)
+        return reply
+
+    async def routed_answer(self, request, body):
+        raw_path = request.rel_url.raw_path
+        if not raw_path.startswith(ROOT):
             return error_reply(404, "not found")
-        subpath = path[len(ROOT):]
+        subpath = raw_path[len(ROOT):]
+        path = unquote(raw_path)
         keys = [k for k, _ in parse_query(request.rel_url.raw_query_string)]
         if self.refuses("repeatedItem", path, len(keys) != len(set(keys))):
             return error_reply(400, "a query item is repeated")
@@ -232,7 +242,8 @@ class Simulator:
         password = call.query.get("pw")
         if user not in self.inventory.users or self.inventory.users[user] != password:
             return error_reply(401, "wrong user name or password")
-        session = self.sessions.open(user)
+        # A chosen id is handed out as it is, as a broken or hostile server might.
+        session = self.sessions.open(user, fault.get("id") if mode == "id" else None)
         self.counters["sessionsOpened"] += 1
         return json_reply({"ID": session.id, "TCPPortNumber": self.media_port()})
 
@@ -375,6 +386,7 @@ class Simulator:
 
     def c_fault_session(self, conf, request):
         self.faults.session = {"mode": conf.get("mode", "none"),
+                               "id": str(conf.get("id", "")),
                                "status": int(conf.get("status", 503)),
                                "delayMs": int(conf.get("delayMs", 0)),
                                "count": int(conf.get("count", -1)),
@@ -438,3 +450,30 @@ class Simulator:
 
 def error_dict(text):
     return {"error": text}
+
+
+class DecodedMatch:
+    """A route's match on the path as it came, giving each group decoded."""
+
+    def __init__(self, match):
+        self._match = match
+
+    def group(self, name):
+        return unquote(self._match.group(name))
+
+
+async def drip(request, reply, interval_ms):
+    """Sends the reply's body one byte every interval_ms milliseconds."""
+    body = reply.body or b""
+    stream = web.StreamResponse(status=reply.status, reason=reply.reason)
+    stream.content_type = reply.content_type
+    stream.content_length = len(body)
+    await stream.prepare(request)
+    try:
+        for i in range(len(body)):
+            await stream.write(body[i:i + 1])
+            await asyncio.sleep(interval_ms / 1000.0)
+        await stream.write_eof()
+    except (ConnectionError, OSError):
+        pass  # the client gave up
+    return stream

@@ -5,8 +5,8 @@ import uuid
 
 
 class Session:
-    def __init__(self, user):
-        self.id = "{%s}" % uuid.uuid4()
+    def __init__(self, user, session_id=None):
+        self.id = session_id or "{%s}" % uuid.uuid4()
         self.user = user
         self.created = time.time()
         self.renewed = self.created
@@ -18,8 +18,8 @@ class SessionTable:
         self._sessions = {}
         self.on_expire = []
 
-    def open(self, user):
-        session = Session(user)
+    def open(self, user, session_id=None):
+        session = Session(user, session_id)
         self._sessions[session.id] = session
         return session
 

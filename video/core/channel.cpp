@@ -132,14 +132,14 @@ void Channel::abandonPendingRequest()
 QString Channel::stopPath(const QString &streamId) const
 {
     if (m_translation == Live)
-        return QStringLiteral("/translation/%1").arg(streamId);
+        return vorlan::Api::requestPath(QStringLiteral("/translation/%1"), {streamId});
     const MediaServerPtr server = VideoApplication::instance()->server(m_serverId);
     if (!server)
         return QString();
     const QString poolId = server->playbackController()->poolId();
     if (poolId.isEmpty())
         return QString();
-    return QStringLiteral("/replay/") + poolId + QStringLiteral("/%1").arg(streamId);
+    return vorlan::Api::requestPath(QStringLiteral("/replay/%1/%2"), {poolId, streamId});
 }
 
 void Channel::stopStream()
@@ -237,8 +237,9 @@ void Channel::requestLive(const QString &socketId)
     params.insert(QStringLiteral("source"), m_deviceId);
     params.insert(QStringLiteral("Q"), 3);
     params.insert(QStringLiteral("fps"), 25);
-    m_createTranslationId = vorlan::Api::instance()->postSession(
-        m_serverId, QStringLiteral("/%1/translation").arg(socketId), params, QVariantMap(), core::Api::AsParams);
+    const QString path = vorlan::Api::requestPath(QStringLiteral("/%1/translation"), {socketId});
+    m_createTranslationId = vorlan::Api::instance()->postSession(m_serverId, path, params, QVariantMap(),
+                                                                 core::Api::AsParams);
     m_aliveFlag = true;
 }
 
@@ -262,8 +263,9 @@ void Channel::requestArchive(const QString &socketId)
     params.insert(QStringLiteral("source"), m_deviceId);
     params.insert(QStringLiteral("Q"), 5);
     params.insert(QStringLiteral("fps"), 25);
-    m_createTranslationId = vorlan::Api::instance()->postSession(
-        m_serverId, QStringLiteral("%1/replay/%2").arg(socketId, poolId), params, QVariantMap(), core::Api::AsParams);
+    const QString path = vorlan::Api::requestPath(QStringLiteral("%1/replay/%2"), {socketId, poolId});
+    m_createTranslationId = vorlan::Api::instance()->postSession(m_serverId, path, params, QVariantMap(),
+                                                                 core::Api::AsParams);
     m_getDataTimer.stop();
 }
 

@@ -112,6 +112,26 @@ QUrl ConnectionController::keepAliveUrl(const QString &address, int port)
     return baseUrl(address, port, keepAlivePath);
 }
 
+bool ConnectionController::isUsableSessionId(const QString &id)
+{
+    if (id.isEmpty() || id.size() > maxSessionIdLength)
+        return false;
+    for (const QChar c : id) {
+        if (c.unicode() < 0x21 || c.unicode() > 0x7E)
+            return false;
+    }
+    return true;
+}
+
+QString ConnectionController::refuseSessionId(const QString &who, const QString &id)
+{
+    qWarning().noquote() << who << "holds a session ID that can't be sent back as a header:"
+                         << LogText::preview(id);
+    return tr("Session is not open, the server's session ID is unusable: only up to %1 visible ASCII characters "
+              "are taken")
+            .arg(maxSessionIdLength);
+}
+
 QNetworkRequest ConnectionController::emptyPostRequest(const QUrl &url)
 {
     QNetworkRequest request(url);
@@ -227,6 +247,10 @@ void ConnectionController::slotRequestFinished()
     if (!document.isObject() || id.isEmpty()) {
         qWarning() << "Session reply of server" << serverId() << "holds no session ID";
         failOpening(tr("Session is not open, the server's reply holds no session ID"));
+        return;
+    }
+    if (!isUsableSessionId(id)) {
+        failOpening(refuseSessionId(QStringLiteral("Session reply of server %1").arg(serverId()), id));
         return;
     }
     m_sessionId = id;

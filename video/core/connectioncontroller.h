@@ -48,6 +48,15 @@ public:
     // The largest session or keep-alive reply taken: the answer is a small
     // JSON object, and anything longer is aborted.
     static const qint64 sessionReplyLimit = 64 * 1024;
+    // The session id goes back to the server as a header on every request:
+    // only an id of visible ASCII characters (no blank, no control
+    // character, nothing beyond ASCII) of at most maxSessionIdLength is
+    // taken, so it can't add headers or requests and every request sends
+    // the same bytes.
+    static const int maxSessionIdLength = 1024;
+    static bool isUsableSessionId(const QString &id);
+    // Logs the refused id as data and gives the failure text of the opening.
+    static QString refuseSessionId(const QString &who, const QString &id);
     // The session POST carries no body; its content type is the one the
     // network stack would pick anyway, set so it need not warn about it.
     static QNetworkRequest emptyPostRequest(const QUrl &url);

@@ -5,6 +5,10 @@
 #include "core/common/logtext.h"
 
 #include <QDebug>
+#include <QRegularExpression>
+
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -44,16 +48,59 @@ DeviceType kindOf(const QString &word)
     return DeviceType(0);
 }
 
+// A preset's or trace's key is sent back to the server as it came: a whole
+// number within int, given as a JSON number or as a string of digits.
+// Anything else (no key, a fraction, "1e10", a number beyond int) has no
+// such form, and would call another preset once converted.
+bool readKey(const QVariant &value, int *key)
+{
+    qint64 number = 0;
+    bool ok = false;
+    switch (value.userType()) {
+    case QMetaType::LongLong:
+        number = value.toLongLong(&ok);
+        break;
+    case QMetaType::Double: {
+        // Qt reads whole JSON numbers as integers: a double here is a
+        // fraction or lies far beyond int (checked below).
+        const double real = value.toDouble();
+        ok = std::trunc(real) == real && std::fabs(real) < 1e15;
+        number = ok ? qint64(real) : 0;
+        break;
+    }
+    case QMetaType::QString: {
+        static const QRegularExpression digits(QStringLiteral("\\A-?[0-9]+\\z"));
+        const QString text = value.toString();
+        if (digits.match(text).hasMatch())
+            number = text.toLongLong(&ok);
+        break;
+    }
+    default:
+        break;
+    }
+    if (!ok || number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
+        return false;
+    *key = int(number);
+    return true;
+}
+
 template <typename Mark>
-QList<Mark> readMarks(const QVariant &value)
+QList<Mark> readMarks(const QVariant &value, const char *kind, const QString &deviceId)
 {
     QList<Mark> marks;
     const QVariantList elements = value.toList();
     for (const QVariant &element : elements) {
         const QVariantMap map = element.toMap();
         Mark mark;
-        mark.key = map.value(QStringLiteral("Key")).toInt();
         mark.value = map.value(QStringLiteral("Value")).toString();
+        const QVariant key = map.value(QStringLiteral("Key"));
+        if (!readKey(key, &mark.key)) {
+            qWarning().noquote() << kind << LogText::preview(mark.value) << "of device" << LogText::preview(deviceId)
+                                 << "left out: its key"
+                                 << (key.isValid() ? LogText::preview(key.toString()) : QStringLiteral("(none)"))
+                                 << "is no whole number within int";
+            continue;
+        }
         marks.append(mark);
     }
     return marks;
@@ -127,8 +174,8 @@ DeviceList DeviceController::parseDeviceList(const QVariant &reply)
         qDebug().noquote() << "device" << LogText::preview(device->m_name) << "of type" << LogText::preview(type);
         device->m_type = kindOf(type);
         device->m_isPtz = map.value(QStringLiteral("IsPtz")) == QVariant(QStringLiteral("true"));
-        device->m_presets = readMarks<Device::Preset>(map.value(QStringLiteral("Presets")));
-        device->m_traces = readMarks<Device::Trace>(map.value(QStringLiteral("Traces")));
+        device->m_presets = readMarks<Device::Preset>(map.value(QStringLiteral("Presets")), "preset", device->id());
+        device->m_traces = readMarks<Device::Trace>(map.value(QStringLiteral("Traces")), "trace", device->id());
         list.append(device);
     }
     return list;
@@ -169,9 +216,9 @@ bool DeviceController::executeCommand(const QString &id)
     const DevicePtr device = m_deviceMap.value(id);
     if (!device || device->type() != DeviceTypeUserCommand)
         return false;
-    const int taskId = vorlan::Api::instance()->postSession(serverId(), QStringLiteral("usercommands/%1").arg(id),
-                                                            QVariant(), QVariantMap(), core::Api::AsParams,
-                                                            QVariant(), true);
+    const QString path = vorlan::Api::requestPath(QStringLiteral("usercommands/%1"), {id});
+    const int taskId = vorlan::Api::instance()->postSession(serverId(), path, QVariant(), QVariantMap(),
+                                                            core::Api::AsParams, QVariant(), true);
     if (taskId == -1)
         return false;
     m_sendedCommands.insert(taskId, id);
@@ -196,8 +243,9 @@ int DeviceController::executeDeviceCommandPrivate(const QString &id, PtzDirectio
     query.insert(QStringLiteral("command"), word);
     if (param.isValid())
         query.insert(QStringLiteral("param"), param);
-    const int taskId = vorlan::Api::instance()->postSession(serverId(), QStringLiteral("/camera/%1").arg(id), query,
-                                                            QVariantMap(), core::Api::AsParams, QVariant(), true);
+    const QString path = vorlan::Api::requestPath(QStringLiteral("/camera/%1"), {id});
+    const int taskId = vorlan::Api::instance()->postSession(serverId(), path, query, QVariantMap(),
+                                                            core::Api::AsParams, QVariant(), true);
     if (taskId == -1)
         return -1;
 

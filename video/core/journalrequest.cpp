@@ -42,7 +42,7 @@ bool ComputerRequest::operator==(const ComputerRequest &b) const
 
 QString ComputerRequest::path() const
 {
-    return QStringLiteral("/%1/journal").arg(m_computerId);
+    return vorlan::Api::requestPath(QStringLiteral("/%1/journal"), {m_computerId});
 }
 
 QVariantMap ComputerRequest::queryItems() const

@@ -132,8 +132,9 @@ QString PlaybackController::debugMode() const
 
 void PlaybackController::pullRecords(const QString &computerId)
 {
-    const int id = vorlan::Api::instance()->getSession(serverId(), QStringLiteral("%1/records").arg(computerId),
-                                                       QVariant(), core::Api::CacheNo, QVariantMap(), true);
+    const QString path = vorlan::Api::requestPath(QStringLiteral("%1/records"), {computerId});
+    const int id = vorlan::Api::instance()->getSession(serverId(), path, QVariant(), core::Api::CacheNo,
+                                                       QVariantMap(), true);
     if (!track(PlaybackControllerRequest(GetRecordsRequest, computerId, id)))
         reportRefusal([this, computerId] { finishRecords(computerId, false); });
 }
@@ -246,9 +247,10 @@ void PlaybackController::pullFragmentsPrivateImage()
     body.insert(QStringLiteral("Sources"), sources);
     QVariantMap headers;
     headers.insert(QStringLiteral("Content-Type"), QStringLiteral("application/json"));
-    const int id = vorlan::Api::instance()->postSession(
-        serverId(), QStringLiteral("%1/%2/fragments").arg(first.computerId, first.recordId),
-        rangeQuery(first.from, first.to), headers, core::Api::Both, QJsonDocument(body).toJson(), true);
+    const QString path =
+        vorlan::Api::requestPath(QStringLiteral("%1/%2/fragments"), {first.computerId, first.recordId});
+    const int id = vorlan::Api::instance()->postSession(serverId(), path, rangeQuery(first.from, first.to), headers,
+                                                        core::Api::Both, QJsonDocument(body).toJson(), true);
     vorlan::Api::instance()->setReplyLimit(id, vorlan::Api::bitmapReplyLimit(sources.size(), BitmapPixelWidth));
     if (!track(PlaybackControllerRequest(PullFragmentImgRequest, first.computerId, first.recordId, id))) {
         // Goes on at once, like a failed bitmap reply: each list is then
@@ -337,9 +339,9 @@ void PlaybackController::processPullFragments()
 void PlaybackController::pullFragmentsPrivate(const QString &computerId, const QString &recordId,
                                               const QDateTime &from, const QDateTime &to)
 {
-    const int id = vorlan::Api::instance()->getSession(serverId(),
-                                                       QStringLiteral("%1/%2/fragments").arg(computerId, recordId),
-                                                       rangeQuery(from, to), core::Api::CacheNo, QVariantMap(), true);
+    const QString path = vorlan::Api::requestPath(QStringLiteral("%1/%2/fragments"), {computerId, recordId});
+    const int id = vorlan::Api::instance()->getSession(serverId(), path, rangeQuery(from, to), core::Api::CacheNo,
+                                                       QVariantMap(), true);
     if (!track(PlaybackControllerRequest(PullFragmentRequest, computerId, recordId, id)))
         handleFragments(false, QVariant(), QStringLiteral("not sent, the server is not active"));
 }
@@ -390,9 +392,11 @@ void PlaybackController::pullRecordsOnDaysPrivate(const QString &recordId, const
         return;
     }
     // The server reads the range as clock readings of its own.
-    const int id = vorlan::Api::instance()->getSession(
-        serverId(), QStringLiteral("/%1/%2/RecordingsOnDays").arg(record->computer(), recordId),
-        rangeQuery(asLocalClock(from), asLocalClock(to)), core::Api::CacheNo, QVariantMap(), true);
+    const QString path =
+        vorlan::Api::requestPath(QStringLiteral("/%1/%2/RecordingsOnDays"), {record->computer(), recordId});
+    const int id = vorlan::Api::instance()->getSession(serverId(), path,
+                                                       rangeQuery(asLocalClock(from), asLocalClock(to)),
+                                                       core::Api::CacheNo, QVariantMap(), true);
     if (!track(PlaybackControllerRequest(GetRecordsOnDaysRequest, record->computer(), recordId, id)))
         processPullRecordsInDays();
 }
@@ -467,6 +471,11 @@ void PlaybackController::resetPoolId()
     m_poolId.clear();
 }
 
+QString PlaybackController::poolPath(const QString &pattern) const
+{
+    return vorlan::Api::requestPath(pattern, {m_poolId});
+}
+
 void PlaybackController::createReplayPool()
 {
     const QString stored =
@@ -482,7 +491,7 @@ void PlaybackController::createReplayPool()
 
 void PlaybackController::desproyReplayPool()
 {
-    const int id = vorlan::Api::instance()->delSession(serverId(), QStringLiteral("replay/%1").arg(m_poolId),
+    const int id = vorlan::Api::instance()->delSession(serverId(), poolPath(QStringLiteral("replay/%1")),
                                                        QVariantMap(), false);
     vorlan::Api::instance()->setReplyLimit(id, vorlan::Api::rawReplyLimit);
     // The request names the pool it deletes: a newer one may be held when
@@ -495,7 +504,7 @@ void PlaybackController::setReplayTime(const QDateTime &time)
 {
     QVariantMap query;
     query.insert(QStringLiteral("time"), time.toString(Qt::ISODateWithMs));
-    const int id = vorlan::Api::instance()->putSession(serverId(), QStringLiteral("/replay/%1/time").arg(m_poolId),
+    const int id = vorlan::Api::instance()->putSession(serverId(), poolPath(QStringLiteral("/replay/%1/time")),
                                                        query, QVariantMap(), true, core::Api::PercentEncoding);
     track(PlaybackControllerRequest(SetReplayTimeRequest, id));
 }
@@ -504,7 +513,7 @@ void PlaybackController::setReplaySpeed(double speed)
 {
     QVariantMap query;
     query.insert(QStringLiteral("speed"), speedText(speed));
-    const int id = vorlan::Api::instance()->putSession(serverId(), QStringLiteral("/replay/%1/speed").arg(m_poolId),
+    const int id = vorlan::Api::instance()->putSession(serverId(), poolPath(QStringLiteral("/replay/%1/speed")),
                                                        query, QVariantMap(), true, core::Api::NoEncoding);
     track(PlaybackControllerRequest(SetReplaySpeedRequest, id));
 }
@@ -514,7 +523,7 @@ int PlaybackController::sendFrameRequest(const QString &request)
     if (m_poolId.isEmpty())
         return -1;
     const int id = vorlan::Api::instance()->postSession(
-        serverId(), QStringLiteral("/replay/%1/move/%2").arg(m_poolId, request), QVariant(), QVariantMap(),
+        serverId(), poolPath(QStringLiteral("/replay/%1/move/") + request), QVariant(), QVariantMap(),
         core::Api::AsParams, QVariant(), true);
     if (id != -1)
         m_frameSteps.insert(id);
@@ -534,7 +543,7 @@ void PlaybackController::prev()
 bool PlaybackController::sendFragmentLookup(PlaybackControllerRequestType type, const QString &direction)
 {
     const int id = vorlan::Api::instance()->postSession(
-        serverId(), QStringLiteral("/replay/%1/getfragmenttime/%2").arg(m_poolId, direction), QVariant(),
+        serverId(), poolPath(QStringLiteral("/replay/%1/getfragmenttime/") + direction), QVariant(),
         QVariantMap(), core::Api::AsParams, QVariant(), false);
     vorlan::Api::instance()->setReplyLimit(id, vorlan::Api::rawReplyLimit);
     return track(PlaybackControllerRequest(type, id));
@@ -567,7 +576,7 @@ void PlaybackController::checkFragmentsAvailable()
 void PlaybackController::getReplayTime()
 {
     qDebug() << "getReplayTime" << serverId();
-    const int id = vorlan::Api::instance()->getSession(serverId(), QStringLiteral("/replay/%1/time").arg(m_poolId),
+    const int id = vorlan::Api::instance()->getSession(serverId(), poolPath(QStringLiteral("/replay/%1/time")),
                                                        QVariant(), core::Api::CacheNo, QVariantMap(), false);
     vorlan::Api::instance()->setReplyLimit(id, vorlan::Api::rawReplyLimit);
     if (!track(PlaybackControllerRequest(GetReplayTimeRequest, id)))

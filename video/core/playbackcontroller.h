@@ -166,6 +166,8 @@ private:
     void pullFragmentsPrivateImage();
     void pullRecordsOnDaysPrivate(const QString &recordId, const QDateTime &from, const QDateTime &to);
     void processPullRecordsInDays();
+    // The pattern with %1 replaced by the held pool id, as one path segment.
+    QString poolPath(const QString &pattern) const;
     int sendFrameRequest(const QString &request);
     bool sendFragmentLookup(PlaybackControllerRequestType type, const QString &direction);
     void finishRecords(const QString &computerId, bool ok);

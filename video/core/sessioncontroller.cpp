@@ -18,7 +18,6 @@ const char *const addressKey = "Common.ServerAddress";
 const char *const portKey = "Common.ServerPort";
 const char *const loginValue = "pelvorn";
 const int requestTimeLimit = 5000;
-const char *const timedOutProperty = "zynTimedOut";
 
 QUrl serverUrl(const QString &address, int port, const char *path)
 {
@@ -87,14 +86,8 @@ bool SessionController::open(const QString &login, const QString &password)
     NAMWrapper::limitReplySize(reply, ConnectionController::sessionReplyLimit);
     connect(reply, &QNetworkReply::finished, this, &SessionController::slotRequestFinished);
     connect(reply, &QNetworkReply::sslErrors, this, &SessionController::slotSslErrors);
-    // The same time limit as a media server's session opening; the timer
-    // goes with the reply.
-    QTimer::singleShot(requestTimeLimit, reply, [reply] {
-        if (!reply->isRunning())
-            return;
-        reply->setProperty(timedOutProperty, true);
-        reply->abort();
-    });
+    // The same time limit as a media server's session opening.
+    NAMWrapper::limitReplyTime(reply, requestTimeLimit);
     return true;
 }
 
@@ -109,7 +102,7 @@ bool SessionController::close()
 bool SessionController::takeSessionReply(QNetworkReply *reply)
 {
     m_sessionId.clear();
-    if (reply->property(timedOutProperty).toBool()) {
+    if (NAMWrapper::replyTimedOut(reply)) {
         qWarning() << "Login session request got no reply within 5 s";
         m_errorString = tr("Connection reset by timeout after 5 sec");
         return false;
@@ -126,9 +119,8 @@ bool SessionController::takeSessionReply(QNetworkReply *reply)
         QJsonParseError parseError;
         const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
         if (parseError.error == QJsonParseError::NoError) {
-            const QJsonObject object = document.object();
-            m_sessionId = object.value(QStringLiteral("ID")).toVariant().toString();
-            m_sessionTcpPort = object.value(QStringLiteral("TCPPortNumber")).toVariant().toInt();
+            if (!takeSession(document.object()))
+                return false;
             m_keepAliveTimer.start();
             return true;
         }
@@ -141,6 +133,20 @@ bool SessionController::takeSessionReply(QNetworkReply *reply)
     m_errorString = tr("Session is not open, server reply:") + QLatin1Char(' ') + QString::number(status)
             + QLatin1Char(' ') + replyError;
     return false;
+}
+
+bool SessionController::takeSession(const QJsonObject &object)
+{
+    const QString id = object.value(QStringLiteral("ID")).toVariant().toString();
+    // A reply without an id opens a session that is never renewed; one whose
+    // id would break the keep-alive's header opens none.
+    if (!id.isEmpty() && !ConnectionController::isUsableSessionId(id)) {
+        m_errorString = ConnectionController::refuseSessionId(QStringLiteral("Login session reply"), id);
+        return false;
+    }
+    m_sessionId = id;
+    m_sessionTcpPort = object.value(QStringLiteral("TCPPortNumber")).toVariant().toInt();
+    return true;
 }
 
 void SessionController::slotRequestFinished()
@@ -161,6 +167,8 @@ void SessionController::slotKeepAliveTimeout()
     request.setRawHeader("VorlanSession", m_sessionId.toLatin1());
     QNetworkReply *reply = NAMWrapper::instance()->nam()->put(request, QByteArray());
     NAMWrapper::limitReplySize(reply, ConnectionController::sessionReplyLimit);
+    // A keep-alive that never ends would stop the renewals without a word.
+    NAMWrapper::limitReplyTime(reply, requestTimeLimit);
     connect(reply, &QNetworkReply::finished, this, &SessionController::slotKeepAliveFinished);
     connect(reply, &QNetworkReply::errorOccurred, this, &SessionController::slotKeepAliveError);
 }
@@ -173,7 +181,8 @@ void SessionController::slotKeepAliveFinished()
     if (httpStatus(reply) == 200 && reply->error() == QNetworkReply::NoError && !NAMWrapper::replyTooLarge(reply)) {
         m_keepAliveTimer.start();
     } else {
-        qWarning() << "Login session keep-alive failed, HTTP status" << httpStatus(reply);
+        qWarning() << "Login session keep-alive failed, HTTP status" << httpStatus(reply)
+                   << (NAMWrapper::replyTimedOut(reply) ? "(no complete reply within 5 s, aborted)" : "");
         m_disconnectFlag = true;
         m_reconTimer.start();
     }
@@ -216,10 +225,7 @@ void SessionController::slotUpdateSessionId()
     if (httpStatus(reply) == 200) {
         QJsonParseError parseError;
         const QJsonDocument document = QJsonDocument::fromJson(reply->readAll(), &parseError);
-        if (parseError.error == QJsonParseError::NoError) {
-            const QJsonObject object = document.object();
-            m_sessionId = object.value(QStringLiteral("ID")).toVariant().toString();
-            m_sessionTcpPort = object.value(QStringLiteral("TCPPortNumber")).toVariant().toInt();
+        if (parseError.error == QJsonParseError::NoError && takeSession(document.object())) {
             m_updateFlag = true;
             m_keepAliveTimer.start();
         }

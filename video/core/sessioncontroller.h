@@ -3,6 +3,7 @@
 
 #include "video_global.h"
 
+#include <QJsonObject>
 #include <QList>
 #include <QNetworkReply>
 #include <QObject>
@@ -45,6 +46,9 @@ private:
 
     void tryToReconnect();
     bool takeSessionReply(QNetworkReply *reply);
+    // Takes "ID" and "TCPPortNumber" of a session reply; false, with the
+    // failure text set, when the id can't be sent back as a header.
+    bool takeSession(const QJsonObject &object);
     QString address() const;
     int port() const;
 

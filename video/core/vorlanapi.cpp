@@ -4,17 +4,14 @@
 #include "videoapplication.h"
 
 #include "core/common/logtext.h"
-#include "core/common/namwrapper.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <QNetworkAccessManager>
 #include <QtDebug>
 
 namespace {
 const int releaseInterval = 1;
-const int defaultReplyTimeout = 30000;
 const char *const sessionHeader = "VorlanSession";
 const char *const queueKeyProperty = "zynQueueKey";
 const int defaultQueue = -1;
@@ -37,10 +34,8 @@ Api *Api::instance()
 Api::Api()
     : core::Api(QStringLiteral("/VorlanFacade"))
     , m_queueKey(defaultQueue)
-    , m_replyTimeout(defaultReplyTimeout)
 {
     connect(this, &core::Api::finished, this, &Api::slotFinished);
-    setReplyTimeout(defaultReplyTimeout);
     setMaxReplySize(listReplyLimit);
 }
 
@@ -65,10 +60,9 @@ Api::Queue &Api::queue(int key)
 
 void Api::setReplyTimeout(int ms)
 {
-    m_replyTimeout = ms;
-    // One stalled reply would otherwise hold the one queue of every server
-    // for good: the manager aborts a transfer that stays silent this long.
-    NAMWrapper::instance()->nam()->setTransferTimeout(ms);
+    // One stalled or dripping reply would otherwise hold its server's queue
+    // for good.
+    setReplyDeadline(ms);
 }
 
 bool Api::sessionTarget(int serverId, const QVariantMap &headers, QString *address, int *port,
@@ -199,26 +193,13 @@ void Api::slotTimeout()
     if (waiting.isEmpty())
         return;
     const int authId = waiting.takeNext();
-    const int requestId = m_requestIds.take(authId);
-    m_sentAt[requestId].start();
+    m_requestIds.remove(authId);
     emit finishedAuthFake(authId, true);
 }
 
 void Api::slotFinished(int id, bool ok)
 {
-    const auto sent = m_sentAt.find(id);
-    if (sent != m_sentAt.end()) {
-        const qint64 waited = sent->elapsed();
-        m_sentAt.erase(sent);
-        // The manager's transfer timer is a coarse one and may end up to 5 %
-        // early.
-        if (!ok && waited >= qint64(m_replyTimeout) * 95 / 100) {
-            const QString text = tr("No reply from the server within %1 seconds; the request was aborted")
-                    .arg(m_replyTimeout / 1000.0);
-            qWarning().noquote() << QStringLiteral("REST request %1: %2").arg(id).arg(text);
-            m_timeoutErrors.insert(id, text);
-        }
-    }
+    Q_UNUSED(ok)
     if (m_unwanted.remove(id))
         discardResult(id);
     // Only a reply of the same server lets its next request go.
@@ -248,9 +229,6 @@ QString Api::errorString(int requestId)
 {
     const QString base = core::Api::errorString(requestId);
     const QString reason = failureReason(requestId);
-    const QString timeout = m_timeoutErrors.take(requestId);
-    if (!timeout.isEmpty())
-        return timeout;
     return base.isEmpty() ? reason : base;
 }
 

@@ -5,7 +5,6 @@
 
 #include "core/network/api.h"
 
-#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -22,8 +21,8 @@ namespace vorlan {
 // only its own requests. Within a server's queue a background request (the
 // journal's polling) waits until no other request waits, so that what the
 // operator asks for never waits behind a whole polling round. Requests to
-// the default server share one more queue. A reply that has not come 30 s
-// after its request went out is aborted and reported failed.
+// the default server share one more queue. A reply that has not come in
+// full 30 s after its request went out is aborted and reported failed.
 class ZYNVIDEO_EXPORT Api : public core::Api
 {
     Q_OBJECT
@@ -56,9 +55,8 @@ public:
     using core::Api::put;
     using core::Api::del;
 
-    // The text of a request that failed because its reply did not come in
-    // time; otherwise that of the base client, or when the reply held no
-    // "error", why the client took it for a failure (failureReason()).
+    // The base client's text, or when the reply held no "error", why the
+    // client took it for a failure (failureReason()).
     QString errorString(int requestId);
     // A failed reply for the operator, on one line of at most 200
     // characters: the error text, else the "error" of a JSON object body,
@@ -78,8 +76,8 @@ public:
     // ignored.
     void setBackground(int requestId);
 
-    // How long a request may wait for its reply; 30 s unless changed.
-    int replyTimeout() const { return m_replyTimeout; }
+    // How long a request may wait for its whole reply; 30 s unless changed.
+    int replyTimeout() const { return replyDeadline(); }
     void setReplyTimeout(int ms);
 
     // Reply limits of the request kinds. A parsed reply costs many times
@@ -127,14 +125,10 @@ private:
     QHash<int, Queue> m_queues;
     // The queue of each request id until its reply has come.
     QHash<int, int> m_requestQueues;
-
-    // Request ids by authorisation id, for the requests made by the session
-    // calls, and the time their request went out.
+    // Request ids by authorisation id, until the request goes out.
     QHash<int, int> m_requestIds;
-    QHash<int, QElapsedTimer> m_sentAt;
-    QHash<int, QString> m_timeoutErrors;
+
     QSet<int> m_unwanted;
-    int m_replyTimeout;
 
     static Api *m_api;
 };

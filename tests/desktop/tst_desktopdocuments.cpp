@@ -73,6 +73,7 @@ private slots:
     void archiveTilesKeepTheirStreams();
     void archiveMakesOnlyTheStripsInView();
     void archiveShowsWhatPlays();
+    void archiveAsksTheDaysOfTheLaidOutView();
     void archiveFailureIsShownAndTriedAgain();
     void archiveStartHasALimit();
     void archiveSectionsNameTheirComputers();
@@ -645,6 +646,21 @@ void TstDesktopDocuments::archiveShowsWhatPlays()
     const QImage shot = m_view->grabWindow();
     if (!shot.isNull())
         shot.save(QStringLiteral(ZYN_BINARY_ROOT "/desktop-stub-archive-stepped.png"));
+}
+
+// The strips are laid out a moment after they are listed: the days are
+// asked once, for every strip in view, not for the first strip alone and
+// then again for all.
+void TstDesktopDocuments::archiveAsksTheDaysOfTheLaidOutView()
+{
+    load("main.qml", kMainControllers);
+    click(child("tab1"));
+    QTRY_VERIFY(!calls("Playback", "getRecordsOnDays").isEmpty());
+    QTRY_COMPARE(calls("Playback", "showSources").last().toList().first().toStringList().size(), 5);
+    QStringList asked = calls("Playback", "getRecordsOnDays").first().toList().first().toStringList();
+    asked.sort();
+    QCOMPARE(asked, (QStringList{"rec-cam-1", "rec-cam-2", "rec-cam-3", "rec-cam-4", "rec-cam-5"}));
+    QCOMPARE(calls("Playback", "getRecordsOnDays").size(), 1);
 }
 
 // A start that left a server out says why, with the server's text, and is

@@ -416,6 +416,24 @@ private slots:
         QCOMPARE(requestsTo(m_simA, markA, "GET", "rec-none/RecordingsOnDays"), 0);
     }
 
+    // The page names the record id of every strip, and two servers hold the
+    // same ids: each server is still asked once per record.
+    void recordingDaysOncePerRecordAndServer()
+    {
+        switchOn();
+        const QStringList records{"rec-cam-1", "rec-cam-2", "rec-mic-1"};
+        const int markA = DataFixture::logMark(m_simA);
+        const int markB = DataFixture::logMark(m_simB);
+        QSignalSpy pulled(m_player, &PlaybackViewController::recordsOnDaysPulled);
+        const QDateTime now = QDateTime::currentDateTime();
+        m_player->getRecordsOnDays(records + records, iso(now.addDays(-5)), iso(now));
+        QTRY_COMPARE_WITH_TIMEOUT(pulled.size(), 2, 30000);
+        for (const QString &record : records) {
+            QCOMPARE(requestsTo(m_simA, markA, "GET", record + "/RecordingsOnDays"), 1);
+            QCOMPARE(requestsTo(m_simB, markB, "GET", record + "/RecordingsOnDays"), 1);
+        }
+    }
+
     void timelineUpdate()
     {
         QSignalSpy pulled(m_player, &PlaybackViewController::fragmentsPulled);

@@ -225,8 +225,12 @@ Rectangle {
             return
         stripsInView = keys
         ViewControllerPlayback.showSources(keys)
-        // After the timeline's request: the strips come first.
-        Qt.callLater(requestDays)
+        // After the timeline's request: the strips come first. Strips listed
+        // a moment ago are not laid out yet and have no height: the days are
+        // asked once they have, for all the strips then in view, rather than
+        // for the first one now and again for all of them.
+        if (strips.height > 0)
+            Qt.callLater(requestDays)
     }
 
     function requestDays() {

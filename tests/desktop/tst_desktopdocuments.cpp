@@ -73,6 +73,8 @@ private slots:
     void archiveTilesKeepTheirStreams();
     void archiveMakesOnlyTheStripsInView();
     void archiveShowsWhatPlays();
+    void archiveQuickClicksAllCount_data();
+    void archiveQuickClicksAllCount();
     void archiveAsksTheDaysOfTheLaidOutView();
     void archiveFailureIsShownAndTriedAgain();
     void archiveStartHasALimit();
@@ -646,6 +648,43 @@ void TstDesktopDocuments::archiveShowsWhatPlays()
     const QImage shot = m_view->grabWindow();
     if (!shot.isNull())
         shot.save(QStringLiteral(ZYN_BINARY_ROOT "/desktop-stub-archive-stepped.png"));
+}
+
+// Two quick clicks on a step button are two steps, although the button
+// takes the second for a double click.
+void TstDesktopDocuments::archiveQuickClicksAllCount_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<int>("halfWindows"); // how far one click moves the view, if it does
+    QTest::newRow("earlier") << "earlier" << QString() << -1;
+    QTest::newRow("later") << "later" << QString() << 1;
+    QTest::newRow("faster") << "faster" << "upSpeed" << 0;
+    QTest::newRow("slower") << "slower" << "downSpeed" << 0;
+    QTest::newRow("next frame") << "frameForward" << "frameForward" << 0;
+    QTest::newRow("previous frame") << "frameBackward" << "frameBackward" << 0;
+}
+
+void TstDesktopDocuments::archiveQuickClicksAllCount()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, call);
+    QFETCH(int, halfWindows);
+    load("main.qml", kMainControllers);
+    click(child("tab1"));
+    QQuickItem *page = child("archivePage");
+    QTRY_VERIFY(page->property("playerReady").toBool() && child("timeline_rec-cam-1"));
+    const QDateTime start = page->property("windowStart").toDateTime();
+    const qint64 span = qint64(page->property("spanMs").toDouble());
+    const int before = call.isEmpty() ? 0 : calls("Playback", call).size();
+    QQuickItem *target = child(button);
+    QVERIFY(target);
+    QTest::mouseDClick(m_view, Qt::LeftButton, Qt::NoModifier,
+                       target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+    if (halfWindows != 0)
+        QCOMPARE(page->property("windowStart").toDateTime(), start.addMSecs(2 * halfWindows * span / 2));
+    if (!call.isEmpty())
+        QCOMPARE(calls("Playback", call).size(), before + 2);
 }
 
 // The strips are laid out a moment after they are listed: the days are

@@ -60,6 +60,15 @@ double litShare(const QImage &image, const QRect &area)
     return total ? double(lit) / total : 0.0;
 }
 
+// Clicks of the left button on the X server, `count` of them `delayMs` apart.
+bool clickRun(const QPoint &global, int count, int delayMs)
+{
+    return QProcess::execute("xdotool", { "mousemove", QString::number(global.x()), QString::number(global.y()),
+                                          "click", "--repeat", QString::number(count), "--delay",
+                                          QString::number(delayMs), "1" })
+           == 0;
+}
+
 } // namespace
 
 class TstDesktopWindow : public QObject
@@ -82,6 +91,7 @@ private slots:
     void journalSlowPageIsNotTheLast();
     void journalNewEventsComeNewestFirstByName();
     void archivePlaysFromClickedPointAndStepsAFrame();
+    void archiveQuickClicksAllCount();
     void leavingTheArchiveLeavesNoPool();
     void archiveFailureIsShownAndTriedAgain();
     void archiveLoadsAfterRestart();
@@ -462,6 +472,21 @@ void TstDesktopWindow::archivePlaysFromClickedPointAndStepsAFrame()
     click(item("playButton"));
     click(item("frameForward"));
     QTRY_VERIFY_WITH_TIMEOUT(countRequests("POST", "/move/NextFrame") >= 1, kWaitMs);
+}
+
+// Quick clicks of the operator on the X server, closer than a double click:
+// each moves the view one step.
+void TstDesktopWindow::archiveQuickClicksAllCount()
+{
+    click(item("tab1"));
+    QQuickItem *page = item("archivePage");
+    QTRY_VERIFY_WITH_TIMEOUT(page->property("playerReady").toBool(), kWaitMs);
+    const QDateTime start = page->property("windowStart").toDateTime();
+    const qint64 step = qint64(page->property("spanMs").toDouble()) / 2;
+    QVERIFY(clickRun(m_view->mapToGlobal(centre(item("later"))), 8, 150));
+    QTRY_COMPARE_WITH_TIMEOUT(page->property("windowStart").toDateTime(), start.addMSecs(8 * step), kWaitMs);
+    QVERIFY(clickRun(m_view->mapToGlobal(centre(item("earlier"))), 8, 150));
+    QTRY_COMPARE_WITH_TIMEOUT(page->property("windowStart").toDateTime(), start, kWaitMs);
 }
 
 // Back on the Live page the archive player is off: its tiles' streams and

@@ -75,6 +75,7 @@ private slots:
     void archiveShowsWhatPlays();
     void archiveQuickClicksAllCount_data();
     void archiveQuickClicksAllCount();
+    void archiveTileWaitsForItsStream();
     void archiveAsksTheDaysOfTheLaidOutView();
     void archiveFailureIsShownAndTriedAgain();
     void archiveStartHasALimit();
@@ -700,6 +701,30 @@ void TstDesktopDocuments::archiveAsksTheDaysOfTheLaidOutView()
     asked.sort();
     QCOMPARE(asked, (QStringList{"rec-cam-1", "rec-cam-2", "rec-cam-3", "rec-cam-4", "rec-cam-5"}));
     QCOMPARE(calls("Playback", "getRecordsOnDays").size(), 1);
+}
+
+// An archive tile whose channel has its socket but no stream yet (its
+// server's replay pool is still being made) says that it waits, in the
+// waiting colour; it shows the picture once the stream runs.
+void TstDesktopDocuments::archiveTileWaitsForItsStream()
+{
+    load("main.qml", kMainControllers);
+    controller("Channel")->setProperty("streaming", false);
+    click(child("tab1"));
+    QQuickItem *tile = nullptr;
+    QTRY_VERIFY((tile = child("archiveTile0")) && tile->property("channelId").toInt() >= 0);
+    QTRY_COMPARE(tile->property("status").toString(), QStringLiteral("waiting"));
+    const QString text = findItem(tile, "tileStatus")->property("text").toString();
+    QVERIFY2(text.contains("Waiting") && text.contains("not started the stream"), qPrintable(text));
+    QVERIFY(!findItem(tile, "video")->isVisible());
+    const QImage shot = m_view->grabWindow();
+    if (!shot.isNull())
+        shot.save(QStringLiteral(ZYN_BINARY_ROOT "/desktop-stub-archive-waiting.png"));
+
+    controller("Channel")->setProperty("streaming", true);
+    QMetaObject::invokeMethod(controller("Channel"), "channelOpened", Q_ARG(int, tile->property("channelId").toInt()),
+                              Q_ARG(bool, true));
+    QTRY_COMPARE(tile->property("status").toString(), QStringLiteral("open"));
 }
 
 // A start that left a server out says why, with the server's text, and is

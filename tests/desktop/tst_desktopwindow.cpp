@@ -92,6 +92,7 @@ private slots:
     void journalNewEventsComeNewestFirstByName();
     void archivePlaysFromClickedPointAndStepsAFrame();
     void archiveQuickClicksAllCount();
+    void archiveTileWaitsForTheNewPoolAfterALostSession();
     void leavingTheArchiveLeavesNoPool();
     void archiveFailureIsShownAndTriedAgain();
     void archiveLoadsAfterRestart();
@@ -189,10 +190,11 @@ void TstDesktopWindow::cleanupTestCase()
 {
 }
 
-// A case that failed half-way leaves no canned answers behind.
+// A case that failed half-way leaves no canned answers behind, and no
+// reply held.
 void TstDesktopWindow::cleanup()
 {
-    m_sim.control("DELETE", "faults/path", QJsonObject());
+    m_sim.clearFaults();
 }
 
 void TstDesktopWindow::liveGridShowsFourMovingCameras()
@@ -487,6 +489,56 @@ void TstDesktopWindow::archiveQuickClicksAllCount()
     QTRY_COMPARE_WITH_TIMEOUT(page->property("windowStart").toDateTime(), start.addMSecs(8 * step), kWaitMs);
     QVERIFY(clickRun(m_view->mapToGlobal(centre(item("earlier"))), 8, 150));
     QTRY_COMPARE_WITH_TIMEOUT(page->property("windowStart").toDateTime(), start, kWaitMs);
+}
+
+// The session is lost while the archive plays. On the new session the tile
+// opens its stream again before the server has made its new replay pool:
+// meanwhile it says that it waits (never a healthy state over a black
+// picture), and it asks for the stream on that connection as soon as the
+// pool is there.
+void TstDesktopWindow::archiveTileWaitsForTheNewPoolAfterALostSession()
+{
+    click(item("tab1"));
+    QQuickItem *tile = waitForItem("archiveTile0");
+    QVERIFY(tile);
+    QTRY_COMPARE_WITH_TIMEOUT(tile->property("status").toString(), QString("open"), kWaitMs);
+    m_sim.clearRequests();
+    m_sim.control("POST", "faults/path",
+                  QJsonObject{ { "path", "/VorlanFacade/replay" }, { "method", "POST" }, { "hang", true } });
+    m_sim.control("POST", "sessions/expire", QJsonObject());
+    // Every archive tile waits, each on a connection of its own.
+    const auto allWait = [this] {
+        int tiles = 0;
+        for (int i = 0; i < 4; ++i) {
+            QQuickItem *archiveTile = item(QString("archiveTile%1").arg(i));
+            if (!archiveTile || !archiveTile->isVisible())
+                continue;
+            if (archiveTile->property("status").toString() != "waiting")
+                return -1;
+            ++tiles;
+        }
+        return tiles;
+    };
+    QStringList waiting;
+    QTRY_VERIFY_WITH_TIMEOUT(allWait() > 0 && countRequests("POST", "/replay") >= 1
+                                 && (waiting = m_sim.socketsWithoutStream()).size() >= allWait(),
+                             kLongWaitMs);
+    const QString text = item("tileStatus", tile)->property("text").toString();
+    QVERIFY2(text.contains("Waiting") && text.contains("not started the stream"), qPrintable(text));
+    screenshot("archive-waiting-for-pool");
+    const int released = m_sim.requests().size();
+    m_sim.clearFaults();
+    QTRY_COMPARE_WITH_TIMEOUT(tile->property("status").toString(), QString("open"), kWaitMs);
+    const QList<QJsonObject> since = m_sim.requests().mid(released);
+    QStringList asked;
+    for (const QJsonObject &request : since) {
+        const QString path = request.value("path").toString();
+        if (request.value("method").toString() == "POST" && path.section('/', 3, 3) == "replay")
+            asked << path.section('/', 2, 2);
+    }
+    QVERIFY(!asked.isEmpty());
+    for (const QString &socket : asked)
+        QVERIFY2(waiting.contains(socket), qPrintable(socket + " not in " + waiting.join(' ')));
 }
 
 // Back on the Live page the archive player is off: its tiles' streams and

@@ -648,6 +648,10 @@
         <translation>Сервер закрыт.</translation>
     </message>
     <message>
+        <source>The server has not started the stream yet.</source>
+        <translation>Сервер ещё не начал передачу потока.</translation>
+    </message>
+    <message>
         <source>Drop a camera here
 or double-click one in the list</source>
         <translation>Перетащите сюда камеру

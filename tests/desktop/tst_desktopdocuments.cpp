@@ -77,6 +77,7 @@ private slots:
     void archiveQuickClicksAllCount();
     void archiveTileWaitsForItsStream();
     void archiveAsksTheDaysOfTheLaidOutView();
+    void archiveStripSaysItIsPending();
     void archiveFailureIsShownAndTriedAgain();
     void archiveStartHasALimit();
     void archiveSectionsNameTheirComputers();
@@ -725,6 +726,34 @@ void TstDesktopDocuments::archiveTileWaitsForItsStream()
     QMetaObject::invokeMethod(controller("Channel"), "channelOpened", Q_ARG(int, tile->property("channelId").toInt()),
                               Q_ARG(bool, true));
     QTRY_COMPARE(tile->property("status").toString(), QStringLiteral("open"));
+}
+
+// A strip without the picture of its window says so.
+void TstDesktopDocuments::archiveStripSaysItIsPending()
+{
+    load("main.qml", kMainControllers);
+    click(child("tab1"));
+    QQuickItem *strip = nullptr;
+    QTRY_VERIFY((strip = child("timeline_rec-cam-1")) != nullptr);
+    QQuickItem *label = findItem(strip, "stripPending");
+    QVERIFY(label);
+    QVERIFY(!label->isVisible());
+    QObject *picture = nullptr;
+    for (QQuickItem *item : findItem(strip, "track")->childItems()) {
+        if (item->property("pending").isValid())
+            picture = item;
+    }
+    QVERIFY(picture);
+    // The strip stands for the window under the ruler.
+    QQuickItem *page = child("archivePage");
+    QCOMPARE(picture->property("windowStart").toDateTime(), page->property("windowStart").toDateTime());
+    click(child("earlier"));
+    QCOMPARE(picture->property("windowStart").toDateTime(), page->property("windowStart").toDateTime());
+    QCOMPARE(picture->property("windowEnd").toDateTime(),
+             page->property("windowStart").toDateTime().addMSecs(qint64(page->property("spanMs").toDouble())));
+    picture->setProperty("pending", true);
+    QTRY_VERIFY(label->isVisible());
+    QCOMPARE(label->property("text").toString(), QStringLiteral("Loading…"));
 }
 
 // A start that left a server out says why, with the server's text, and is

@@ -60,6 +60,30 @@ double litShare(const QImage &image, const QRect &area)
     return total ? double(lit) / total : 0.0;
 }
 
+// The share of sampled pixels in a colour of recording on a timeline strip:
+// continuous, alarm, or both.
+double recordedShare(const QImage &image, const QRect &area)
+{
+    const QList<QColor> recording = { QColor(234, 70, 60), QColor(115, 139, 199), QColor(116, 160, 85) };
+    int recorded = 0;
+    int total = 0;
+    for (int y = area.top(); y < area.bottom(); y += 2) {
+        for (int x = area.left(); x < area.right(); x += 2) {
+            ++total;
+            const QColor pixel = image.pixelColor(x, y);
+            for (const QColor &colour : recording) {
+                if (qAbs(pixel.red() - colour.red()) + qAbs(pixel.green() - colour.green())
+                        + qAbs(pixel.blue() - colour.blue())
+                    < 24) {
+                    ++recorded;
+                    break;
+                }
+            }
+        }
+    }
+    return total ? double(recorded) / total : 0.0;
+}
+
 // Clicks of the left button on the X server, `count` of them `delayMs` apart.
 bool clickRun(const QPoint &global, int count, int delayMs)
 {
@@ -91,6 +115,7 @@ private slots:
     void journalSlowPageIsNotTheLast();
     void journalNewEventsComeNewestFirstByName();
     void archivePlaysFromClickedPointAndStepsAFrame();
+    void archiveStripShowsOnlyItsOwnWindow();
     void archiveQuickClicksAllCount();
     void archiveTileWaitsForTheNewPoolAfterALostSession();
     void leavingTheArchiveLeavesNoPool();
@@ -110,6 +135,11 @@ private:
         return m_window.waitForItem(objectName, within);
     }
     QPoint centre(QQuickItem *target) const { return m_window.centre(target); }
+    // A timeline strip's track inside its border, which is light itself.
+    static QRect trackArea(QQuickItem *track)
+    {
+        return track->mapRectToScene(QRectF(3, 3, track->width() - 6, track->height() - 6)).toRect();
+    }
     void click(QQuickItem *target) { QVERIFY(target); m_window.click(target); }
     void screenshot(const QString &name) { QVERIFY(m_window.screenshot(name)); }
     QStringList cameraCommands(const QString &camera) const;
@@ -438,13 +468,9 @@ void TstDesktopWindow::archivePlaysFromClickedPointAndStepsAFrame()
     QTRY_COMPARE_WITH_TIMEOUT(item("playButton")->property("text").toString(), QString("■"), kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(item("replayTime")->property("text").toString() != "--:--:--", kWaitMs);
     QQuickItem *track = item("track", strip);
-    // The recording strip is painted before the operator picks a point on it.
-    // Inside the border, which is light itself; where the strip is once the
-    // page has laid it out.
-    const auto trackArea = [track] {
-        return track->mapRectToScene(QRectF(3, 3, track->width() - 6, track->height() - 6)).toRect();
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(litShare(m_view->grabWindow(), trackArea()) > 0.01, kWaitMs);
+    // The recording strip is painted before the operator picks a point on it,
+    // where the strip is once the page has laid it out.
+    QTRY_VERIFY_WITH_TIMEOUT(litShare(m_view->grabWindow(), trackArea(track)) > 0.01, kWaitMs);
     // The calendar marks today, which the simulator recorded.
     QQuickItem *today = item("day_" + QDate::currentDate().toString(Qt::ISODate));
     QVERIFY(today);
@@ -474,6 +500,34 @@ void TstDesktopWindow::archivePlaysFromClickedPointAndStepsAFrame()
     click(item("playButton"));
     click(item("frameForward"));
     QTRY_VERIFY_WITH_TIMEOUT(countRequests("POST", "/move/NextFrame") >= 1, kWaitMs);
+}
+
+// A strip's picture belongs to the window it was painted for: moved
+// earlier, the strip shows no recording of the window before while the new
+// window's data is on its way, and says that it waits for it.
+void TstDesktopWindow::archiveStripShowsOnlyItsOwnWindow()
+{
+    click(item("tab1"));
+    QQuickItem *strip = waitForItem("timeline_rec-cam-1");
+    QVERIFY(strip);
+    QQuickItem *track = item("track", strip);
+    QTRY_VERIFY_WITH_TIMEOUT(recordedShare(m_view->grabWindow(), trackArea(track)) > 0.01, kWaitMs);
+    QQuickItem *pending = item("stripPending", strip);
+    QVERIFY(pending && !pending->isVisible());
+    // The recording data of the new window is held on its way.
+    m_sim.control("POST", "faults/path", QJsonObject{ { "path", "/VorlanFacade/[^/]+/[^/]+/fragments" },
+                                                      { "regex", true }, { "method", "POST" }, { "hang", true } });
+    m_sim.clearRequests();
+    click(item("earlier"));
+    QTRY_VERIFY_WITH_TIMEOUT(countRequests("POST", "/fragments") >= 1, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(pending->isVisible(), kWaitMs);
+    QCOMPARE(recordedShare(m_view->grabWindow(), trackArea(track)), 0.0);
+    screenshot("archive-strip-pending");
+    m_sim.clearFaults();
+    QTRY_VERIFY_WITH_TIMEOUT(!pending->isVisible(), kWaitMs);
+    click(item("later"));
+    QTRY_VERIFY_WITH_TIMEOUT(!pending->isVisible(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(recordedShare(m_view->grabWindow(), trackArea(track)) > 0.01, kWaitMs);
 }
 
 // Quick clicks of the operator on the X server, closer than a double click:

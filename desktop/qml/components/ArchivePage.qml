@@ -677,6 +677,8 @@ Rectangle {
                         name: modelData.name
                         isCamera: modelData.type === "camera"
                         cursorRatio: page.cursorRatio()
+                        windowStart: page.windowStart
+                        windowEnd: page.windowEnd()
                         onSeekRequested: page.seek(new Date(page.windowStart.getTime() + ratio * page.spanMs))
                     }
                 }

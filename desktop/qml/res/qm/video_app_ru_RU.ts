@@ -599,6 +599,13 @@
     </message>
 </context>
 <context>
+    <name>TimelineStrip</name>
+    <message>
+        <source>Loading…</source>
+        <translation>Загрузка…</translation>
+    </message>
+</context>
+<context>
     <name>TopBar</name>
     <message>
         <source>%1 camera(s) (Ctrl+%2)</source>

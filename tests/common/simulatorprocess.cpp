@@ -211,6 +211,19 @@ QList<QJsonObject> SimulatorProcess::requests(const QString &path) const
     return result;
 }
 
+QStringList SimulatorProcess::socketsWithoutStream()
+{
+    QStringList sockets;
+    const QJsonArray connections =
+        control(QStringLiteral("GET"), QStringLiteral("media")).toObject().value(QStringLiteral("connections")).toArray();
+    for (const QJsonValue &value : connections) {
+        const QJsonObject connection = value.toObject();
+        if (connection.value(QStringLiteral("stream")).isNull())
+            sockets << connection.value(QStringLiteral("socket")).toString();
+    }
+    return sockets;
+}
+
 QList<QJsonObject> SimulatorProcess::answeredRequests(const QString &path)
 {
     QList<QJsonObject> result;

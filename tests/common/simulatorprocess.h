@@ -53,6 +53,8 @@ public:
     // The same from the simulator's memory, where each request that has been
     // answered also holds the answer's "status".
     QList<QJsonObject> answeredRequests(const QString &path = QString());
+    // The identifiers of the media connections that carry no stream.
+    QStringList socketsWithoutStream();
 
     static QString defaultUser() { return QStringLiteral("admin"); }
     static QString defaultPassword() { return QStringLiteral("admin-pass"); }

@@ -85,6 +85,11 @@ private slots:
     void archiveTilesKeepTheirStreams();
     void archiveMakesOnlyTheStripsInView();
     void archiveShowsWhatPlays();
+    void archiveQuickClicksAllCount_data();
+    void archiveQuickClicksAllCount();
+    void archiveTileWaitsForItsStream();
+    void archiveAsksTheDaysOfTheLaidOutView();
+    void archiveStripSaysItIsPending();
     void archiveFailureIsShownAndTriedAgain();
     void archiveStartHasALimit();
     void archiveSectionsNameTheirComputers();
@@ -758,6 +763,110 @@ void TstDesktopDocuments::archiveShowsWhatPlays()
     const QImage shot = m_view->grabWindow();
     if (!shot.isNull())
         shot.save(QStringLiteral(ZYN_BINARY_ROOT "/desktop-stub-archive-stepped.png"));
+}
+
+// Two quick clicks on a step button are two steps, although the button
+// takes the second for a double click.
+void TstDesktopDocuments::archiveQuickClicksAllCount_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<int>("halfWindows"); // how far one click moves the view, if it does
+    QTest::newRow("earlier") << "earlier" << QString() << -1;
+    QTest::newRow("later") << "later" << QString() << 1;
+    QTest::newRow("faster") << "faster" << "upSpeed" << 0;
+    QTest::newRow("slower") << "slower" << "downSpeed" << 0;
+    QTest::newRow("next frame") << "frameForward" << "frameForward" << 0;
+    QTest::newRow("previous frame") << "frameBackward" << "frameBackward" << 0;
+}
+
+void TstDesktopDocuments::archiveQuickClicksAllCount()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, call);
+    QFETCH(int, halfWindows);
+    load("main.qml", kMainControllers);
+    click(child("tab1"));
+    QQuickItem *page = child("archivePage");
+    QTRY_VERIFY(page->property("playerReady").toBool() && child("timeline_rec-cam-1"));
+    const QDateTime start = page->property("windowStart").toDateTime();
+    const qint64 span = qint64(page->property("spanMs").toDouble());
+    const int before = call.isEmpty() ? 0 : calls("Playback", call).size();
+    QQuickItem *target = child(button);
+    QVERIFY(target);
+    QTest::mouseDClick(m_view, Qt::LeftButton, Qt::NoModifier,
+                       target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+    if (halfWindows != 0)
+        QCOMPARE(page->property("windowStart").toDateTime(), start.addMSecs(2 * halfWindows * span / 2));
+    if (!call.isEmpty())
+        QCOMPARE(calls("Playback", call).size(), before + 2);
+}
+
+// The strips are laid out a moment after they are listed: the days are
+// asked once, for every strip in view, not for the first strip alone and
+// then again for all.
+void TstDesktopDocuments::archiveAsksTheDaysOfTheLaidOutView()
+{
+    load("main.qml", kMainControllers);
+    click(child("tab1"));
+    QTRY_VERIFY(!calls("Playback", "getRecordsOnDays").isEmpty());
+    QTRY_COMPARE(calls("Playback", "showSources").last().toList().first().toStringList().size(), 5);
+    QStringList asked = calls("Playback", "getRecordsOnDays").first().toList().first().toStringList();
+    asked.sort();
+    QCOMPARE(asked, (QStringList{"rec-cam-1", "rec-cam-2", "rec-cam-3", "rec-cam-4", "rec-cam-5"}));
+    QCOMPARE(calls("Playback", "getRecordsOnDays").size(), 1);
+}
+
+// An archive tile whose channel has its socket but no stream yet (its
+// server's replay pool is still being made) says that it waits, in the
+// waiting colour; it shows the picture once the stream runs.
+void TstDesktopDocuments::archiveTileWaitsForItsStream()
+{
+    load("main.qml", kMainControllers);
+    controller("Channel")->setProperty("streaming", false);
+    click(child("tab1"));
+    QQuickItem *tile = nullptr;
+    QTRY_VERIFY((tile = child("archiveTile0")) && tile->property("channelId").toInt() >= 0);
+    QTRY_COMPARE(tile->property("status").toString(), QStringLiteral("waiting"));
+    const QString text = findItem(tile, "tileStatus")->property("text").toString();
+    QVERIFY2(text.contains("Waiting") && text.contains("not started the stream"), qPrintable(text));
+    QVERIFY(!findItem(tile, "video")->isVisible());
+    const QImage shot = m_view->grabWindow();
+    if (!shot.isNull())
+        shot.save(QStringLiteral(ZYN_BINARY_ROOT "/desktop-stub-archive-waiting.png"));
+
+    controller("Channel")->setProperty("streaming", true);
+    QMetaObject::invokeMethod(controller("Channel"), "channelOpened", Q_ARG(int, tile->property("channelId").toInt()),
+                              Q_ARG(bool, true));
+    QTRY_COMPARE(tile->property("status").toString(), QStringLiteral("open"));
+}
+
+// A strip without the picture of its window says so.
+void TstDesktopDocuments::archiveStripSaysItIsPending()
+{
+    load("main.qml", kMainControllers);
+    click(child("tab1"));
+    QQuickItem *strip = nullptr;
+    QTRY_VERIFY((strip = child("timeline_rec-cam-1")) != nullptr);
+    QQuickItem *label = findItem(strip, "stripPending");
+    QVERIFY(label);
+    QVERIFY(!label->isVisible());
+    QObject *picture = nullptr;
+    for (QQuickItem *item : findItem(strip, "track")->childItems()) {
+        if (item->property("pending").isValid())
+            picture = item;
+    }
+    QVERIFY(picture);
+    // The strip stands for the window under the ruler.
+    QQuickItem *page = child("archivePage");
+    QCOMPARE(picture->property("windowStart").toDateTime(), page->property("windowStart").toDateTime());
+    click(child("earlier"));
+    QCOMPARE(picture->property("windowStart").toDateTime(), page->property("windowStart").toDateTime());
+    QCOMPARE(picture->property("windowEnd").toDateTime(),
+             page->property("windowStart").toDateTime().addMSecs(qint64(page->property("spanMs").toDouble())));
+    picture->setProperty("pending", true);
+    QTRY_VERIFY(label->isVisible());
+    QCOMPARE(label->property("text").toString(), QStringLiteral("Loading…"));
 }
 
 // A start that left a server out says why, with the server's text, and is

@@ -106,6 +106,7 @@ private slots:
     void cleanupTestCase();
     void cleanup();
     void bothServersListedUnderTheirNames();
+    void archiveAsksTheDaysOncePerRecordAndServer();
     void favouriteBelongsToItsServer();
     void tilesAndCameraControlOnTheirOwnServer();
     void presetRefusedWhileAnotherOperatorHolds();
@@ -363,6 +364,39 @@ void TstDesktopServers::bothServersListedUnderTheirNames()
     QTRY_COMPARE_WITH_TIMEOUT(items("command_cmd-1").size(), 2, kWaitMs);
     QCOMPARE(item("command_cmd-1", m_southId)->property("text").toString(), QString("South site · Open gate"));
     screenshot("servers-devices");
+}
+
+// Opening the Archive asks each server for the recording days of each of
+// its records once, although both servers hold the same record ids and the
+// strips are laid out a moment after they are listed.
+void TstDesktopServers::archiveAsksTheDaysOncePerRecordAndServer()
+{
+    click(item("tab0"));
+    for (SimulatorProcess *sim : {&m_north, &m_south})
+        QVERIFY(sim->clearRequests());
+    const auto days = [](const SimulatorProcess &sim) {
+        QStringList records;
+        for (const QJsonObject &request : sim.requests("/VorlanFacade/*")) {
+            const QString path = request.value("path").toString();
+            if (path.endsWith("/RecordingsOnDays"))
+                records << path.section('/', -2, -2);
+        }
+        records.sort();
+        return records;
+    };
+    click(item("tab1"));
+    QQuickItem *calendar = waitForItem("archiveCalendar");
+    QVERIFY(calendar);
+    const int revision = calendar->property("revision").toInt();
+    const QStringList north{"rec-cam-1", "rec-cam-2", "rec-cam-3", "rec-cam-4", "rec-mic-1", "rec-mic-2"};
+    const QStringList south{"rec-cam-1", "rec-cam-2", "rec-mic-1"};
+    // Until both servers have answered for every record.
+    QTRY_VERIFY_WITH_TIMEOUT(calendar->property("revision").toInt() >= revision + 2
+                                 && days(m_north).size() >= north.size() && days(m_south).size() >= south.size(),
+                             kLongWaitMs);
+    QCOMPARE(days(m_north), north);
+    QCOMPARE(days(m_south), south);
+    click(item("tab0"));
 }
 
 void TstDesktopServers::favouriteBelongsToItsServer()

@@ -60,6 +60,39 @@ double litShare(const QImage &image, const QRect &area)
     return total ? double(lit) / total : 0.0;
 }
 
+// The share of sampled pixels in a colour of recording on a timeline strip:
+// continuous, alarm, or both.
+double recordedShare(const QImage &image, const QRect &area)
+{
+    const QList<QColor> recording = { QColor(234, 70, 60), QColor(115, 139, 199), QColor(116, 160, 85) };
+    int recorded = 0;
+    int total = 0;
+    for (int y = area.top(); y < area.bottom(); y += 2) {
+        for (int x = area.left(); x < area.right(); x += 2) {
+            ++total;
+            const QColor pixel = image.pixelColor(x, y);
+            for (const QColor &colour : recording) {
+                if (qAbs(pixel.red() - colour.red()) + qAbs(pixel.green() - colour.green())
+                        + qAbs(pixel.blue() - colour.blue())
+                    < 24) {
+                    ++recorded;
+                    break;
+                }
+            }
+        }
+    }
+    return total ? double(recorded) / total : 0.0;
+}
+
+// Clicks of the left button on the X server, `count` of them `delayMs` apart.
+bool clickRun(const QPoint &global, int count, int delayMs)
+{
+    return QProcess::execute("xdotool", { "mousemove", QString::number(global.x()), QString::number(global.y()),
+                                          "click", "--repeat", QString::number(count), "--delay",
+                                          QString::number(delayMs), "1" })
+           == 0;
+}
+
 } // namespace
 
 class TstDesktopWindow : public QObject
@@ -82,6 +115,9 @@ private slots:
     void journalSlowPageIsNotTheLast();
     void journalNewEventsComeNewestFirstByName();
     void archivePlaysFromClickedPointAndStepsAFrame();
+    void archiveStripShowsOnlyItsOwnWindow();
+    void archiveQuickClicksAllCount();
+    void archiveTileWaitsForTheNewPoolAfterALostSession();
     void leavingTheArchiveLeavesNoPool();
     void archiveFailureIsShownAndTriedAgain();
     void archiveLoadsAfterRestart();
@@ -99,6 +135,11 @@ private:
         return m_window.waitForItem(objectName, within);
     }
     QPoint centre(QQuickItem *target) const { return m_window.centre(target); }
+    // A timeline strip's track inside its border, which is light itself.
+    static QRect trackArea(QQuickItem *track)
+    {
+        return track->mapRectToScene(QRectF(3, 3, track->width() - 6, track->height() - 6)).toRect();
+    }
     void click(QQuickItem *target) { QVERIFY(target); m_window.click(target); }
     void screenshot(const QString &name) { QVERIFY(m_window.screenshot(name)); }
     QStringList cameraCommands(const QString &camera) const;
@@ -173,10 +214,11 @@ void TstDesktopWindow::cleanupTestCase()
 {
 }
 
-// A case that failed half-way leaves no canned answers behind.
+// A case that failed half-way leaves no canned answers behind, and no
+// reply held.
 void TstDesktopWindow::cleanup()
 {
-    m_sim.control("DELETE", "faults/path", QJsonObject());
+    m_sim.clearFaults();
 }
 
 void TstDesktopWindow::liveGridShowsFourMovingCameras()
@@ -433,13 +475,9 @@ void TstDesktopWindow::archivePlaysFromClickedPointAndStepsAFrame()
     QTRY_COMPARE_WITH_TIMEOUT(item("playButton")->property("text").toString(), QString("■"), kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(item("replayTime")->property("text").toString() != "--:--:--", kWaitMs);
     QQuickItem *track = item("track", strip);
-    // The recording strip is painted before the operator picks a point on it.
-    // Inside the border, which is light itself; where the strip is once the
-    // page has laid it out.
-    const auto trackArea = [track] {
-        return track->mapRectToScene(QRectF(3, 3, track->width() - 6, track->height() - 6)).toRect();
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(litShare(m_view->grabWindow(), trackArea()) > 0.01, kWaitMs);
+    // The recording strip is painted before the operator picks a point on it,
+    // where the strip is once the page has laid it out.
+    QTRY_VERIFY_WITH_TIMEOUT(litShare(m_view->grabWindow(), trackArea(track)) > 0.01, kWaitMs);
     // The calendar marks today, which the simulator recorded.
     QQuickItem *today = item("day_" + QDate::currentDate().toString(Qt::ISODate));
     QVERIFY(today);
@@ -469,6 +507,99 @@ void TstDesktopWindow::archivePlaysFromClickedPointAndStepsAFrame()
     click(item("playButton"));
     click(item("frameForward"));
     QTRY_VERIFY_WITH_TIMEOUT(countRequests("POST", "/move/NextFrame") >= 1, kWaitMs);
+}
+
+// A strip's picture belongs to the window it was painted for: moved
+// earlier, the strip shows no recording of the window before while the new
+// window's data is on its way, and says that it waits for it.
+void TstDesktopWindow::archiveStripShowsOnlyItsOwnWindow()
+{
+    click(item("tab1"));
+    QQuickItem *strip = waitForItem("timeline_rec-cam-1");
+    QVERIFY(strip);
+    QQuickItem *track = item("track", strip);
+    QTRY_VERIFY_WITH_TIMEOUT(recordedShare(m_view->grabWindow(), trackArea(track)) > 0.01, kWaitMs);
+    QQuickItem *pending = item("stripPending", strip);
+    QVERIFY(pending && !pending->isVisible());
+    // The recording data of the new window is held on its way.
+    m_sim.control("POST", "faults/path", QJsonObject{ { "path", "/VorlanFacade/[^/]+/[^/]+/fragments" },
+                                                      { "regex", true }, { "method", "POST" }, { "hang", true } });
+    m_sim.clearRequests();
+    click(item("earlier"));
+    QTRY_VERIFY_WITH_TIMEOUT(countRequests("POST", "/fragments") >= 1, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(pending->isVisible(), kWaitMs);
+    QCOMPARE(recordedShare(m_view->grabWindow(), trackArea(track)), 0.0);
+    screenshot("archive-strip-pending");
+    m_sim.clearFaults();
+    QTRY_VERIFY_WITH_TIMEOUT(!pending->isVisible(), kWaitMs);
+    click(item("later"));
+    QTRY_VERIFY_WITH_TIMEOUT(!pending->isVisible(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(recordedShare(m_view->grabWindow(), trackArea(track)) > 0.01, kWaitMs);
+}
+
+// Quick clicks of the operator on the X server, closer than a double click:
+// each moves the view one step.
+void TstDesktopWindow::archiveQuickClicksAllCount()
+{
+    click(item("tab1"));
+    QQuickItem *page = item("archivePage");
+    QTRY_VERIFY_WITH_TIMEOUT(page->property("playerReady").toBool(), kWaitMs);
+    const QDateTime start = page->property("windowStart").toDateTime();
+    const qint64 step = qint64(page->property("spanMs").toDouble()) / 2;
+    QVERIFY(clickRun(m_view->mapToGlobal(centre(item("later"))), 8, 150));
+    QTRY_COMPARE_WITH_TIMEOUT(page->property("windowStart").toDateTime(), start.addMSecs(8 * step), kWaitMs);
+    QVERIFY(clickRun(m_view->mapToGlobal(centre(item("earlier"))), 8, 150));
+    QTRY_COMPARE_WITH_TIMEOUT(page->property("windowStart").toDateTime(), start, kWaitMs);
+}
+
+// The session is lost while the archive plays. On the new session the tile
+// opens its stream again before the server has made its new replay pool:
+// meanwhile it says that it waits (never a healthy state over a black
+// picture), and it asks for the stream on that connection as soon as the
+// pool is there.
+void TstDesktopWindow::archiveTileWaitsForTheNewPoolAfterALostSession()
+{
+    click(item("tab1"));
+    QQuickItem *tile = waitForItem("archiveTile0");
+    QVERIFY(tile);
+    QTRY_COMPARE_WITH_TIMEOUT(tile->property("status").toString(), QString("open"), kWaitMs);
+    m_sim.clearRequests();
+    m_sim.control("POST", "faults/path",
+                  QJsonObject{ { "path", "/VorlanFacade/replay" }, { "method", "POST" }, { "hang", true } });
+    m_sim.control("POST", "sessions/expire", QJsonObject());
+    // Every archive tile waits, each on a connection of its own.
+    const auto allWait = [this] {
+        int tiles = 0;
+        for (int i = 0; i < 4; ++i) {
+            QQuickItem *archiveTile = item(QString("archiveTile%1").arg(i));
+            if (!archiveTile || !archiveTile->isVisible())
+                continue;
+            if (archiveTile->property("status").toString() != "waiting")
+                return -1;
+            ++tiles;
+        }
+        return tiles;
+    };
+    QStringList waiting;
+    QTRY_VERIFY_WITH_TIMEOUT(allWait() > 0 && countRequests("POST", "/replay") >= 1
+                                 && (waiting = m_sim.socketsWithoutStream()).size() >= allWait(),
+                             kLongWaitMs);
+    const QString text = item("tileStatus", tile)->property("text").toString();
+    QVERIFY2(text.contains("Waiting") && text.contains("not started the stream"), qPrintable(text));
+    screenshot("archive-waiting-for-pool");
+    const int released = m_sim.requests().size();
+    m_sim.clearFaults();
+    QTRY_COMPARE_WITH_TIMEOUT(tile->property("status").toString(), QString("open"), kWaitMs);
+    const QList<QJsonObject> since = m_sim.requests().mid(released);
+    QStringList asked;
+    for (const QJsonObject &request : since) {
+        const QString path = request.value("path").toString();
+        if (request.value("method").toString() == "POST" && path.section('/', 3, 3) == "replay")
+            asked << path.section('/', 2, 2);
+    }
+    QVERIFY(!asked.isEmpty());
+    for (const QString &socket : asked)
+        QVERIFY2(waiting.contains(socket), qPrintable(socket + " not in " + waiting.join(' ')));
 }
 
 // Back on the Live page the archive player is off: its tiles' streams and

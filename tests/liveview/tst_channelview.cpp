@@ -67,6 +67,7 @@ private slots:
         QVERIFY(id >= 0);
         QTRY_VERIFY_WITH_TIMEOUT(channels()->channel(id) && !channels()->channel(id)->streamId().isEmpty(), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(liveStreams(), 1, 10000);
+        QVERIFY(view.isStreaming(id, m_server->id()));
         opened.clear();
 
         // The second open finds the channel running: the same id, and its
@@ -91,6 +92,7 @@ private slots:
         QCOMPARE(closed.first(), QVariantList({id, QStringLiteral("cam-1"), true}));
         QTRY_COMPARE_WITH_TIMEOUT(liveStreams(), 0, 10000);
         QVERIFY(!view.isOpen(QStringLiteral("cam-1")));
+        QVERIFY(!view.isStreaming(id, m_server->id()));
     }
 
     // An unmatched close() must not leave the count below zero, or the next
@@ -138,6 +140,7 @@ private slots:
         QCOMPARE(view.getChannelIdByDevice(QStringLiteral("cam-1")), -1);
         QCOMPARE(view.getDeviceIdByChannel(4711), QString());
         QCOMPARE(view.errorString(0, 4711), QString());
+        QVERIFY(!view.isStreaming(0, 4711));
     }
 
     // QML names the kinds through the registered type and gets the id back.

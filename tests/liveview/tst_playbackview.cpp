@@ -78,6 +78,30 @@ private:
         return count;
     }
 
+    // The media sockets on which `sim` was asked for a replay stream since
+    // the mark (of that pool, when one is given), in order.
+    static QStringList askedSockets(const SimulatorProcess &sim, int mark, const QString &pool = QString())
+    {
+        QStringList asked;
+        for (const QJsonObject &request : DataFixture::requestsSince(sim, mark)) {
+            const QString path = request.value("path").toString();
+            if (request.value("method").toString() == "POST" && path.section('/', 3, 3) == "replay"
+                && (pool.isEmpty() || path.section('/', 4, 4) == pool))
+                asked << path.section('/', 2, 2);
+        }
+        return asked;
+    }
+
+    // The media connections of `sim` that carry no stream and on which no
+    // stream was asked for since the mark.
+    static QStringList unaskedSockets(SimulatorProcess &sim, int mark)
+    {
+        QStringList sockets = sim.socketsWithoutStream();
+        for (const QString &socket : askedSockets(sim, mark))
+            sockets.removeAll(socket);
+        return sockets;
+    }
+
     void answerNextFragment(SimulatorProcess &sim, const QDateTime &time)
     {
         sim.control("POST", "faults/path",
@@ -416,6 +440,24 @@ private slots:
         QCOMPARE(requestsTo(m_simA, markA, "GET", "rec-none/RecordingsOnDays"), 0);
     }
 
+    // The page names the record id of every strip, and two servers hold the
+    // same ids: each server is still asked once per record.
+    void recordingDaysOncePerRecordAndServer()
+    {
+        switchOn();
+        const QStringList records{"rec-cam-1", "rec-cam-2", "rec-mic-1"};
+        const int markA = DataFixture::logMark(m_simA);
+        const int markB = DataFixture::logMark(m_simB);
+        QSignalSpy pulled(m_player, &PlaybackViewController::recordsOnDaysPulled);
+        const QDateTime now = QDateTime::currentDateTime();
+        m_player->getRecordsOnDays(records + records, iso(now.addDays(-5)), iso(now));
+        QTRY_COMPARE_WITH_TIMEOUT(pulled.size(), 2, 30000);
+        for (const QString &record : records) {
+            QCOMPARE(requestsTo(m_simA, markA, "GET", record + "/RecordingsOnDays"), 1);
+            QCOMPARE(requestsTo(m_simB, markB, "GET", record + "/RecordingsOnDays"), 1);
+        }
+    }
+
     void timelineUpdate()
     {
         QSignalSpy pulled(m_player, &PlaybackViewController::fragmentsPulled);
@@ -636,6 +678,35 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(requestsHolding(m_simB, mark, newPool + "/time").size() >= 2, 30000);
         for (const QJsonObject &request : requestsHolding(m_simB, mark, oldPool))
             QCOMPARE(request.value("method").toString(), QStringLiteral("DELETE"));
+        m_player->stop();
+        channels.close(id, m_b->id());
+    }
+
+    // The session is lost while the archive plays, and the server's new pool
+    // is made only after the channel has connected again: the channel asks
+    // for its stream on that connection as soon as the pool is there, rather
+    // than once its watchdog has given the connection up.
+    void channelWaitingForTheNewPoolAsksOnceItIsMade()
+    {
+        settle();
+        ChannelViewController channels;
+        int id = -1;
+        playOnB(channels, &id);
+        const ChannelPtr channel = m_b->channelController()->channel(id);
+        QVERIFY(channel);
+        const int mark = DataFixture::logMark(m_simB);
+        m_simB.control("POST", "faults/path", QJsonObject{{"path", PoolPath}, {"method", "POST"}, {"hang", true}});
+        m_simB.control("POST", "sessions/expire", QJsonObject());
+        // The new pool is asked for and held; the channel has its new
+        // connection's identifier and has asked for nothing on it.
+        QStringList waiting;
+        QTRY_VERIFY_WITH_TIMEOUT(!DataFixture::requestsSince(m_simB, mark, PoolPath).isEmpty() && channel->isInited()
+                                     && (waiting = unaskedSockets(m_simB, mark)).size() == 1,
+                                 60000);
+        QVERIFY(!channels.isStreaming(id, m_b->id()));
+        m_simB.clearFaults();
+        QTRY_VERIFY_WITH_TIMEOUT(channels.isStreaming(id, m_b->id()), 30000);
+        QCOMPARE(askedSockets(m_simB, mark, m_b->playbackController()->poolId()), waiting);
         m_player->stop();
         channels.close(id, m_b->id());
     }

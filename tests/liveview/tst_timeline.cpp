@@ -81,6 +81,25 @@ QImage paintItem(TimeLineQuickItem &item, int width, int height)
     return target;
 }
 
+// A whole picture of one colour.
+QImage filled(const QColor &colour)
+{
+    QImage picture(3000, 24, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(colour);
+    return picture;
+}
+
+// The item shows that record of that server under that window.
+void showWindow(TimeLineQuickItem &item, int serverId, const QString &recordId, const QDateTime &from,
+                const QDateTime &to)
+{
+    item.setServerId(serverId);
+    item.setDeviceId(recordId);
+    item.setWindowStart(from);
+    item.setWindowEnd(to);
+    item.updatePixmap();
+}
+
 } // namespace
 
 // Recording pictures painted by the renderer thread, and the timeline item
@@ -239,6 +258,87 @@ private slots:
         QCOMPARE(grown, QPixmap::fromImage(strip).scaled(600, 24, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                             .toImage()
                             .convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    }
+
+    // A picture is stored with the window it was painted for: from its
+    // start, as long as the range it was asked for.
+    void pictureKnowsItsWindow()
+    {
+        const QDateTime start = Day.addSecs(-12 * 3600);
+        MakeFragmentsThread renderer(listedSources(), Day, Day.addDays(1), start, 8, m_server->id());
+        renderer.setRecords({bitmapRecord(QByteArray(1, char(1)))});
+        renderer.start();
+        QVERIFY(renderer.wait(30000));
+        const PlaybackController::Line line = m_server->playbackController()->windowedLine("rec-1");
+        QCOMPARE(line.picture.size(), QSize(3000, 24));
+        QCOMPARE(line.from, start);
+        QCOMPARE(line.to, start.addDays(1));
+    }
+
+    // A strip shows only the picture of the window under its ruler: after
+    // a move or a zoom, the picture of the window before is not drawn, and
+    // the strip is pending until the new one is stored.
+    void stripShowsOnlyThePictureOfItsWindow_data()
+    {
+        QTest::addColumn<QDateTime>("pictureFrom");
+        QTest::addColumn<QDateTime>("pictureTo");
+        QTest::addColumn<QDateTime>("windowFrom");
+        QTest::addColumn<QDateTime>("windowTo");
+        QTest::addColumn<bool>("shown");
+
+        const QDateTime hour = Day.addSecs(22 * 3600);
+        const QDateTime later = hour.addSecs(3600);
+        QTest::newRow("its own window") << hour << later << hour << later << true;
+        QTest::newRow("the same window at another offset")
+            << hour << later << hour.toOffsetFromUtc(3 * 3600) << later.toOffsetFromUtc(3 * 3600) << true;
+        QTest::newRow("moved half a window earlier")
+            << hour << later << hour.addSecs(-1800) << later.addSecs(-1800) << false;
+        QTest::newRow("zoomed out about the same centre")
+            << hour << later << hour.addSecs(-3600) << later.addSecs(3600) << false;
+        QTest::newRow("a millisecond apart") << hour << later << hour.addMSecs(1) << later.addMSecs(1) << false;
+        QTest::newRow("no picture yet") << QDateTime() << QDateTime() << hour << later << false;
+        QTest::newRow("no window given") << hour << later << QDateTime() << QDateTime() << true;
+    }
+
+    void stripShowsOnlyThePictureOfItsWindow()
+    {
+        QFETCH(QDateTime, pictureFrom);
+        QFETCH(QDateTime, pictureTo);
+        QFETCH(QDateTime, windowFrom);
+        QFETCH(QDateTime, windowTo);
+        QFETCH(bool, shown);
+        PlaybackController *playback = m_server->playbackController();
+        playback->removeLines({"rec-window"});
+        if (pictureFrom.isValid())
+            playback->setLine("rec-window", filled(QColor(234, 70, 60)), pictureFrom, pictureTo);
+        TimeLineQuickItem item;
+        showWindow(item, m_server->id(), "rec-window", windowFrom, windowTo);
+        QCOMPARE(item.isPending(), !shown);
+        QCOMPARE(paintItem(item, 300, 12).pixelColor(150, 6).alpha() > 0, shown);
+    }
+
+    // The picture of the new window, once stored, ends the pending state.
+    void stripTakesThePictureOfItsNewWindow()
+    {
+        const QDateTime from = Day.addSecs(21 * 3600);
+        const QDateTime to = from.addSecs(3600);
+        PlaybackController *playback = m_server->playbackController();
+        playback->setLine("rec-moving", filled(QColor(234, 70, 60)), from, to);
+        TimeLineQuickItem item;
+        showWindow(item, m_server->id(), "rec-moving", from, to);
+        QVERIFY(!item.isPending());
+
+        QSignalSpy pending(&item, &TimeLineQuickItem::pendingChanged);
+        item.setWindowStart(from.addSecs(-1800));
+        item.setWindowEnd(to.addSecs(-1800));
+        QCOMPARE(pending.size(), 1);
+        QCOMPARE(pending.first().first(), QVariant(true));
+        QCOMPARE(paintItem(item, 300, 12).pixelColor(150, 6).alpha(), 0);
+
+        playback->setLine("rec-moving", filled(QColor(115, 139, 199)), from.addSecs(-1800), to.addSecs(-1800));
+        QTRY_COMPARE(pending.size(), 2);
+        QCOMPARE(pending.last().first(), QVariant(false));
+        QCOMPARE(paintItem(item, 300, 12).pixelColor(150, 6), QColor(115, 139, 199));
     }
 
     void itemWithoutPictureDrawsNothing()

@@ -55,8 +55,12 @@ Channel::Channel(int serverId, const QString &deviceId, Channel::DeviceType devT
     m_reconnectTimer.setInterval(ReconnectInterval);
     m_reconnectTimer.setSingleShot(true);
     connect(&m_reconnectTimer, &QTimer::timeout, this, &Channel::slotReconnectTimeout);
-    if (m_translation == Live)
+    if (m_translation == Live) {
         m_getDataTimer.start();
+    } else if (const MediaServerPtr server = VideoApplication::instance()->server(m_serverId)) {
+        connect(server->playbackController(), &PlaybackController::replayPoolCreated, this,
+                &Channel::slotPoolCreated);
+    }
 
     Configuration::instance()->createStringParam(QStringLiteral("Common.ServerAddress"),
                                                  QStringLiteral("http://localhost"), tr("server address"), QString(),
@@ -78,6 +82,7 @@ void Channel::open(bool force)
         return;
     m_inited = false;
     m_selfClose = false;
+    m_socketIdWithoutPool.clear();
 
     const MediaServerPtr server = VideoApplication::instance()->server(m_serverId);
     if (!server)
@@ -115,6 +120,7 @@ void Channel::closeProtected()
     m_selfClose = true;
     m_socket.close();
     m_inited = false;
+    m_socketIdWithoutPool.clear();
     abandonPendingRequest();
     stopStream();
 }
@@ -146,6 +152,7 @@ void Channel::stopStream()
 {
     const QString streamId = m_streamId;
     m_streamId.clear();
+    m_streaming = false;
     if (streamId.isEmpty())
         return;
     if (!VideoApplication::instance()->server(m_serverId))
@@ -249,8 +256,11 @@ void Channel::requestArchive(const QString &socketId)
     const QString poolId = server ? server->playbackController()->poolId() : QString();
     if (poolId.isEmpty()) {
         m_errorString = tr("Could not open channel on server.");
-        return; // the watchdog reports it
+        // Asked for when the pool is made; the watchdog reports a pool that never comes.
+        m_socketIdWithoutPool = socketId;
+        return;
     }
+    m_socketIdWithoutPool.clear();
     const PlaybackRecordPtr record = server->playbackController()->record(m_deviceId);
     if (!record) {
         m_errorString = tr("Could not open channel on server.");
@@ -309,6 +319,7 @@ void Channel::slotApiFinished(int taskId, bool ok)
         const QVariantMap result = vorlan::Api::instance()->getResult(taskId).toMap();
         if (result.contains(QStringLiteral("Stream")))
             m_streamId = result.value(QStringLiteral("Stream")).toString();
+        m_streaming = true;
         // Only the stream id of the server's answer: the rest could be of any size.
         qWarning().noquote() << "CHANNEL OPENED SUCCESS!!!" << LogText::preview(m_streamId) << "in a reply of"
                              << result.size() << "keys";
@@ -391,4 +402,13 @@ void Channel::slotGetDataTimeout()
 void Channel::slotReconnectTimeout()
 {
     open(false);
+}
+
+void Channel::slotPoolCreated(bool ok)
+{
+    if (!ok || m_socketIdWithoutPool.isEmpty() || !m_inited
+        || m_socket.state() != QAbstractSocket::ConnectedState)
+        return;
+    const QString socketId = m_socketIdWithoutPool; // requestArchive() forgets it
+    requestArchive(socketId);
 }

@@ -69,6 +69,8 @@ public:
     Channel::DeviceType devType() const { return m_devType; }
     Channel::Translation translation() const { return m_translation; }
     QString streamId() const { return m_streamId; }
+    // The server accepted the stream request of the current connection.
+    bool isStreaming() const { return m_streaming; }
 
 public slots:
     virtual void close();
@@ -97,6 +99,7 @@ private slots:
     void slotSocketStateChanged(QAbstractSocket::SocketState state);
     void slotGetDataTimeout();
     void slotReconnectTimeout();
+    void slotPoolCreated(bool ok);
 
 private:
     bool readSocketId();
@@ -129,6 +132,11 @@ private:
     QTimer m_reconnectTimer;
     bool m_aliveFlag = false;
     QString m_streamId;
+    bool m_streaming = false;
+    // The socket identifier of an archive channel that connected while its
+    // server held no replay pool: its stream is asked for once the pool is
+    // made, rather than after the watchdog has given up on the connection.
+    QString m_socketIdWithoutPool;
     // Stream requests whose channel closed before the reply came: a stream
     // they still open is stopped at once.
     QList<int> m_abandonedRequests;

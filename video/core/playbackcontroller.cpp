@@ -415,11 +415,12 @@ bool PlaybackController::containsRecords(const QDateTime &date) const
 
 // ---- pictures ----
 
-void PlaybackController::setLine(const QString &recordId, const QImage &picture)
+void PlaybackController::setLine(const QString &recordId, const QImage &picture, const QDateTime &from,
+                                 const QDateTime &to)
 {
     {
         std::lock_guard<std::mutex> locker(m_linesMutex);
-        m_lines.insert(recordId, picture);
+        m_lines.insert(recordId, Line{picture, from, to});
     }
     emit lineChanged(recordId);
 }
@@ -433,12 +434,17 @@ void PlaybackController::removeLines(const QStringList &recordIds)
 
 void PlaybackController::clearLines()
 {
-    QMap<QString, QImage> dropped;
+    QMap<QString, Line> dropped;
     std::lock_guard<std::mutex> locker(m_linesMutex);
     m_lines.swap(dropped);
 }
 
 QImage PlaybackController::line(const QString &recordId) const
+{
+    return windowedLine(recordId).picture;
+}
+
+PlaybackController::Line PlaybackController::windowedLine(const QString &recordId) const
 {
     std::lock_guard<std::mutex> locker(m_linesMutex);
     return m_lines.value(recordId);

@@ -65,11 +65,24 @@ public:
     bool containsRecords(const QDateTime &date) const;
     QList<QDate> recordsOnDays() const { return m_recordsOnDays; }
 
+    // A timeline picture and the time window it was painted for, from its
+    // left edge to its right: shown under another window it would tell
+    // that window's recordings wrongly.
+    struct Line
+    {
+        QImage picture;
+        QDateTime from;
+        QDateTime to;
+    };
+
     // Timeline pictures; any thread. They are images, not pixmaps, so that
     // the renderer threads can paint and store them. Each stored picture is
     // announced with lineChanged(), from the thread that stored it.
-    void setLine(const QString &recordId, const QImage &picture);
+    void setLine(const QString &recordId, const QImage &picture, const QDateTime &from = QDateTime(),
+                 const QDateTime &to = QDateTime());
     QImage line(const QString &recordId) const;
+    // The picture with its window, read together.
+    Line windowedLine(const QString &recordId) const;
     void removeLines(const QStringList &recordIds);
     void clearLines();
 
@@ -192,7 +205,7 @@ private:
     QDateTime m_fromGetRecordsFrom;
     QDateTime m_fromGetRecordsTo;
     QList<QDate> m_recordsOnDays;
-    QMap<QString, QImage> m_lines;
+    QMap<QString, Line> m_lines;
     // A standard mutex rather than QMutex: its locking is visible to the
     // thread sanitizer, which cannot see into an uninstrumented Qt.
     mutable std::mutex m_linesMutex;

@@ -126,6 +126,13 @@ QString ChannelViewController::errorString(int channelId, int serverId)
     return server ? server->channelController()->errorString(channelId) : QString();
 }
 
+bool ChannelViewController::isStreaming(int channelId, int serverId)
+{
+    const MediaServerPtr server = VideoApplication::instance()->server(serverId);
+    const ChannelPtr channel = server ? server->channelController()->channel(channelId) : ChannelPtr();
+    return channel && channel->isStreaming();
+}
+
 bool ChannelViewController::isOpen(QString deviceId)
 {
     const int id = getChannelIdByDevice(deviceId);

@@ -40,6 +40,10 @@ public slots:
     int getChannelIdByDevice(QString deviceId);
     QString getDeviceIdByChannel(int channelId);
     QString errorString(int channelId, int serverId);
+    // Whether the server runs that channel's stream: a channel opens its
+    // socket before it asks for the stream, and may wait there (for a replay
+    // pool) with nothing to show.
+    bool isStreaming(int channelId, int serverId);
     bool isOpen(QString deviceId);
     void slotChannelOpened(int channelId, bool ok);
 

@@ -71,8 +71,10 @@ QVariant MakeFragmentsThread::makeFragments(const Record &record, QString &color
     Q_UNUSED(color)
     const QImage image = picture(record);
     const MediaServerPtr server = VideoApplication::instance()->server(m_serverId);
+    // The picture starts at the start time and spans the range's length.
     if (server)
-        server->playbackController()->setLine(record.id, image);
+        server->playbackController()->setLine(record.id, image, m_startDate,
+                                              m_startDate.addMSecs(m_fromDate.msecsTo(m_toDate)));
     return QVariantList();
 }
 

@@ -712,7 +712,10 @@ void PlaybackViewController::fragmentAnswer(int *requested, bool ok, const QStri
 
 void PlaybackViewController::getRecordsOnDays(QVariant records, QVariant dateFrom, QVariant dateTo)
 {
-    const QStringList ids = records.toStringList();
+    // Two servers may hold the same record ids, and the view names the id of
+    // each one's strips: every server is asked once per record.
+    QStringList ids = records.toStringList();
+    ids.removeDuplicates();
     const QDateTime from = fromIso(dateFrom.toString());
     const QDateTime to = fromIso(dateTo.toString());
     for (PlaybackController *playback : activePlaybacks()) {

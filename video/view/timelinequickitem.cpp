@@ -28,6 +28,24 @@ void TimeLineQuickItem::setServerId(int id)
     emit serverIdChanged(id);
 }
 
+void TimeLineQuickItem::setWindowStart(const QDateTime &start)
+{
+    if (start == m_windowStart)
+        return;
+    m_windowStart = start;
+    emit windowStartChanged(start);
+    updatePending();
+}
+
+void TimeLineQuickItem::setWindowEnd(const QDateTime &end)
+{
+    if (end == m_windowEnd)
+        return;
+    m_windowEnd = end;
+    emit windowEndChanged(end);
+    updatePending();
+}
+
 void TimeLineQuickItem::watchServer()
 {
     disconnect(m_lineConnection);
@@ -49,15 +67,31 @@ void TimeLineQuickItem::updatePixmap()
     const MediaServerPtr server = VideoApplication::instance()->server(m_serverId);
     if (!server)
         return;
-    m_pixmap = QPixmap::fromImage(server->playbackController()->line(m_deviceId));
+    const PlaybackController::Line line = server->playbackController()->windowedLine(m_deviceId);
+    m_pixmap = QPixmap::fromImage(line.picture);
+    m_pictureStart = line.from;
+    m_pictureEnd = line.to;
     m_scaled = QPixmap();
-    if (!m_pixmap.isNull())
-        update();
+    updatePending();
+    // Also when the picture is gone: the one painted before must not stay.
+    update();
+}
+
+void TimeLineQuickItem::updatePending()
+{
+    const bool windowGiven = m_windowStart.isValid() || m_windowEnd.isValid();
+    const bool pending = windowGiven
+                         && (m_pixmap.isNull() || m_pictureStart != m_windowStart || m_pictureEnd != m_windowEnd);
+    if (pending == m_pending)
+        return;
+    m_pending = pending;
+    update();
+    emit pendingChanged(pending);
 }
 
 void TimeLineQuickItem::paint(QPainter *painter)
 {
-    if (m_pixmap.isNull())
+    if (m_pixmap.isNull() || m_pending)
         return;
     const QSize size { int(width()), int(height()) };
     if (m_scaled.size() != size)

@@ -225,8 +225,12 @@ Rectangle {
             return
         stripsInView = keys
         ViewControllerPlayback.showSources(keys)
-        // After the timeline's request: the strips come first.
-        Qt.callLater(requestDays)
+        // After the timeline's request: the strips come first. Strips listed
+        // a moment ago are not laid out yet and have no height: the days are
+        // asked once they have, for all the strips then in view, rather than
+        // for the first one now and again for all of them.
+        if (strips.height > 0)
+            Qt.callLater(requestDays)
     }
 
     function requestDays() {
@@ -577,12 +581,12 @@ Rectangle {
                     anchors.leftMargin: 6
                     spacing: 2
                     TileButton { objectName: "fragmentBackward"; text: "|◀◀"; tip: qsTr("Previous fragment"); implicitWidth: 32; onClicked: ViewControllerPlayback.fragmentBackward([]) }
-                    TileButton { objectName: "frameBackward"; text: "◀|"; tip: qsTr("Previous frame (Ctrl+Left)"); implicitWidth: 32; onClicked: page.frameBackward() }
+                    TileButton { objectName: "frameBackward"; countsEveryClick: true; text: "◀|"; tip: qsTr("Previous frame (Ctrl+Left)"); implicitWidth: 32; onClicked: page.frameBackward() }
                     TileButton { objectName: "playButton"; text: page.playing ? "■" : "▶"; tip: page.playing ? qsTr("Stop (Space)") : qsTr("Play (Space)"); implicitWidth: 36; onClicked: page.togglePlay() }
-                    TileButton { objectName: "frameForward"; text: "|▶"; tip: qsTr("Next frame (Ctrl+Right)"); implicitWidth: 32; onClicked: page.frameForward() }
+                    TileButton { objectName: "frameForward"; countsEveryClick: true; text: "|▶"; tip: qsTr("Next frame (Ctrl+Right)"); implicitWidth: 32; onClicked: page.frameForward() }
                     TileButton { objectName: "fragmentForward"; text: "▶▶|"; tip: qsTr("Next fragment"); implicitWidth: 32; onClicked: ViewControllerPlayback.fragmentForward([]) }
                     ToolSeparator {}
-                    TileButton { objectName: "slower"; text: "−"; tip: qsTr("Slower"); implicitWidth: 28; onClicked: page.changeSpeed(false) }
+                    TileButton { objectName: "slower"; countsEveryClick: true; text: "−"; tip: qsTr("Slower"); implicitWidth: 28; onClicked: page.changeSpeed(false) }
                     PlainLabel {
                         objectName: "speedLabel"
                         Layout.preferredWidth: 44
@@ -591,7 +595,7 @@ Rectangle {
                         color: page.speed === 100 ? Theme.text : Theme.warning
                         font.bold: true
                     }
-                    TileButton { objectName: "faster"; text: "+"; tip: qsTr("Faster"); implicitWidth: 28; onClicked: page.changeSpeed(true) }
+                    TileButton { objectName: "faster"; countsEveryClick: true; text: "+"; tip: qsTr("Faster"); implicitWidth: 28; onClicked: page.changeSpeed(true) }
                     ToolSeparator {}
                     // Whole seconds while playing; milliseconds while stopped,
                     // so that a frame step shows.
@@ -616,8 +620,8 @@ Rectangle {
                             onClicked: page.zoom(modelData)
                         }
                     }
-                    TileButton { objectName: "earlier"; text: "◀"; tip: qsTr("Earlier"); onClicked: page.moveWindow(new Date(page.windowStart.getTime() - page.spanMs / 2), page.spanMs) }
-                    TileButton { objectName: "later"; text: "▶"; tip: qsTr("Later"); onClicked: page.moveWindow(new Date(page.windowStart.getTime() + page.spanMs / 2), page.spanMs) }
+                    TileButton { objectName: "earlier"; countsEveryClick: true; text: "◀"; tip: qsTr("Earlier"); onClicked: page.moveWindow(new Date(page.windowStart.getTime() - page.spanMs / 2), page.spanMs) }
+                    TileButton { objectName: "later"; countsEveryClick: true; text: "▶"; tip: qsTr("Later"); onClicked: page.moveWindow(new Date(page.windowStart.getTime() + page.spanMs / 2), page.spanMs) }
                 }
             }
 
@@ -673,6 +677,8 @@ Rectangle {
                         name: modelData.name
                         isCamera: modelData.type === "camera"
                         cursorRatio: page.cursorRatio()
+                        windowStart: page.windowStart
+                        windowEnd: page.windowEnd()
                         onSeekRequested: page.seek(new Date(page.windowStart.getTime() + ratio * page.spanMs))
                     }
                 }

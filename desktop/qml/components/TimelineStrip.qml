@@ -13,6 +13,9 @@ Item {
     property string name: ""
     property bool isCamera: true
     property real cursorRatio: -1
+    // The time window under the ruler: only its picture is shown.
+    property date windowStart
+    property date windowEnd
 
     signal seekRequested(real ratio)
 
@@ -45,6 +48,19 @@ Item {
             anchors.margins: 1
             deviceId: strip.recordId
             serverId: strip.serverId
+            windowStart: strip.windowStart
+            windowEnd: strip.windowEnd
+        }
+
+        // Until the picture of this window is painted: the one before
+        // belongs to another time and would misread as this one's.
+        PlainLabel {
+            objectName: "stripPending"
+            anchors.centerIn: parent
+            visible: picture.pending
+            text: qsTr("Loading…")
+            color: Theme.textDim
+            font.pixelSize: Theme.fontSmall
         }
 
         Rectangle {

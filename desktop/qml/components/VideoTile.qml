@@ -28,7 +28,8 @@ Rectangle {
     property bool microphoneOn: false
     property bool hasMicrophone: false
 
-    // "idle", "waiting" (server not open), "connecting", "open" or "error".
+    // "idle", "waiting" (server not open, or its stream not started),
+    // "connecting", "open" or "error".
     property string status: "idle"
     property string errorText: ""
     property int channelId: -1
@@ -106,9 +107,14 @@ Rectangle {
         function onChannelOpened(channelId, ok) {
             if (channelId !== tile.channelId)
                 return
-            if (ok) {
+            if (ok && ViewControllerChannel.isStreaming(channelId, tile.openedServerId)) {
                 tile.status = "open"
                 tile.errorText = ""
+            } else if (ok) {
+                // The socket is there, the stream not yet: an archive
+                // stream waits for its server's replay pool.
+                tile.status = "waiting"
+                tile.errorText = qsTr("The server has not started the stream yet.")
             } else {
                 tile.channelFailed()
             }

@@ -619,6 +619,13 @@
     </message>
 </context>
 <context>
+    <name>TimelineStrip</name>
+    <message>
+        <source>Loading…</source>
+        <translation>Загрузка…</translation>
+    </message>
+</context>
+<context>
     <name>TopBar</name>
     <message>
         <source>%1 camera(s) (Ctrl+%2)</source>
@@ -666,6 +673,10 @@
     <message>
         <source>The server is closed.</source>
         <translation>Сервер закрыт.</translation>
+    </message>
+    <message>
+        <source>The server has not started the stream yet.</source>
+        <translation>Сервер ещё не начал передачу потока.</translation>
     </message>
     <message>
         <source>Drop a camera here

@@ -16,6 +16,9 @@ QtObject {
     }
     function close(channelId, serverId) { var c = calls.slice(0); c.push({ name: "close", args: [channelId, serverId] }); calls = c }
     function errorString(channelId, serverId) { return n("") }
+    // Whether the channels' streams run; a test clears it to hold them at their socket.
+    property bool streaming: true
+    function isStreaming(channelId, serverId) { return streaming }
     function isOpen(deviceId) { return false }
     function getChannelIdByDevice(deviceId) { return -1 }
     function getDeviceIdByChannel(channelId) { return "" }

@@ -56,11 +56,11 @@ QtObject {
     function stop() { playing = false; playStopped() }
     function pause() {}
     function setSpeed(s) { playing = true; playStarted() }
-    function upSpeed() { ladder = ladder * 2; speedChanged() }
-    function downSpeed() { ladder = ladder / 2; speedChanged() }
+    function upSpeed() { record("upSpeed", []); ladder = ladder * 2; speedChanged() }
+    function downSpeed() { record("downSpeed", []); ladder = ladder / 2; speedChanged() }
     function clearBuffer() {}
     function frameForward() { record("frameForward", []); getReplayTime() }
-    function frameBackward() {}
+    function frameBackward() { record("frameBackward", []); getReplayTime() }
     function fragmentForward(ids) {}
     function fragmentBackward(ids) {}
     function normalSpeed() { return 100 }

@@ -522,7 +522,9 @@ QString Api::statusReason(QNetworkReply *reply, int status)
 {
     if (status == 0)
         return NAMWrapper::scrubbed(reply->errorString(), reply->url());
-    const QString phrase = QString::fromUtf8(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
+    // The reason phrase is the server's text: only its start is kept.
+    const QString phrase = QString::fromUtf8(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray())
+                                   .left(LogText::previewLength);
     return tr("the server gave no reason (HTTP status %1)").arg((QString::number(status) + QLatin1Char(' ') + phrase).trimmed());
 }
 

@@ -213,20 +213,11 @@ QVariantList TstDesktopDocuments::calls(const QString &controllerName, const QSt
     return found;
 }
 
-static void collectItems(QQuickItem *item, const QString &prefix, QList<QQuickItem *> *found)
-{
-    if (item->objectName().startsWith(prefix))
-        *found << item;
-    for (QQuickItem *childItem : item->childItems())
-        collectItems(childItem, prefix, found);
-}
-
 // The items whose object name starts with prefix.
 QList<QQuickItem *> TstDesktopDocuments::items(const QString &prefix) const
 {
-    QList<QQuickItem *> found;
-    collectItems(m_view->contentItem(), prefix, &found);
-    return found;
+    return matchingItems(m_view->contentItem(),
+                         [&](QQuickItem *item) { return item->objectName().startsWith(prefix); });
 }
 
 const QStringList kMainControllers = {"Device", "Playback", "Channel", "Journal",
@@ -364,13 +355,10 @@ void TstDesktopDocuments::noLogOutControl()
 {
     QQuickView *view = load("main.qml", kMainControllers);
     QVERIFY(view->rootObject()->metaObject()->indexOfSignal("logout()") >= 0);
-    QList<QQuickItem *> items = { view->contentItem() };
-    while (!items.isEmpty()) {
-        QQuickItem *item = items.takeFirst();
-        const QString text = item->property("text").toString();
-        QVERIFY2(text.compare("Log out", Qt::CaseInsensitive) != 0, qPrintable(item->objectName()));
-        items << item->childItems();
-    }
+    const QList<QQuickItem *> logOut = matchingItems(view->contentItem(), [](QQuickItem *item) {
+        return item->property("text").toString().compare("Log out", Qt::CaseInsensitive) == 0;
+    });
+    QVERIFY2(logOut.isEmpty(), qPrintable(logOut.isEmpty() ? QString() : itemPath(logOut.first())));
 }
 
 void TstDesktopDocuments::serverDialogKeys_data()

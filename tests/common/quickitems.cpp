@@ -3,37 +3,58 @@
 #include <QJSValue>
 #include <QQuickItem>
 
-QQuickItem *findItem(QQuickItem *root, const QString &objectName)
-{
-    if (root->objectName() == objectName)
-        return root;
-    const QList<QQuickItem *> children = root->childItems();
-    for (QQuickItem *child : children) {
-        if (QQuickItem *found = findItem(child, objectName))
-            return found;
-    }
-    return nullptr;
-}
-
 namespace {
 
-void collectTexts(QQuickItem *item, const QString &marker, QList<QQuickItem *> &found)
+// False when the walk was stopped.
+bool walkFrom(QQuickItem *item, const std::function<ItemWalk(QQuickItem *)> &visit)
 {
-    if ((item->inherits("QQuickText") || item->inherits("QQuickTextEdit"))
-        && item->property("text").toString().contains(marker))
-        found << item;
+    const ItemWalk next = visit(item);
+    if (next != ItemWalk::Into)
+        return next != ItemWalk::Stop;
     const QList<QQuickItem *> children = item->childItems();
-    for (QQuickItem *child : children)
-        collectTexts(child, marker, found);
+    for (QQuickItem *child : children) {
+        if (!walkFrom(child, visit))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
 
-QList<QQuickItem *> textItems(QQuickItem *root, const QString &marker)
+void walkItems(QQuickItem *root, const std::function<ItemWalk(QQuickItem *)> &visit)
+{
+    walkFrom(root, visit);
+}
+
+QList<QQuickItem *> matchingItems(QQuickItem *root, const std::function<bool(QQuickItem *)> &match)
 {
     QList<QQuickItem *> found;
-    collectTexts(root, marker, found);
+    walkItems(root, [&](QQuickItem *item) {
+        if (match(item))
+            found << item;
+        return ItemWalk::Into;
+    });
     return found;
+}
+
+QQuickItem *findItem(QQuickItem *root, const QString &objectName)
+{
+    QQuickItem *found = nullptr;
+    walkItems(root, [&](QQuickItem *item) {
+        if (item->objectName() != objectName)
+            return ItemWalk::Into;
+        found = item;
+        return ItemWalk::Stop;
+    });
+    return found;
+}
+
+QList<QQuickItem *> textItems(QQuickItem *root, const QString &marker)
+{
+    return matchingItems(root, [&](QQuickItem *item) {
+        return (item->inherits("QQuickText") || item->inherits("QQuickTextEdit"))
+               && item->property("text").toString().contains(marker);
+    });
 }
 
 QString itemPath(QQuickItem *item)

@@ -5,11 +5,26 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QObject;
 class QQuickItem;
 
-// Items of a Qt Quick scene, found through the visual tree: items made by a
-// Repeater or a view have no QObject parent that findChild() would follow.
+// Items of a Qt Quick scene are found through the visual tree: items made by
+// a Repeater or a view have no QObject parent that findChild() would follow.
+
+// Where a walk goes after an item: into its children, past them, or nowhere.
+enum class ItemWalk { Into, Past, Stop };
+
+// Visits root and the items below it, each before its children and the
+// children in their order; visit says where the walk goes on.
+void walkItems(QQuickItem *root, const std::function<ItemWalk(QQuickItem *)> &visit);
+
+// Every item of the tree under root, root included, that matches, in the
+// order of the walk.
+QList<QQuickItem *> matchingItems(QQuickItem *root, const std::function<bool(QQuickItem *)> &match);
+
+// The first item of that object name; null when there is none.
 QQuickItem *findItem(QQuickItem *root, const QString &objectName);
 
 // Every text item (a Text, Label or text edit, a control's own label

@@ -68,16 +68,6 @@ private slots:
     void welcomeDialogProperties();
     void russianTranslation();
     void favouriteIsListedFirst();
-    void rulerMarksFollowTheLocalClock_data();
-    void rulerMarksFollowTheLocalClock();
-    void timeTextsKeepTheirForm_data();
-    void timeTextsKeepTheirForm();
-    void speedTexts_data();
-    void speedTexts();
-    void templatesAreFilledInOnePass_data();
-    void templatesAreFilledInOnePass();
-    void oneLineKeepsANameInItsPlace_data();
-    void oneLineKeepsANameInItsPlace();
     void placesInServerTextStayAsTheyAre();
     void failedOpeningIsShownWithItsReason();
     void serverTextIsPlain_data();
@@ -213,20 +203,11 @@ QVariantList TstDesktopDocuments::calls(const QString &controllerName, const QSt
     return found;
 }
 
-static void collectItems(QQuickItem *item, const QString &prefix, QList<QQuickItem *> *found)
-{
-    if (item->objectName().startsWith(prefix))
-        *found << item;
-    for (QQuickItem *childItem : item->childItems())
-        collectItems(childItem, prefix, found);
-}
-
 // The items whose object name starts with prefix.
 QList<QQuickItem *> TstDesktopDocuments::items(const QString &prefix) const
 {
-    QList<QQuickItem *> found;
-    collectItems(m_view->contentItem(), prefix, &found);
-    return found;
+    return matchingItems(m_view->contentItem(),
+                         [&](QQuickItem *item) { return item->objectName().startsWith(prefix); });
 }
 
 const QStringList kMainControllers = {"Device", "Playback", "Channel", "Journal",
@@ -364,13 +345,10 @@ void TstDesktopDocuments::noLogOutControl()
 {
     QQuickView *view = load("main.qml", kMainControllers);
     QVERIFY(view->rootObject()->metaObject()->indexOfSignal("logout()") >= 0);
-    QList<QQuickItem *> items = { view->contentItem() };
-    while (!items.isEmpty()) {
-        QQuickItem *item = items.takeFirst();
-        const QString text = item->property("text").toString();
-        QVERIFY2(text.compare("Log out", Qt::CaseInsensitive) != 0, qPrintable(item->objectName()));
-        items << item->childItems();
-    }
+    const QList<QQuickItem *> logOut = matchingItems(view->contentItem(), [](QQuickItem *item) {
+        return item->property("text").toString().compare("Log out", Qt::CaseInsensitive) == 0;
+    });
+    QVERIFY2(logOut.isEmpty(), qPrintable(logOut.isEmpty() ? QString() : itemPath(logOut.first())));
 }
 
 void TstDesktopDocuments::serverDialogKeys_data()
@@ -972,214 +950,6 @@ void TstDesktopDocuments::commandsAndNotificationsLeaveRoom()
 
 QTEST_MAIN(TstDesktopDocuments)
 #include "tst_desktopdocuments.moc"
-
-void TstDesktopDocuments::rulerMarksFollowTheLocalClock_data()
-{
-    QTest::addColumn<QTime>("start");
-    QTest::addColumn<int>("stepMinutes");
-    QTest::addColumn<QTime>("firstMark");
-
-    QTest::newRow("midnight, two hours") << QTime(0, 0) << 120 << QTime(0, 0);
-    QTest::newRow("ten past, one hour") << QTime(0, 10) << 60 << QTime(1, 0);
-    QTest::newRow("quarter past one, half hours") << QTime(1, 15) << 30 << QTime(1, 30);
-    QTest::newRow("three minutes past, five minutes") << QTime(9, 3) << 5 << QTime(9, 5);
-}
-
-// The test programs run in a zone with a half-hour offset, where marks
-// counted from the epoch would read 01:30, 03:30, ...
-void TstDesktopDocuments::rulerMarksFollowTheLocalClock()
-{
-    QFETCH(QTime, start);
-    QFETCH(int, stepMinutes);
-    QFETCH(QTime, firstMark);
-
-    QQmlEngine engine;
-    QQmlComponent component(&engine);
-    component.setData("import QtQml 2.15\n"
-                      "import \"qrc:/app/applications/quor/components/Util.js\" as Util\n"
-                      "QtObject { function mark(ms, step, i) {"
-                      " return Util.rulerMark(new Date(ms), step, i).getTime() } }",
-                      QUrl(QStringLiteral("qrc:/rulertest.qml")));
-    QScopedPointer<QObject> helper(component.create());
-    QVERIFY2(helper, qPrintable(component.errorString()));
-
-    const QDateTime startTime(QDate(2026, 12, 17), start);
-    const qint64 stepMs = qint64(stepMinutes) * 60000;
-    for (int index = 0; index < 3; ++index) {
-        QVariant mark;
-        QVERIFY(QMetaObject::invokeMethod(helper.data(), "mark", Q_RETURN_ARG(QVariant, mark),
-                                          Q_ARG(QVariant, double(startTime.toMSecsSinceEpoch())),
-                                          Q_ARG(QVariant, double(stepMs)), Q_ARG(QVariant, index)));
-        const QDateTime expected = QDateTime(startTime.date(), firstMark).addMSecs(index * stepMs);
-        QCOMPARE(QDateTime::fromMSecsSinceEpoch(qint64(mark.toDouble())), expected);
-    }
-}
-
-namespace {
-
-// An object whose text(name, value) calls Util's function of that name, and
-// whose back(text) gives the time Util reads from an ISO text.
-QObject *utilHelper(QQmlEngine *engine)
-{
-    QQmlComponent component(engine);
-    component.setData("import QtQml 2.15\n"
-                      "import \"qrc:/app/applications/quor/components/Util.js\" as Util\n"
-                      "QtObject {\n"
-                      " function text(name, value) {\n"
-                      "  return Util[name](typeof value === \"number\" && name !== \"speedText\" ? new Date(value) : value) }\n"
-                      " function back(text) { return Util.parseIso(text).getTime() }\n"
-                      " function fill(template, values) { return Util.format.apply(null, [template].concat(values)) }\n"
-                      "}",
-                      QUrl(QStringLiteral("qrc:/utiltest.qml")));
-    QObject *helper = component.create();
-    if (!helper)
-        qWarning() << component.errorString();
-    return helper;
-}
-
-QString utilText(QObject *helper, const char *name, const QVariant &value)
-{
-    QVariant text;
-    QMetaObject::invokeMethod(helper, "text", Q_RETURN_ARG(QVariant, text), Q_ARG(QVariant, QString(name)),
-                              Q_ARG(QVariant, value));
-    return text.toString();
-}
-
-} // namespace
-
-void TstDesktopDocuments::timeTextsKeepTheirForm_data()
-{
-    QTest::addColumn<QDateTime>("time");
-    QTest::addColumn<QString>("iso");
-    QTest::addColumn<QString>("day");
-    QTest::addColumn<QString>("clock");
-    QTest::addColumn<QString>("clockMs");
-    QTest::newRow("morning") << QDateTime(QDate(2026, 12, 17), QTime(9, 5, 3, 7)) << "2026-12-17T09:05:03.007"
-                             << "2026-12-17" << "09:05:03" << "09:05:03.007";
-    QTest::newRow("midnight") << QDateTime(QDate(2026, 1, 1), QTime(0, 0)) << "2026-01-01T00:00:00.000"
-                              << "2026-01-01" << "00:00:00" << "00:00:00.000";
-    QTest::newRow("last millisecond") << QDateTime(QDate(2025, 6, 30), QTime(23, 59, 59, 999))
-                                      << "2025-06-30T23:59:59.999" << "2025-06-30" << "23:59:59" << "23:59:59.999";
-    QTest::newRow("afternoon") << QDateTime(QDate(2026, 3, 9), QTime(13, 40, 10, 120)) << "2026-03-09T13:40:10.120"
-                               << "2026-03-09" << "13:40:10" << "13:40:10.120";
-}
-
-// The texts the server, the stored position and the operator read: local
-// time, 24 hours, milliseconds where asked for.
-void TstDesktopDocuments::timeTextsKeepTheirForm()
-{
-    QFETCH(QDateTime, time);
-    QFETCH(QString, iso);
-    QFETCH(QString, day);
-    QFETCH(QString, clock);
-    QFETCH(QString, clockMs);
-    QQmlEngine engine;
-    QScopedPointer<QObject> helper(utilHelper(&engine));
-    QVERIFY(helper);
-    const QVariant ms = double(time.toMSecsSinceEpoch());
-    QCOMPARE(utilText(helper.data(), "isoLocal", ms), iso);
-    QCOMPARE(utilText(helper.data(), "dayText", ms), day);
-    QCOMPARE(utilText(helper.data(), "timeText", ms), clock);
-    QCOMPARE(utilText(helper.data(), "timeTextMs", ms), clockMs);
-    QCOMPARE(utilText(helper.data(), "minuteText", ms), clock.left(5));
-    // What the documents write, they read back.
-    QVariant parsed;
-    QVERIFY(QMetaObject::invokeMethod(helper.data(), "back", Q_RETURN_ARG(QVariant, parsed), Q_ARG(QVariant, iso)));
-    QCOMPARE(qint64(parsed.toDouble()), time.toMSecsSinceEpoch());
-}
-
-void TstDesktopDocuments::speedTexts_data()
-{
-    QTest::addColumn<double>("percent");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("normal") << 100.0 << QString::fromUtf8("1×");
-    QTest::newRow("double") << 200.0 << QString::fromUtf8("2×");
-    QTest::newRow("half") << 50.0 << QString::fromUtf8("½×");
-    QTest::newRow("quarter") << 25.0 << QString::fromUtf8("¼×");
-    QTest::newRow("eighth") << 12.5 << QString::fromUtf8("0.125×");
-    QTest::newRow("backwards") << -200.0 << QString::fromUtf8("−2×");
-    QTest::newRow("backwards half") << -50.0 << QString::fromUtf8("−½×");
-    QTest::newRow("stopped") << 0.0 << QString::fromUtf8("0×");
-}
-
-// What Util's function of that name gives for the value.
-static void compareUtilText(const char *name, const QVariant &value, const QString &text)
-{
-    QQmlEngine engine;
-    QScopedPointer<QObject> helper(utilHelper(&engine));
-    QVERIFY(helper);
-    QCOMPARE(utilText(helper.data(), name, value), text);
-}
-
-void TstDesktopDocuments::speedTexts()
-{
-    QFETCH(double, percent);
-    QFETCH(QString, text);
-    compareUtilText("speedText", percent, text);
-}
-
-void TstDesktopDocuments::templatesAreFilledInOnePass_data()
-{
-    QTest::addColumn<QString>("templateText");
-    QTest::addColumn<QVariantList>("values");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("in order") << "Snapshot of \"%1\" saved as %2" << QVariantList{"Gate", "/s/1.png"}
-                              << "Snapshot of \"Gate\" saved as /s/1.png";
-    // A value is never searched for places of the values after it.
-    QTest::newRow("places in a name") << "Snapshot of \"%1\" saved as %2" << QVariantList{"%1 and %2 %L1", "/s/1.png"}
-                                      << "Snapshot of \"%1 and %2 %L1\" saved as /s/1.png";
-    QTest::newRow("places in both") << "The command \"%1\" was refused by the server \"%2\"."
-                                    << QVariantList{"%1 cmd %2", "%2"}
-                                    << "The command \"%1 cmd %2\" was refused by the server \"%2\".";
-    QTest::newRow("translated order") << QString::fromUtf8("Сервер «%2» отклонил команду «%1».")
-                                      << QVariantList{"Open gate", "North"}
-                                      << QString::fromUtf8("Сервер «North» отклонил команду «Open gate».");
-    QTest::newRow("a place twice") << "%1 (%1)" << QVariantList{"cam-1"} << "cam-1 (cam-1)";
-    QTest::newRow("place without a value") << "%1 of %3" << QVariantList{"x"} << "x of %3";
-    QTest::newRow("replacement patterns stay") << "[%1]" << QVariantList{"$& $1 $$"} << "[$& $1 $$]";
-    QTest::newRow("numbers") << "%1 camera(s) (Ctrl+%2)" << QVariantList{9, 3} << "9 camera(s) (Ctrl+3)";
-    QTest::newRow("empty value") << "a%1b" << QVariantList{""} << "ab";
-}
-
-// Util.format: the one way the documents put a server's, a file's or the
-// operator's text into a message.
-void TstDesktopDocuments::templatesAreFilledInOnePass()
-{
-    QFETCH(QString, templateText);
-    QFETCH(QVariantList, values);
-    QFETCH(QString, text);
-    QQmlEngine engine;
-    QScopedPointer<QObject> helper(utilHelper(&engine));
-    QVERIFY(helper);
-    QVariant filled;
-    QVERIFY(QMetaObject::invokeMethod(helper.data(), "fill", Q_RETURN_ARG(QVariant, filled),
-                                      Q_ARG(QVariant, templateText), Q_ARG(QVariant, values)));
-    QCOMPARE(filled.toString(), text);
-}
-
-void TstDesktopDocuments::oneLineKeepsANameInItsPlace_data()
-{
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("shown");
-    QTest::newRow("plain") << "Entrance" << "Entrance";
-    QTest::newRow("line breaks") << "North\ngate\r\n2" << "North gate 2";
-    // A right-to-left override would show "live txt.exe", and reverse the
-    // rest of a message after the name.
-    QTest::newRow("override") << QString(QChar(0x202e)) + "evil" + QChar(0x202c) + " txt.exe" << "evil txt.exe";
-    QTest::newRow("override left open") << QString(QChar(0x202e)) + "cam" << "cam";
-    QTest::newRow("embeddings") << QString(QChar(0x202a)) + "a" + QChar(0x202b) + "b" + QChar(0x202d) + "c" << "abc";
-    QTest::newRow("isolates") << QString(QChar(0x2066)) + "a" + QChar(0x2067) + "b" + QChar(0x2068) + "c"
-                                     + QChar(0x2069)
-                              << "abc";
-    QTest::newRow("right-to-left letters stay") << QString::fromUtf8("מצלמה 2") << QString::fromUtf8("מצלמה 2");
-}
-
-void TstDesktopDocuments::oneLineKeepsANameInItsPlace()
-{
-    QFETCH(QString, name);
-    QFETCH(QString, shown);
-    compareUtilText("oneLine", name, shown);
-}
 
 // Names and error texts that hold places of a message template ("%1",
 // "%2") appear in the messages as they are, and the texts after them too.

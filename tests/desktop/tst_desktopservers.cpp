@@ -81,15 +81,6 @@ void forgetWarnings()
     g_warnings.clear();
 }
 
-void findItems(QQuickItem *item, const QString &objectName, QList<QQuickItem *> *found)
-{
-    if (item->objectName() == objectName)
-        found->append(item);
-    const QList<QQuickItem *> children = item->childItems();
-    for (QQuickItem *child : children)
-        findItems(child, objectName, found);
-}
-
 QString jsonSetting(const char *key)
 {
     return QString::fromUtf8(Configuration::instance()->getParam(key)->valueAsVariant().toByteArray());
@@ -156,8 +147,8 @@ private:
 
 QList<QQuickItem *> TstDesktopServers::items(const QString &objectName, int serverId, QQuickItem *within) const
 {
-    QList<QQuickItem *> found;
-    findItems(within ? within : m_view->contentItem(), objectName, &found);
+    const QList<QQuickItem *> found = matchingItems(within ? within : m_view->contentItem(),
+                                                    [&](QQuickItem *item) { return item->objectName() == objectName; });
     if (serverId < 0)
         return found;
     QList<QQuickItem *> ofServer;
@@ -187,17 +178,16 @@ QQuickItem *TstDesktopServers::waitForItem(const QString &objectName, int server
 
 QQuickItem *TstDesktopServers::shown(const QString &text, QQuickItem *within) const
 {
-    QList<QQuickItem *> all;
-    std::function<void(QQuickItem *)> walk = [&](QQuickItem *node) {
+    QQuickItem *found = nullptr;
+    walkItems(within ? within : m_view->contentItem(), [&](QQuickItem *node) {
         if (!node->isVisible())
-            return;
-        if (node->property("text").toString() == text && node->width() > 0)
-            all << node;
-        for (QQuickItem *child : node->childItems())
-            walk(child);
-    };
-    walk(within ? within : m_view->contentItem());
-    return all.isEmpty() ? nullptr : all.first();
+            return ItemWalk::Past;
+        if (node->property("text").toString() != text || node->width() <= 0)
+            return ItemWalk::Into;
+        found = node;
+        return ItemWalk::Stop;
+    });
+    return found;
 }
 
 QPoint TstDesktopServers::centre(QQuickItem *target) const

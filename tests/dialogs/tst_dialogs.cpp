@@ -1,3 +1,5 @@
+#include "quickitems.h"
+
 #include "core/common/configuration.h"
 #include "desktop/vorlan_mirel_desktop.h"
 #include "video/app/applicationcontroller.h"
@@ -244,25 +246,29 @@ namespace {
 
 // What the operator sees of a document: its controls, texts and pictures
 // (the parts of a control are the control's own business).
-void collectShown(QQuickItem *item, QList<QQuickItem *> *shown)
+QList<QQuickItem *> shownItems(QQuickItem *root)
 {
-    for (QQuickItem *child : item->childItems()) {
-        if (!child->isVisible() || child->opacity() <= 0)
-            continue;
-        const bool whole = child->inherits("QQuickControl") || child->inherits("QQuickText")
-                           || child->inherits("QQuickTextInput") || child->inherits("QQuickImage");
-        if (whole && child->width() > 0 && child->height() > 0)
-            *shown << child;
-        else if (!whole)
-            collectShown(child, shown);
-    }
+    QList<QQuickItem *> shown;
+    walkItems(root, [&](QQuickItem *item) {
+        if (item == root)
+            return ItemWalk::Into;
+        if (!item->isVisible() || item->opacity() <= 0)
+            return ItemWalk::Past;
+        const bool whole = item->inherits("QQuickControl") || item->inherits("QQuickText")
+                           || item->inherits("QQuickTextInput") || item->inherits("QQuickImage");
+        if (!whole)
+            return ItemWalk::Into;
+        if (item->width() > 0 && item->height() > 0)
+            shown << item;
+        return ItemWalk::Past;
+    });
+    return shown;
 }
 
 // The shown items that do not lie wholly inside the document's window.
 QStringList outsideWindow(QQuickWindow *window)
 {
-    QList<QQuickItem *> shown;
-    collectShown(window->contentItem(), &shown);
+    const QList<QQuickItem *> shown = shownItems(window->contentItem());
     const QRectF area(QPointF(0, 0), QSizeF(window->size()));
     QStringList outside;
     for (QQuickItem *item : shown) {

@@ -1,5 +1,6 @@
 #include "video/core/channelcontroller.h"
 #include "video/core/recvdatathread.h"
+#include "threadcounts.h"
 
 #include "core/common/configuration.h"
 
@@ -298,29 +299,13 @@ private:
     }
 
 private slots:
-    void threadCount_data()
-    {
-        QTest::addColumn<int>("setting");
-        QTest::addColumn<int>("threads");
-        // Never more threads than cores.
-        const int cores = QThread::idealThreadCount();
-        QTest::newRow("zero") << 0 << qMin(2, cores);
-        QTest::newRow("negative") << -1 << qMin(2, cores);
-        QTest::newRow("one") << 1 << 1;
-        QTest::newRow("three") << 3 << qMin(3, cores);
-        QTest::newRow("20000") << 20000 << cores;
-    }
+    void threadCount_data() { addThreadCountRows(); }
 
     void threadCount()
     {
         QFETCH(int, setting);
         QFETCH(int, threads);
-        if (setting > QThread::idealThreadCount()) {
-            QTest::ignoreMessage(QtWarningMsg,
-                                 qPrintable(QString("Setting Core.Recv.Thread.Count asks for %1 threads, more than"
-                                                    " the %2 cores; %2 are used")
-                                                .arg(setting).arg(QThread::idealThreadCount())));
-        }
+        expectThreadCountWarning("Core.Recv.Thread.Count", setting);
         setThreadCount(setting);
         ChannelController controller(0);
         QCOMPARE(controller.threads().size(), threads);

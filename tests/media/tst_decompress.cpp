@@ -2,6 +2,7 @@
 #include "video/core/decompresscontroller.h"
 #include "video/core/decompressthread.h"
 #include "h264clip.h"
+#include "threadcounts.h"
 
 #include "core/common/configuration.h"
 
@@ -284,28 +285,13 @@ private slots:
         controller.clear();
     }
 
-    void threadCount_data()
-    {
-        QTest::addColumn<int>("setting");
-        QTest::addColumn<int>("threads");
-        // Never more threads than cores.
-        const int cores = QThread::idealThreadCount();
-        QTest::newRow("zero") << 0 << qMin(2, cores);
-        QTest::newRow("negative") << -3 << qMin(2, cores);
-        QTest::newRow("three") << 3 << qMin(3, cores);
-        QTest::newRow("20000") << 20000 << cores;
-    }
+    void threadCount_data() { addThreadCountRows(); }
 
     void threadCount()
     {
         QFETCH(int, setting);
         QFETCH(int, threads);
-        if (setting > QThread::idealThreadCount()) {
-            QTest::ignoreMessage(QtWarningMsg,
-                                 qPrintable(QString("Setting Core.Decompress.Thread.Count asks for %1 threads, more than"
-                                                    " the %2 cores; %2 are used")
-                                                .arg(setting).arg(QThread::idealThreadCount())));
-        }
+        expectThreadCountWarning("Core.Decompress.Thread.Count", setting);
         setNumeric("Core.Decompress.Thread.Count", setting);
         DecompressController controller(0);
         QSignalSpy inited(&controller, &AbstractController::inited);

@@ -65,19 +65,6 @@ void Api::setReplyTimeout(int ms)
     setReplyDeadline(ms);
 }
 
-bool Api::sessionTarget(int serverId, const QVariantMap &headers, QString *address, int *port,
-                        QVariantMap *sessionHeaders) const
-{
-    const MediaServerPtr server = VideoApplication::instance()->server(serverId);
-    if (!server || server->state() != MediaServer::Active)
-        return false;
-    *address = server->address();
-    *port = server->port();
-    *sessionHeaders = headers;
-    sessionHeaders->insert(QLatin1String(sessionHeader), server->sessionId());
-    return true;
-}
-
 void Api::noteQueued(int requestId)
 {
     // auth() ran inside the base call and took the last authorisation id.
@@ -86,61 +73,49 @@ void Api::noteQueued(int requestId)
     m_queueKey = defaultQueue;
 }
 
+int Api::sendSession(int serverId, const QVariantMap &headers, const SessionSend &send)
+{
+    const MediaServerPtr server = VideoApplication::instance()->server(serverId);
+    if (!server || server->state() != MediaServer::Active)
+        return -1;
+    QVariantMap sessionHeaders = headers;
+    sessionHeaders.insert(QLatin1String(sessionHeader), server->sessionId());
+    m_queueKey = serverId;
+    const int id = send(server->address(), server->port(), sessionHeaders);
+    noteQueued(id);
+    return id;
+}
+
 int Api::getSession(int serverId, const QString &request, const QVariant &data, core::Api::Cache cache,
                     const QVariantMap &headers, bool parseResult)
 {
-    QString address;
-    int port = 0;
-    QVariantMap sessionHeaders;
-    if (!sessionTarget(serverId, headers, &address, &port, &sessionHeaders))
-        return -1;
-    m_queueKey = serverId;
-    const int id = core::Api::get(address, request, port, data, cache, sessionHeaders, parseResult);
-    noteQueued(id);
-    return id;
+    return sendSession(serverId, headers, [&](const QString &address, int port, const QVariantMap &sessionHeaders) {
+        return core::Api::get(address, request, port, data, cache, sessionHeaders, parseResult);
+    });
 }
 
 int Api::postSession(int serverId, const QString &request, const QVariant &data, const QVariantMap &headers,
                      core::Api::PostSendType postSendType, const QVariant &bodyData, bool parseResult)
 {
-    QString address;
-    int port = 0;
-    QVariantMap sessionHeaders;
-    if (!sessionTarget(serverId, headers, &address, &port, &sessionHeaders))
-        return -1;
-    m_queueKey = serverId;
-    const int id = core::Api::post(address, request, data, port, postSendType, sessionHeaders, bodyData,
-                                   parseResult);
-    noteQueued(id);
-    return id;
+    return sendSession(serverId, headers, [&](const QString &address, int port, const QVariantMap &sessionHeaders) {
+        return core::Api::post(address, request, data, port, postSendType, sessionHeaders, bodyData, parseResult);
+    });
 }
 
 int Api::putSession(int serverId, const QString &request, const QVariant &data, const QVariantMap &headers,
                     bool parseResult, core::Api::ParamEncoding encoding)
 {
-    QString address;
-    int port = 0;
-    QVariantMap sessionHeaders;
-    if (!sessionTarget(serverId, headers, &address, &port, &sessionHeaders))
-        return -1;
-    m_queueKey = serverId;
-    const int id = core::Api::put(address, request, data, port, core::Api::AsParams, sessionHeaders,
-                                  parseResult, encoding);
-    noteQueued(id);
-    return id;
+    return sendSession(serverId, headers, [&](const QString &address, int port, const QVariantMap &sessionHeaders) {
+        return core::Api::put(address, request, data, port, core::Api::AsParams, sessionHeaders, parseResult,
+                              encoding);
+    });
 }
 
 int Api::delSession(int serverId, const QString &request, const QVariantMap &headers, bool parseResult)
 {
-    QString address;
-    int port = 0;
-    QVariantMap sessionHeaders;
-    if (!sessionTarget(serverId, headers, &address, &port, &sessionHeaders))
-        return -1;
-    m_queueKey = serverId;
-    const int id = core::Api::del(address, request, port, sessionHeaders, parseResult);
-    noteQueued(id);
-    return id;
+    return sendSession(serverId, headers, [&](const QString &address, int port, const QVariantMap &sessionHeaders) {
+        return core::Api::del(address, request, port, sessionHeaders, parseResult);
+    });
 }
 
 int Api::get(const QString &request, const QVariant &data, Cache cache, const QVariantMap &headers,

@@ -10,6 +10,8 @@
 #include <QSet>
 #include <QTimer>
 
+#include <functional>
+
 namespace vorlan {
 
 // The REST client of the video platform. Its session calls address a media
@@ -112,9 +114,12 @@ private:
         int takeNext() { return authIds.isEmpty() ? background.takeFirst() : authIds.takeFirst(); }
     };
 
-    // Checks the server and fills the target; false when the call is refused.
-    bool sessionTarget(int serverId, const QVariantMap &headers, QString *address, int *port,
-                       QVariantMap *sessionHeaders) const;
+    // A base call to a server: its address, its port and the caller's
+    // headers with the server's session.
+    using SessionSend = std::function<int(const QString &address, int port, const QVariantMap &headers)>;
+    // The one path of the session calls: refused (-1) unless the server is
+    // up, else sent into that server's queue.
+    int sendSession(int serverId, const QVariantMap &headers, const SessionSend &send);
     void noteQueued(int requestId);
     Queue &queue(int key);
 

@@ -377,7 +377,9 @@ void TstDesktopWindow::journalListsEventsAndPagesOnScroll()
     // Real wheel turns on the X server (button 5 scrolls down) until the
     // list stands at its end, which asks for the next page. On a loaded
     // machine the turns take effect late: wait on the list, not on a count.
-    const QPoint global = m_view->mapToGlobal(centre(list));
+    // Left of the middle: notifications of earlier cases, in the lower right
+    // corner, may still cover the list's middle and take the turns.
+    const QPoint global = m_view->mapToGlobal(list->mapToScene(QPointF(list->width() / 4, list->height() / 2)).toPoint());
     QElapsedTimer clock;
     clock.start();
     while (!list->property("atYEnd").toBool() && clock.elapsed() < kLongWaitMs) {

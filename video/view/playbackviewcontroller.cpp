@@ -1,5 +1,6 @@
 #include "playbackviewcontroller.h"
 
+#include "deviceviewcontroller.h"
 #include "makefragmentsthread.h"
 #include "serverorder.h"
 
@@ -28,18 +29,6 @@ const char LastPositionKey[] = "View.LastPlayer.Pos";
 const double TopSpeed = 3200;
 const int FreedMemoryDelayMs = 1000;
 const double LowSpeed = 25;
-
-// QML entry keys of an archived source.
-const char IdKey[] = "id";
-const char TypeKey[] = "type";
-const char NameKey[] = "name";
-const char ComputerKey[] = "computer";
-const char SrcTypeKey[] = "srcType";
-const char SectionKey[] = "sectionTitle";
-const char FavKey[] = "fav";
-const char CheckedKey[] = "checked";
-const char ActiveKey[] = "isActive";
-const char ServerIdKey[] = "serverId";
 
 QDateTime fromIso(const QString &text)
 {
@@ -225,7 +214,7 @@ QVariantList PlaybackViewController::devices(QString name, int view)
     QVariantList found;
     const QString wanted = name.toLower();
     for (const QVariant &item : qAsConst(all)) {
-        if (item.toMap().value(QLatin1String(NameKey)).toString().toLower().contains(wanted))
+        if (item.toMap().value(QLatin1String(DeviceViewController::keyName)).toString().toLower().contains(wanted))
             found << item;
     }
     return found;

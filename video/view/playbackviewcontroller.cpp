@@ -142,28 +142,20 @@ void PlaybackViewController::slotServerAdded(int id)
 QVariantMap PlaybackViewController::entry(const PlaybackRecord &record, int serverId, const QString &section)
 {
     QVariantMap map;
-    map.insert(QLatin1String(IdKey), record.id());
-    map.insert(QLatin1String(TypeKey),
+    map.insert(QLatin1String(DeviceViewController::keyId), record.id());
+    map.insert(QLatin1String(DeviceViewController::keyType),
                record.type() == DeviceTypeCamera ? QStringLiteral("camera") : QStringLiteral("microphone"));
-    map.insert(QLatin1String(NameKey), record.name());
-    map.insert(QLatin1String(ComputerKey), record.computer());
-    map.insert(QLatin1String(SrcTypeKey), QStringLiteral("archive"));
+    map.insert(QLatin1String(DeviceViewController::keyName), record.name());
+    map.insert(QLatin1String(DeviceViewController::keyComputer), record.computer());
+    map.insert(QLatin1String(DeviceViewController::keySrcType), QStringLiteral("archive"));
     if (!section.isNull()) {
-        map.insert(QLatin1String(SectionKey), section);
-        map.insert(QLatin1String(FavKey), section);
+        map.insert(QLatin1String(DeviceViewController::keySectionTitle), section);
+        map.insert(QLatin1String(DeviceViewController::keyFav), section);
     }
-    map.insert(QLatin1String(CheckedKey), false);
-    map.insert(QLatin1String(ActiveKey), false);
-    map.insert(QLatin1String(ServerIdKey), serverId);
+    map.insert(QLatin1String(DeviceViewController::keyChecked), false);
+    map.insert(QLatin1String(DeviceViewController::keyIsActive), false);
+    map.insert(QLatin1String(DeviceViewController::keyServerId), serverId);
     return map;
-}
-
-QList<PlaybackController *> PlaybackViewController::allPlaybacks()
-{
-    QList<PlaybackController *> list;
-    for (const MediaServerPtr &server : VideoApplication::instance()->servers())
-        list << server->playbackController();
-    return list;
 }
 
 QList<PlaybackController *> PlaybackViewController::activePlaybacks()

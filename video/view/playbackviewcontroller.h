@@ -113,9 +113,7 @@ private slots:
     void slotPrevFragmentRecv(bool ok, QString time);
 
 private:
-    // The playback controllers of every registered server, and of every
-    // open one, in the registry's order.
-    static QList<PlaybackController *> allPlaybacks();
+    // The playback controllers of every open server, in the registry's order.
     static QList<PlaybackController *> activePlaybacks();
 
     // One step of the timeline update: the recording data of one computer,

@@ -580,13 +580,13 @@ Rectangle {
                     anchors.fill: parent
                     anchors.leftMargin: 6
                     spacing: 2
-                    TileButton { objectName: "fragmentBackward"; text: "|◀◀"; tip: qsTr("Previous fragment"); implicitWidth: 32; onClicked: ViewControllerPlayback.fragmentBackward([]) }
-                    TileButton { objectName: "frameBackward"; countsEveryClick: true; text: "◀|"; tip: qsTr("Previous frame (Ctrl+Left)"); implicitWidth: 32; onClicked: page.frameBackward() }
-                    TileButton { objectName: "playButton"; text: page.playing ? "■" : "▶"; tip: page.playing ? qsTr("Stop (Space)") : qsTr("Play (Space)"); implicitWidth: 36; onClicked: page.togglePlay() }
-                    TileButton { objectName: "frameForward"; countsEveryClick: true; text: "|▶"; tip: qsTr("Next frame (Ctrl+Right)"); implicitWidth: 32; onClicked: page.frameForward() }
-                    TileButton { objectName: "fragmentForward"; text: "▶▶|"; tip: qsTr("Next fragment"); implicitWidth: 32; onClicked: ViewControllerPlayback.fragmentForward([]) }
+                    SmallToolButton { objectName: "fragmentBackward"; text: "|◀◀"; tip: qsTr("Previous fragment"); implicitWidth: 32; onClicked: ViewControllerPlayback.fragmentBackward([]) }
+                    SmallToolButton { objectName: "frameBackward"; countsEveryClick: true; text: "◀|"; tip: qsTr("Previous frame (Ctrl+Left)"); implicitWidth: 32; onClicked: page.frameBackward() }
+                    SmallToolButton { objectName: "playButton"; text: page.playing ? "■" : "▶"; tip: page.playing ? qsTr("Stop (Space)") : qsTr("Play (Space)"); implicitWidth: 36; onClicked: page.togglePlay() }
+                    SmallToolButton { objectName: "frameForward"; countsEveryClick: true; text: "|▶"; tip: qsTr("Next frame (Ctrl+Right)"); implicitWidth: 32; onClicked: page.frameForward() }
+                    SmallToolButton { objectName: "fragmentForward"; text: "▶▶|"; tip: qsTr("Next fragment"); implicitWidth: 32; onClicked: ViewControllerPlayback.fragmentForward([]) }
                     ToolSeparator {}
-                    TileButton { objectName: "slower"; countsEveryClick: true; text: "−"; tip: qsTr("Slower"); implicitWidth: 28; onClicked: page.changeSpeed(false) }
+                    SmallToolButton { objectName: "slower"; countsEveryClick: true; text: "−"; tip: qsTr("Slower"); implicitWidth: 28; onClicked: page.changeSpeed(false) }
                     PlainLabel {
                         objectName: "speedLabel"
                         Layout.preferredWidth: 44
@@ -595,7 +595,7 @@ Rectangle {
                         color: page.speed === 100 ? Theme.text : Theme.warning
                         font.bold: true
                     }
-                    TileButton { objectName: "faster"; countsEveryClick: true; text: "+"; tip: qsTr("Faster"); implicitWidth: 28; onClicked: page.changeSpeed(true) }
+                    SmallToolButton { objectName: "faster"; countsEveryClick: true; text: "+"; tip: qsTr("Faster"); implicitWidth: 28; onClicked: page.changeSpeed(true) }
                     ToolSeparator {}
                     // Whole seconds while playing; milliseconds while stopped,
                     // so that a frame step shows.
@@ -611,7 +611,7 @@ Rectangle {
                     PlainLabel { text: qsTr("Zoom"); color: Theme.textDim; font.pixelSize: Theme.fontSmall }
                     Repeater {
                         model: page.zoomSteps
-                        delegate: TileButton {
+                        delegate: SmallToolButton {
                             objectName: "zoom" + modelData
                             text: modelData + qsTr("h")
                             implicitWidth: 34
@@ -620,8 +620,8 @@ Rectangle {
                             onClicked: page.zoom(modelData)
                         }
                     }
-                    TileButton { objectName: "earlier"; countsEveryClick: true; text: "◀"; tip: qsTr("Earlier"); onClicked: page.moveWindow(new Date(page.windowStart.getTime() - page.spanMs / 2), page.spanMs) }
-                    TileButton { objectName: "later"; countsEveryClick: true; text: "▶"; tip: qsTr("Later"); onClicked: page.moveWindow(new Date(page.windowStart.getTime() + page.spanMs / 2), page.spanMs) }
+                    SmallToolButton { objectName: "earlier"; countsEveryClick: true; text: "◀"; tip: qsTr("Earlier"); onClicked: page.moveWindow(new Date(page.windowStart.getTime() - page.spanMs / 2), page.spanMs) }
+                    SmallToolButton { objectName: "later"; countsEveryClick: true; text: "▶"; tip: qsTr("Later"); onClicked: page.moveWindow(new Date(page.windowStart.getTime() + page.spanMs / 2), page.spanMs) }
                 }
             }
 

@@ -252,7 +252,7 @@ Rectangle {
                 color: Theme.text
                 font.pixelSize: Theme.fontSmall
             }
-            TileButton {
+            SmallToolButton {
                 objectName: "microphoneButton"
                 visible: tile.hasMicrophone
                 text: "♪"
@@ -261,20 +261,20 @@ Rectangle {
                 tip: qsTr("Sound from this computer's microphone")
                 onToggled: tile.microphoneRequested(checked)
             }
-            TileButton {
+            SmallToolButton {
                 objectName: "snapshotButton"
                 text: "◘"
                 enabled: tile.status === "open"
                 tip: qsTr("Save a snapshot (Ctrl+S)")
                 onClicked: tile.snapshot()
             }
-            TileButton {
+            SmallToolButton {
                 objectName: "enlargeButton"
                 text: tile.enlarged ? "▣" : "□"
                 tip: tile.enlarged ? qsTr("Back to the grid (Esc)") : qsTr("Enlarge to the whole grid")
                 onClicked: tile.enlargeRequested()
             }
-            TileButton {
+            SmallToolButton {
                 objectName: "removeButton"
                 text: "✕"
                 tip: qsTr("Remove from the tile")

@@ -104,21 +104,13 @@ Rectangle {
         play()
     }
 
-    function computerNames() {
-        var names = {}
-        var computers = ViewControllerDevice.devices("", DeviceTypeView.ViewComputer)
-        for (var c = 0; c < computers.length; ++c)
-            names[Util.deviceKey(computers[c].serverId, computers[c].id)] = Util.oneLine(computers[c].name)
-        return names
-    }
-
     // A large server lists thousands of sources: they are read and sorted in
     // one pass of the event loop, and shown in the next, so that the window
     // keeps answering.
     function reloadSources() {
         if (!playerReady)
             return
-        var names = computerNames()
+        var names = Util.computerNames(ViewControllerDevice.devices("", DeviceTypeView.ViewComputer))
         var list = ViewControllerPlayback.devices("", 0)
         var rows = []
         for (var i = 0; i < list.length; ++i) {
@@ -126,14 +118,11 @@ Rectangle {
             var section = qsTr("Other sources")
             if (s.sectionTitle !== undefined) {
                 var computer = Util.oneLine(s.sectionTitle)
-                var name = names[Util.deviceKey(s.serverId, computer)]
-                section = name ? name + " (" + computer + ")" : computer
+                section = Util.computerLabel(names[Util.deviceKey(s.serverId, computer)], computer)
             }
-            var title = Util.oneLine(s.name)
-            rows.push({ id: String(s.id), serverId: s.serverId, name: title, type: String(s.type), section: section,
-                        order: section + "\u0001" + title.toLowerCase() })
+            rows.push(Util.deviceEntry(s, { section: section, order: section + "\u0001" + Util.oneLine(s.name).toLowerCase() }))
         }
-        rows.sort(function(a, b) { return a.order < b.order ? -1 : (a.order > b.order ? 1 : 0) })
+        rows.sort(Util.byKeys(["order"]))
         Qt.callLater(listSources, rows)
     }
 
@@ -183,7 +172,7 @@ Rectangle {
         }
         for (var j = 0; !tilesChosen && j < sources.length && list.indexOf(null) >= 0; ++j) {
             var row = sources[j]
-            if (row.type === "camera" && slotOf(row.id, row.serverId, list) < 0) {
+            if (row.type === "camera" && Util.indexOfDevice(list, row.id, row.serverId) < 0) {
                 list[list.indexOf(null)] = { id: row.id, serverId: row.serverId }
                 changed = true
             }
@@ -192,18 +181,10 @@ Rectangle {
             slots = list
     }
 
-    function slotOf(id, serverId, list) {
-        for (var i = 0; i < list.length; ++i) {
-            if (Util.isDevice(list[i], id, serverId))
-                return i
-        }
-        return -1
-    }
-
     function toggleShown(id, serverId) {
         tilesChosen = true
         var list = slots.slice(0)
-        var at = slotOf(id, serverId, list)
+        var at = Util.indexOfDevice(list, id, serverId)
         if (at >= 0)
             list[at] = null
         else if (list.indexOf(null) >= 0)
@@ -436,38 +417,16 @@ Rectangle {
                     onMonthShown: page.requestDays()
                     onDaySelected: page.moveWindow(day, 24 * 3600 * 1000)
                 }
-                Rectangle {
+                FailureBar {
                     objectName: "archiveFailureBox"
                     Layout.fillWidth: true
-                    visible: page.failure !== ""
-                    implicitHeight: visible ? failureColumn.implicitHeight + 12 : 0
-                    radius: 3
-                    color: Theme.errorBack
-                    border.color: Theme.error
-                    ColumnLayout {
-                        id: failureColumn
-                        anchors.fill: parent
-                        anchors.margins: 6
-                        spacing: 4
-                        PlainLabel {
-                            objectName: "archiveFailure"
-                            Layout.fillWidth: true
-                            text: page.failure
-                            wrapMode: Text.Wrap
-                            maximumLineCount: 8
-                            elide: Text.ElideRight
-                            color: Theme.text
-                            font.pixelSize: Theme.fontSmall
-                        }
-                        PlainButton {
-                            objectName: "archiveRetry"
-                            Layout.alignment: Qt.AlignRight
-                            text: qsTr("Try again")
-                            font.pixelSize: Theme.fontSmall
-                            enabled: !page.starting
-                            onClicked: page.startPlayer()
-                        }
-                    }
+                    stacked: true
+                    font.pixelSize: Theme.fontSmall
+                    textName: "archiveFailure"
+                    retryName: "archiveRetry"
+                    text: page.failure
+                    busy: page.starting
+                    onRetryRequested: page.startPlayer()
                 }
                 PlainLabel { text: qsTr("Sources"); color: Theme.textDim; font.bold: true; font.pixelSize: Theme.fontSmall }
                 ListView {
@@ -482,22 +441,12 @@ Rectangle {
                     delegate: Column {
                         width: ListView.view.width - 12
                         readonly property bool firstOfSection: index === 0 || page.sources[index - 1].section !== modelData.section
-                        Rectangle {
+                        SectionHeader {
+                            objectName: "archiveSection"
                             visible: parent.firstOfSection
                             width: parent.width
-                            height: visible ? 20 : 0
-                            color: Theme.panelAlt
-                            PlainLabel {
-                                objectName: "archiveSection"
-                                x: 4
-                                width: parent.width - 8
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: modelData.section
-                                elide: Text.ElideRight
-                                color: Theme.textDim
-                                font.pixelSize: Theme.fontSmall
-                                font.bold: true
-                            }
+                            height: visible ? implicitHeight : 0
+                            text: modelData.section
                         }
                         PlainCheckDelegate {
                             objectName: "source_" + modelData.id
@@ -506,7 +455,7 @@ Rectangle {
                             text: modelData.name
                             font.pixelSize: Theme.fontSmall
                             enabled: modelData.type === "camera"
-                            checked: page.slotOf(modelData.id, modelData.serverId, page.slots) >= 0
+                            checked: Util.indexOfDevice(page.slots, modelData.id, modelData.serverId) >= 0
                             onClicked: page.toggleShown(modelData.id, modelData.serverId)
                         }
                     }
@@ -604,7 +553,7 @@ Rectangle {
                         text: page.cursorTime ? Util.dayText(page.cursorTime) + " "
                                                 + (page.playing ? Util.timeText(page.cursorTime) : Util.timeTextMs(page.cursorTime))
                                               : "--:--:--"
-                        font.family: "DejaVu Sans Mono"
+                        font.family: Theme.monoFont
                         color: Theme.text
                     }
                     Item { Layout.fillWidth: true }
@@ -646,13 +595,13 @@ Rectangle {
                             visible: x + width / 2 <= ruler.width
                             text: Util.minuteText(t)
                             color: Theme.textDim
-                            font.pixelSize: 10
+                            font.pixelSize: Theme.fontTiny
                         }
                     }
                     PlainLabel {
                         text: Util.dayText(page.windowStart)
                         color: Theme.textDim
-                        font.pixelSize: 10
+                        font.pixelSize: Theme.fontTiny
                     }
                 }
                 ListView {

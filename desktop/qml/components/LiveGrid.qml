@@ -12,7 +12,7 @@ Item {
     property UiSettings settings
     property int columns: 2
     readonly property int maxTiles: 16
-    // One entry per tile slot: null or {id, uuid, serverId, name, computer, isPtz}.
+    // One entry per tile slot: null or a Util.deviceEntry() with its server's uuid.
     // Only the device's id and its server's uuid are stored: the rest is the
     // server's and comes from its device list.
     property var assignments: []
@@ -77,8 +77,7 @@ Item {
     function entryOf(id, uuid, serverId, stored) {
         var d = serverId >= 0 ? ViewControllerDevice.device(id, serverId) : undefined
         var from = d || stored || {}
-        return { id: id, uuid: uuid, serverId: serverId, name: String(from.name || id),
-                 computer: String(from.computer || ""), isPtz: from.isPtz === true }
+        return Util.deviceEntry(from, { id: id, uuid: uuid, serverId: serverId, name: Util.oneLine(from.name || id) })
     }
 
     // The names and kinds shown follow the servers' device lists.
@@ -117,8 +116,7 @@ Item {
         }
         var list = slots()
         var server = ViewControllerConnection.server(device.serverId)
-        var entry = { id: String(device.id), uuid: server ? String(server.uuid) : "", serverId: device.serverId,
-                      name: String(device.name), computer: String(device.computer), isPtz: device.isPtz === true }
+        var entry = Util.deviceEntry(device, { uuid: server ? String(server.uuid) : "" })
         // One device, one tile: two providers on one device would split its frames.
         for (var i = 0; i < maxTiles; ++i) {
             if (i !== index && Util.isDevice(list[i], entry.id, entry.serverId))

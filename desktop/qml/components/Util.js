@@ -69,6 +69,56 @@ function isDevice(entry, id, serverId) {
     return !!entry && entry.id === id && entry.serverId === serverId
 }
 
+// The position of the entry {id, serverId, ...} of that device in a list
+// (null entries allowed); -1 when none refers to it.
+function indexOfDevice(list, id, serverId) {
+    for (var i = 0; i < list.length; ++i) {
+        if (isDevice(list[i], id, serverId))
+            return i
+    }
+    return -1
+}
+
+// A device entry as the documents list, show and put on tiles: its id,
+// server, kind, name on one line, computer and whether it is a PTZ camera,
+// from a device list's entry (or a list row with the same fields); `more`
+// adds fields or replaces these.
+function deviceEntry(device, more) {
+    var entry = { id: String(device.id), serverId: device.serverId, type: String(device.type || ""),
+                  name: oneLine(device.name), computer: String(device.computer || ""), isPtz: device.isPtz === true }
+    return more ? Object.assign(entry, more) : entry
+}
+
+// deviceKey() of each computer among the entries -> its name on one line.
+function computerNames(entries) {
+    var names = {}
+    for (var i = 0; i < entries.length; ++i) {
+        if (entries[i].type === "computer")
+            names[deviceKey(entries[i].serverId, entries[i].id)] = oneLine(entries[i].name)
+    }
+    return names
+}
+
+// A computer as the operator reads it: "name (id)", or its id alone while
+// its name is not known.
+function computerLabel(name, id) {
+    return name ? oneLine(name) + " (" + oneLine(id) + ")" : oneLine(id)
+}
+
+// A comparator for Array.sort: by the first of `keys` in which two entries
+// differ, each compared as it is (texts as texts, numbers as numbers).
+function byKeys(keys) {
+    return function (a, b) {
+        for (var i = 0; i < keys.length; ++i) {
+            var x = a[keys[i]]
+            var y = b[keys[i]]
+            if (x !== y)
+                return x < y ? -1 : 1
+        }
+        return 0
+    }
+}
+
 // Server id -> the server's title on one line, from the server list.
 function serverTitles(servers) {
     var titles = {}

@@ -23,10 +23,6 @@
         <translation>Серверы не ответили архивному плееру вовремя.</translation>
     </message>
     <message>
-        <source>Try again</source>
-        <translation>Повторить</translation>
-    </message>
-    <message>
         <source>Sources</source>
         <translation>Источники</translation>
     </message>
@@ -175,6 +171,13 @@
     </message>
 </context>
 <context>
+    <name>FailureBar</name>
+    <message>
+        <source>Try again</source>
+        <translation>Повторить</translation>
+    </message>
+</context>
+<context>
     <name>JournalPage</name>
     <message>
         <source>The start date "%1" is not a date (yyyy-MM-dd hh:mm).</source>
@@ -247,10 +250,6 @@
     <message>
         <source>The journal could not be read: %1</source>
         <translation>Журнал не прочитан: %1</translation>
-    </message>
-    <message>
-        <source>Try again</source>
-        <translation>Повторить</translation>
     </message>
 </context>
 <context>

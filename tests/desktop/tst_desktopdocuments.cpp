@@ -471,8 +471,11 @@ void TstDesktopDocuments::tileStoresItsDeviceAndServerOnly()
                      "{\"id\":\"cam-9\",\"uuid\":\"u-0\",\"name\":\"Gone camera\",\"computer\":\"node-9\",\"isPtz\":true}]");
     load("main.qml", kMainControllers);
     QTRY_COMPARE(child("tile0")->property("deviceName").toString(), QString("Parking"));
-    QCOMPARE(child("tile0")->property("isPtz").toBool(), true);
-    QCOMPARE(child("tile0")->property("computer").toString(), QString("node-1"));
+    // Its kind and computer are the list's too: the camera control comes up
+    // for the selected tile, and the tile offers its computer's microphone.
+    QCOMPARE(child("liveGrid")->property("selectedIndex").toInt(), 0);
+    QCOMPARE(child("liveGrid")->property("selectedIsPtz").toBool(), true);
+    QCOMPARE(child("tile0")->property("hasMicrophone").toBool(), true);
     QCOMPARE(child("tile1")->property("deviceName").toString(), QString("Gone camera"));
 
     const QVariant entrance = QVariantMap{{"id", "cam-1"}, {"serverId", 0}, {"type", "camera"},

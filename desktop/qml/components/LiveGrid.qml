@@ -268,8 +268,6 @@ Item {
             deviceId: entry ? entry.id : ""
             serverId: entry ? entry.serverId : -1
             deviceName: entry ? entry.name : ""
-            computer: entry ? entry.computer : ""
-            isPtz: entry ? entry.isPtz : false
             selected: grid.selectedIndex === index
             hasMicrophone: microphone !== null
             microphoneOn: microphone !== null && grid.microphones[Util.deviceKey(microphone.serverId, microphone.id)] !== undefined

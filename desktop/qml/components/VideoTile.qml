@@ -18,8 +18,6 @@ Rectangle {
     property string deviceId: ""
     property int serverId: -1
     property string deviceName: ""
-    property string computer: ""
-    property bool isPtz: false
     property int translation: ChannelType.TranslationLive
     // Shown in the layout and allowed to stream.
     property bool active: false

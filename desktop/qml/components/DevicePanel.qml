@@ -143,7 +143,7 @@ Rectangle {
     ColumnLayout {
         anchors.fill: parent
         anchors.margins: 4
-        spacing: 4
+        spacing: Theme.spacing
 
         TextField {
             id: filterField
@@ -203,7 +203,7 @@ Rectangle {
                     anchors.leftMargin: 6
                     // Room for the favourite star on the right.
                     anchors.rightMargin: 28
-                    spacing: 4
+                    spacing: Theme.spacing
                     PlainLabel {
                         text: model.type === "microphone" ? "♪" : (model.isPtz ? "◉" : "●")
                         color: model.type === "microphone" ? Theme.warning : Theme.accent
@@ -319,7 +319,7 @@ Rectangle {
             Flow {
                 id: commandFlow
                 width: commandArea.width - (commandArea.contentHeight > commandArea.height ? 12 : 0)
-                spacing: 4
+                spacing: Theme.spacing
                 Repeater {
                     model: panel.commands
                     delegate: PlainButton {

@@ -278,7 +278,7 @@ Rectangle {
     ColumnLayout {
         anchors.fill: parent
         anchors.margins: 6
-        spacing: 4
+        spacing: Theme.spacing
 
         RowLayout {
             Layout.fillWidth: true
@@ -340,7 +340,7 @@ Rectangle {
 
         Flow {
             Layout.fillWidth: true
-            spacing: 4
+            spacing: Theme.spacing
             visible: page.categories.length > 0
             PlainLabel { text: qsTr("Categories:"); color: Theme.textDim; height: 26; verticalAlignment: Text.AlignVCenter }
             Repeater {

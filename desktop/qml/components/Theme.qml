@@ -34,6 +34,7 @@ QtObject {
     readonly property color textOnSelection: "white"
     readonly property color textOnWarning: "black"
 
+    // The room between the items of a row or column.
     readonly property int spacing: 4
     readonly property int rowHeight: 26
     // The marks of a time ruler.

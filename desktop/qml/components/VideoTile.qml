@@ -198,7 +198,7 @@ Rectangle {
     ColumnLayout {
         anchors.centerIn: parent
         width: parent.width - 16
-        spacing: 4
+        spacing: Theme.spacing
         visible: tile.status !== "open"
         BusyIndicator {
             Layout.alignment: Qt.AlignHCenter

@@ -23,6 +23,8 @@ Rectangle {
     property bool listed: false
     // How long a start may take before the page says it got no answer.
     property int startTimeout: 60000
+    // A tile is enlarged over the others (Esc brings them back).
+    readonly property bool tileEnlarged: tiles.enlarging
 
     // What the tests and the window benchmark read of the page's parts.
     readonly property alias sources: sourcePanel.sources
@@ -107,6 +109,9 @@ Rectangle {
     }
 
     // The window's commands and shortcuts.
+    function showAllTiles() {
+        tiles.enlargedIndex = -1
+    }
     function togglePlay() {
         replayBar.togglePlay()
     }

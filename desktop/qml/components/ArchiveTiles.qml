@@ -21,6 +21,11 @@ Item {
     // Whether the operator chose the tiles; until then the first cameras fill them.
     property bool tilesChosen: false
     property int selectedTile: 0
+    // The slot of the tile enlarged over the whole area, -1 for none: its
+    // button or a double click enlarges a tile, and again (or Esc) brings
+    // the others back. The streams stay as they are.
+    property int enlargedIndex: -1
+    readonly property bool enlarging: enlargedIndex >= 0 && shownSlots[enlargedIndex] === true
     readonly property int columns: shownCount > 1 ? 2 : 1
     readonly property int rows: shownCount > 2 ? 2 : 1
 
@@ -55,7 +60,18 @@ Item {
             }
         }
         if (changed)
-            slots = list
+            setSlots(list)
+    }
+
+    // A slot that empties takes its enlargement with it.
+    function setSlots(list) {
+        slots = list
+        if (enlargedIndex >= 0 && !list[enlargedIndex])
+            enlargedIndex = -1
+    }
+
+    function enlarge(index) {
+        enlargedIndex = index === enlargedIndex ? -1 : index
     }
 
     function toggleShown(id, serverId) {
@@ -68,7 +84,7 @@ Item {
             list[list.indexOf(null)] = { id: id, serverId: serverId }
         else
             message(qsTr("At most four archive tiles: hide one first."), true)
-        slots = list
+        setSlots(list)
     }
 
     function snapshot() {
@@ -93,11 +109,13 @@ Item {
             readonly property var slot: area.slots[index]
             readonly property var src: area.source(slot)
             readonly property int rank: area.shownSlots.slice(0, index).filter(function(shown) { return shown }).length
-            visible: src !== null
-            x: (rank % area.columns) * area.width / area.columns
-            y: Math.floor(rank / area.columns) * area.height / area.rows
-            width: area.width / area.columns
-            height: area.height / area.rows
+            enlarged: area.enlarging && area.enlargedIndex === index
+            visible: src !== null && (!area.enlarging || enlarged)
+            x: enlarged ? 0 : (rank % area.columns) * area.width / area.columns
+            y: enlarged ? 0 : Math.floor(rank / area.columns) * area.height / area.rows
+            width: enlarged ? area.width : area.width / area.columns
+            height: enlarged ? area.height : area.height / area.rows
+            z: enlarged ? 1 : 0
             translation: ChannelType.TranslationArchive
             active: area.active && src !== null
             deviceId: slot ? slot.id : ""
@@ -106,7 +124,7 @@ Item {
             selected: area.selectedTile === index
             onSelectRequested: area.selectedTile = index
             onRemoveRequested: area.toggleShown(slot.id, slot.serverId)
-            onEnlargeRequested: {}
+            onEnlargeRequested: area.enlarge(index)
             onSnapshotTaken: area.message(text, !ok)
         }
     }

@@ -46,9 +46,12 @@ Rectangle {
                 var computer = Util.oneLine(s.sectionTitle)
                 section = Util.computerLabel(names[Util.deviceKey(s.serverId, computer)], computer)
             }
-            rows.push(Util.deviceEntry(s, { section: section, order: section + "\u0001" + Util.oneLine(s.name).toLowerCase() }))
+            var row = Util.deviceEntry(s)
+            row.section = section
+            row.order = section + "\u0001" + row.name.toLowerCase()
+            rows.push(row)
         }
-        rows.sort(Util.byKeys(["order"]))
+        rows.sort(function(a, b) { return Util.compare(a.order, b.order) })
         Qt.callLater(show, rows)
     }
 

@@ -87,10 +87,13 @@ Rectangle {
                                                                    : Util.computerLabel(names[Util.deviceKey(d.serverId, section)], section)))
             // Favourites first, then each server's computers and its other devices.
             var order = (fav ? "0" : "1") + Util.pad(d.serverId, 10) + (fav ? "" : (section === "" ? "1" : "0") + title)
-            rows.push(Util.deviceEntry(d, { fav: fav, sortKey: order + "\u0001" + Util.oneLine(d.name).toLowerCase(),
-                                            groupTitle: title }))
+            var row = Util.deviceEntry(d)
+            row.fav = fav
+            row.sortKey = order + "\u0001" + row.name.toLowerCase()
+            row.groupTitle = title
+            rows.push(row)
         }
-        rows.sort(Util.byKeys(["sortKey"]))
+        rows.sort(function(a, b) { return Util.compare(a.sortKey, b.sortKey) })
         deviceModel.clear()
         for (var r = 0; r < rows.length; ++r)
             deviceModel.append(rows[r])

@@ -64,11 +64,13 @@ Rectangle {
         var several = Util.serverCount(list) > 1
         var rows = []
         for (var i = 0; i < list.length; ++i) {
-            var text = Util.computerLabel(list[i].name, list[i].id)
+            var text = Util.oneLine(Util.computerLabel(list[i].name, list[i].id))
             rows.push({ id: String(list[i].id), serverId: list[i].serverId, sortName: Util.oneLine(list[i].name).toLowerCase(),
                         text: several ? (titles[list[i].serverId] || "") + " · " + text : text })
         }
-        rows.sort(Util.byKeys(["serverId", "sortName", "id"]))
+        rows.sort(function (a, b) {
+            return Util.compare(a.serverId, b.serverId) || Util.compare(a.sortName, b.sortName) || Util.compare(a.id, b.id)
+        })
         var wasMissing = chosenMissing
         computers = rows
         var index = chosen === null ? (rows.length > 0 ? 0 : -1) : indexOfChosen()

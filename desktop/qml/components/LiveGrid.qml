@@ -77,7 +77,12 @@ Item {
     function entryOf(id, uuid, serverId, stored) {
         var d = serverId >= 0 ? ViewControllerDevice.device(id, serverId) : undefined
         var from = d || stored || {}
-        return Util.deviceEntry(from, { id: id, uuid: uuid, serverId: serverId, name: Util.oneLine(from.name || id) })
+        var entry = Util.deviceEntry(from)
+        entry.id = id
+        entry.serverId = serverId
+        entry.name = Util.oneLine(from.name || id)
+        entry.uuid = uuid
+        return entry
     }
 
     // The names and kinds shown follow the servers' device lists.
@@ -116,7 +121,8 @@ Item {
         }
         var list = slots()
         var server = ViewControllerConnection.server(device.serverId)
-        var entry = Util.deviceEntry(device, { uuid: server ? String(server.uuid) : "" })
+        var entry = Util.deviceEntry(device)
+        entry.uuid = server ? String(server.uuid) : ""
         // One device, one tile: two providers on one device would split its frames.
         for (var i = 0; i < maxTiles; ++i) {
             if (i !== index && Util.isDevice(list[i], entry.id, entry.serverId))

@@ -81,12 +81,12 @@ function indexOfDevice(list, id, serverId) {
 
 // A device entry as the documents list, show and put on tiles: its id,
 // server, kind, name on one line, computer and whether it is a PTZ camera,
-// from a device list's entry (or a list row with the same fields); `more`
-// adds fields or replaces these.
-function deviceEntry(device, more) {
-    var entry = { id: String(device.id), serverId: device.serverId, type: String(device.type || ""),
-                  name: oneLine(device.name), computer: String(device.computer || ""), isPtz: device.isPtz === true }
-    return more ? Object.assign(entry, more) : entry
+// from a device list's entry (or a list row with the same fields). Callers
+// set their own fields on it by name: thousands of archive rows are made
+// and sorted at once, and rows grown alike stay quick to read.
+function deviceEntry(device) {
+    return { id: String(device.id), serverId: device.serverId, type: String(device.type || ""),
+             name: oneLine(device.name), computer: String(device.computer || ""), isPtz: device.isPtz === true }
 }
 
 // deviceKey() of each computer among the entries -> its name on one line.
@@ -100,23 +100,15 @@ function computerNames(entries) {
 }
 
 // A computer as the operator reads it: "name (id)", or its id alone while
-// its name is not known.
+// its name is not known. Both are given on one line (oneLine()).
 function computerLabel(name, id) {
-    return name ? oneLine(name) + " (" + oneLine(id) + ")" : oneLine(id)
+    return name ? name + " (" + id + ")" : id
 }
 
-// A comparator for Array.sort: by the first of `keys` in which two entries
-// differ, each compared as it is (texts as texts, numbers as numbers).
-function byKeys(keys) {
-    return function (a, b) {
-        for (var i = 0; i < keys.length; ++i) {
-            var x = a[keys[i]]
-            var y = b[keys[i]]
-            if (x !== y)
-                return x < y ? -1 : 1
-        }
-        return 0
-    }
+// The order of two values for Array.sort: -1, 0 or 1, texts as texts and
+// numbers as numbers. By several keys: compare(a.x, b.x) || compare(a.y, b.y).
+function compare(x, y) {
+    return x < y ? -1 : (x > y ? 1 : 0)
 }
 
 // Server id -> the server's title on one line, from the server list.

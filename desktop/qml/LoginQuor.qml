@@ -27,7 +27,7 @@ Rectangle {
     ColumnLayout {
         anchors.fill: parent
         anchors.margins: 10
-        spacing: 4
+        spacing: Theme.spacing
 
         RowLayout {
             spacing: 8

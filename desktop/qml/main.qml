@@ -334,4 +334,9 @@ AppRoot {
         enabled: live.enlargedIndex >= 0 && root.currentPage === live
         onActivated: live.enlarge(-1)
     }
+    Shortcut {
+        sequence: "Escape"
+        enabled: archive.tileEnlarged && root.currentPage === archive
+        onActivated: archive.showAllTiles()
+    }
 }

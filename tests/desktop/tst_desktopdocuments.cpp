@@ -73,6 +73,7 @@ private slots:
     void serverTextIsPlain_data();
     void serverTextIsPlain();
     void archiveTilesKeepTheirStreams();
+    void archiveTileEnlargesOverTheOthers();
     void archiveMakesOnlyTheStripsInView();
     void archiveShowsWhatPlays();
     void archiveQuickClicksAllCount_data();
@@ -449,8 +450,11 @@ void TstDesktopDocuments::tileStoresItsDeviceAndServerOnly()
                      "{\"id\":\"cam-9\",\"uuid\":\"u-0\",\"name\":\"Gone camera\",\"computer\":\"node-9\",\"isPtz\":true}]");
     load("main.qml", kMainControllers);
     QTRY_COMPARE(child("tile0")->property("deviceName").toString(), QString("Parking"));
-    QCOMPARE(child("tile0")->property("isPtz").toBool(), true);
-    QCOMPARE(child("tile0")->property("computer").toString(), QString("node-1"));
+    // Its kind and computer are the list's too: the camera control comes up
+    // for the selected tile, and the tile offers its computer's microphone.
+    QCOMPARE(child("liveGrid")->property("selectedIndex").toInt(), 0);
+    QCOMPARE(child("liveGrid")->property("selectedIsPtz").toBool(), true);
+    QCOMPARE(child("tile0")->property("hasMicrophone").toBool(), true);
     QCOMPARE(child("tile1")->property("deviceName").toString(), QString("Gone camera"));
 
     const QVariant entrance = QVariantMap{{"id", "cam-1"}, {"serverId", 0}, {"type", "camera"},
@@ -656,6 +660,71 @@ void TstDesktopDocuments::archiveTilesKeepTheirStreams()
     QCOMPARE(calls("Channel", "close").size(), 1);
     for (int i = 0; i < 4; ++i)
         QCOMPARE(child(QString("archiveTile%1").arg(i))->property("status").toString(), QStringLiteral("open"));
+}
+
+// An archive tile enlarges over the archive's tile area, by its button or a
+// double click, and comes back by either again or by Esc; its stream and
+// the others' stay open. Hiding the enlarged tile brings the others back.
+void TstDesktopDocuments::archiveTileEnlargesOverTheOthers()
+{
+    load("main.qml", kMainControllers);
+    click(child("tab1"));
+    QList<QQuickItem *> tiles;
+    for (int i = 0; i < 4; ++i) {
+        QTRY_COMPARE(child(QString("archiveTile%1").arg(i))->property("status").toString(), QStringLiteral("open"));
+        tiles << child(QString("archiveTile%1").arg(i));
+    }
+    QQuickItem *second = tiles.at(1);
+    QQuickItem *area = second->parentItem();
+    const QRectF quarter(second->position(), second->size());
+    QCOMPARE(quarter.size(), area->size() / 2);
+    const auto enlarged = [&](QQuickItem *tile) {
+        if (QRectF(tile->position(), tile->size()) != QRectF(QPointF(), area->size()))
+            return false;
+        for (QQuickItem *other : tiles) {
+            if (other != tile && other->isVisible())
+                return false;
+        }
+        return true;
+    };
+    const auto allBack = [&] {
+        for (QQuickItem *tile : tiles) {
+            if (!tile->isVisible() || tile->size() != quarter.size())
+                return false;
+        }
+        return QRectF(second->position(), second->size()) == quarter;
+    };
+    const auto doubleClick = [&](QQuickItem *tile) {
+        QTest::mouseDClick(m_view, Qt::LeftButton, Qt::NoModifier,
+                           tile->mapToScene(QPointF(tile->width() / 2, tile->height() / 2)).toPoint());
+    };
+
+    click(findItem(second, "enlargeButton"));
+    QTRY_VERIFY(enlarged(second));
+    QCOMPARE(findItem(second, "enlargeButton")->property("text").toString(), QStringLiteral("▣"));
+    QTest::keyClick(m_view, Qt::Key_Escape);
+    QTRY_VERIFY(allBack());
+
+    doubleClick(second);
+    QTRY_VERIFY(enlarged(second));
+    click(findItem(second, "enlargeButton"));
+    QTRY_VERIFY(allBack());
+    doubleClick(tiles.at(3));
+    QTRY_VERIFY(enlarged(tiles.at(3)));
+    doubleClick(tiles.at(3));
+    QTRY_VERIFY(allBack());
+    QCOMPARE(calls("Channel", "open").size(), 4);
+    QCOMPARE(calls("Channel", "close").size(), 0);
+
+    click(findItem(second, "enlargeButton"));
+    QTRY_VERIFY(enlarged(second));
+    click(child("source_" + second->property("deviceId").toString()));
+    QTRY_COMPARE(calls("Channel", "close").size(), 1);
+    QTRY_VERIFY(!second->isVisible());
+    for (QQuickItem *tile : tiles) {
+        if (tile != second)
+            QVERIFY(tile->isVisible() && tile->width() < area->width());
+    }
 }
 
 // A large server: strips exist only for the sources in view, and only they

@@ -115,6 +115,7 @@ private slots:
     void journalSlowPageIsNotTheLast();
     void journalNewEventsComeNewestFirstByName();
     void archivePlaysFromClickedPointAndStepsAFrame();
+    void archiveTileEnlargesAndKeepsItsStream();
     void archiveStripShowsOnlyItsOwnWindow();
     void archiveQuickClicksAllCount();
     void archiveTileWaitsForTheNewPoolAfterALostSession();
@@ -509,6 +510,33 @@ void TstDesktopWindow::archivePlaysFromClickedPointAndStepsAFrame()
     click(item("playButton"));
     click(item("frameForward"));
     QTRY_VERIFY_WITH_TIMEOUT(countRequests("POST", "/move/NextFrame") >= 1, kWaitMs);
+}
+
+// An archive tile enlarges over the archive's tiles and comes back with Esc,
+// on the same stream all along.
+void TstDesktopWindow::archiveTileEnlargesAndKeepsItsStream()
+{
+    click(item("tab1"));
+    QQuickItem *tile = waitForItem("archiveTile1");
+    QVERIFY(tile);
+    QTRY_COMPARE_WITH_TIMEOUT(tile->property("status").toString(), QString("open"), kWaitMs);
+    QQuickItem *area = tile->parentItem();
+    const int channel = tile->property("channelId").toInt();
+    const int streams = m_sim.state().value("streams").toInt();
+    click(item("enlargeButton", tile));
+    QTRY_COMPARE_WITH_TIMEOUT(tile->size(), area->size(), kWaitMs);
+    QVERIFY(!item("archiveTile0")->isVisible());
+    const QRect picture = tile->mapRectToScene(QRectF(8, 30, tile->width() - 16, tile->height() - 38)).toRect();
+    QTRY_VERIFY_WITH_TIMEOUT(litShare(m_view->grabWindow(), picture) > 0.2, kWaitMs);
+    screenshot("archive-enlarged");
+    // Esc goes to the window that has the keyboard.
+    m_view->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(m_view));
+    QTest::keyClick(m_view, Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(tile->width() < area->width() && item("archiveTile0")->isVisible(), kWaitMs);
+    QCOMPARE(tile->property("channelId").toInt(), channel);
+    QCOMPARE(tile->property("status").toString(), QString("open"));
+    QCOMPARE(m_sim.state().value("streams").toInt(), streams);
 }
 
 // A strip's picture belongs to the window it was painted for: moved

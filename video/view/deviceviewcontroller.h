@@ -34,7 +34,8 @@ public:
     // stay ordered by device id, then by server id.
     static QString entryKey(const QString &deviceId, int serverId);
 
-    // Keys of a device entry and of a user-command entry.
+    // Keys of a device entry, of a user-command entry and of the archive
+    // player's entry of an archived source: QML reads all three alike.
     static const char *const keyId;
     static const char *const keyServerId;
     static const char *const keyType;

@@ -1,7 +1,9 @@
 #include "playbackviewcontroller.h"
 
+#include "deviceviewcontroller.h"
 #include "makefragmentsthread.h"
 #include "serverorder.h"
+#include "timelineupdate.h"
 
 #include "core/common/configuration.h"
 #include "core/common/stringconfigparam.h"
@@ -29,18 +31,6 @@ const double TopSpeed = 3200;
 const int FreedMemoryDelayMs = 1000;
 const double LowSpeed = 25;
 
-// QML entry keys of an archived source.
-const char IdKey[] = "id";
-const char TypeKey[] = "type";
-const char NameKey[] = "name";
-const char ComputerKey[] = "computer";
-const char SrcTypeKey[] = "srcType";
-const char SectionKey[] = "sectionTitle";
-const char FavKey[] = "fav";
-const char CheckedKey[] = "checked";
-const char ActiveKey[] = "isActive";
-const char ServerIdKey[] = "serverId";
-
 QDateTime fromIso(const QString &text)
 {
     return QDateTime::fromString(text, Qt::ISODateWithMs);
@@ -56,30 +46,6 @@ QDateTime lastPosition()
 QString lastPositionText()
 {
     return Configuration::instance()->getParam(QLatin1String(LastPositionKey))->valueAsVariant().toString();
-}
-
-PlaybackController *controllerOf(int serverId)
-{
-    const MediaServerPtr server = VideoApplication::instance()->server(serverId);
-    return server ? server->playbackController() : nullptr;
-}
-
-QStringList computerIds(const MediaServerPtr &server)
-{
-    QStringList ids;
-    for (const DevicePtr &device : server->deviceController()->devices(DeviceTypeComputer))
-        ids << device->id();
-    return ids;
-}
-
-// The view kind of a record's entry; 0 for a record that gets none.
-DeviceTypeViewController::View viewOf(const PlaybackRecord &record)
-{
-    if (record.type() == DeviceTypeCamera)
-        return DeviceTypeViewController::ViewCamera;
-    if (record.type() == DeviceTypeMicrophone)
-        return DeviceTypeViewController::ViewMicrophone;
-    return DeviceTypeViewController::View(0);
 }
 
 // glibc keeps what the archive's data and the decoders of its streams freed
@@ -104,7 +70,12 @@ int referenceOffset()
 
 PlaybackViewController::PlaybackViewController()
     : QObject(nullptr)
+    , m_timeline(new TimelineUpdate(m_devicesMap, this))
 {
+    connect(m_timeline, &TimelineUpdate::finished, this, &PlaybackViewController::fragmentsPulled);
+    connect(m_timeline, &TimelineUpdate::rendererStarting, this, [this](MakeFragmentsThread *renderer) {
+        connect(renderer, &QThread::finished, this, &PlaybackViewController::slotFragmentsFinished);
+    });
     VideoApplication *app = VideoApplication::instance();
     connect(app, &VideoApplication::serverOpenned, this, &PlaybackViewController::slotServerOpenned);
     connect(app, &VideoApplication::serverClosed, this, &PlaybackViewController::slotServerClosed);
@@ -128,7 +99,7 @@ PlaybackViewController::~PlaybackViewController()
 
 void PlaybackViewController::connectServer(int id)
 {
-    PlaybackController *playback = controllerOf(id);
+    PlaybackController *playback = playbackOf(id);
     if (!playback)
         return;
     connect(playback, &PlaybackController::replayPoolCreated, this, &PlaybackViewController::slotPoolCreated);
@@ -150,31 +121,51 @@ void PlaybackViewController::slotServerAdded(int id)
 
 // ---- archived sources ----
 
+DeviceTypeViewController::View PlaybackViewController::viewOf(const PlaybackRecord &record)
+{
+    if (record.type() == DeviceTypeCamera)
+        return DeviceTypeViewController::ViewCamera;
+    if (record.type() == DeviceTypeMicrophone)
+        return DeviceTypeViewController::ViewMicrophone;
+    return DeviceTypeViewController::View(0);
+}
+
+QString PlaybackViewController::sourceKey(int serverId, const QString &id)
+{
+    return QString::number(serverId) + QLatin1Char('/') + id;
+}
+
+PlaybackController *PlaybackViewController::playbackOf(int serverId)
+{
+    const MediaServerPtr server = VideoApplication::instance()->server(serverId);
+    return server ? server->playbackController() : nullptr;
+}
+
+QStringList PlaybackViewController::computerIds(const MediaServerPtr &server)
+{
+    QStringList ids;
+    for (const DevicePtr &device : server->deviceController()->devices(DeviceTypeComputer))
+        ids << device->id();
+    return ids;
+}
+
 QVariantMap PlaybackViewController::entry(const PlaybackRecord &record, int serverId, const QString &section)
 {
     QVariantMap map;
-    map.insert(QLatin1String(IdKey), record.id());
-    map.insert(QLatin1String(TypeKey),
+    map.insert(QLatin1String(DeviceViewController::keyId), record.id());
+    map.insert(QLatin1String(DeviceViewController::keyType),
                record.type() == DeviceTypeCamera ? QStringLiteral("camera") : QStringLiteral("microphone"));
-    map.insert(QLatin1String(NameKey), record.name());
-    map.insert(QLatin1String(ComputerKey), record.computer());
-    map.insert(QLatin1String(SrcTypeKey), QStringLiteral("archive"));
+    map.insert(QLatin1String(DeviceViewController::keyName), record.name());
+    map.insert(QLatin1String(DeviceViewController::keyComputer), record.computer());
+    map.insert(QLatin1String(DeviceViewController::keySrcType), QStringLiteral("archive"));
     if (!section.isNull()) {
-        map.insert(QLatin1String(SectionKey), section);
-        map.insert(QLatin1String(FavKey), section);
+        map.insert(QLatin1String(DeviceViewController::keySectionTitle), section);
+        map.insert(QLatin1String(DeviceViewController::keyFav), section);
     }
-    map.insert(QLatin1String(CheckedKey), false);
-    map.insert(QLatin1String(ActiveKey), false);
-    map.insert(QLatin1String(ServerIdKey), serverId);
+    map.insert(QLatin1String(DeviceViewController::keyChecked), false);
+    map.insert(QLatin1String(DeviceViewController::keyIsActive), false);
+    map.insert(QLatin1String(DeviceViewController::keyServerId), serverId);
     return map;
-}
-
-QList<PlaybackController *> PlaybackViewController::allPlaybacks()
-{
-    QList<PlaybackController *> list;
-    for (const MediaServerPtr &server : VideoApplication::instance()->servers())
-        list << server->playbackController();
-    return list;
 }
 
 QList<PlaybackController *> PlaybackViewController::activePlaybacks()
@@ -208,7 +199,7 @@ void PlaybackViewController::init()
 
 void PlaybackViewController::rebuildDevices()
 {
-    ++m_devicesRevision;
+    m_timeline->listRebuilt();
     m_devicesMap.clear();
     init();
 }
@@ -225,7 +216,7 @@ QVariantList PlaybackViewController::devices(QString name, int view)
     QVariantList found;
     const QString wanted = name.toLower();
     for (const QVariant &item : qAsConst(all)) {
-        if (item.toMap().value(QLatin1String(NameKey)).toString().toLower().contains(wanted))
+        if (item.toMap().value(QLatin1String(DeviceViewController::keyName)).toString().toLower().contains(wanted))
             found << item;
     }
     return found;
@@ -233,7 +224,7 @@ QVariantList PlaybackViewController::devices(QString name, int view)
 
 QVariant PlaybackViewController::device(QString id, int serverId)
 {
-    PlaybackController *playback = controllerOf(serverId);
+    PlaybackController *playback = playbackOf(serverId);
     const PlaybackRecordPtr record = playback ? playback->record(id) : PlaybackRecordPtr();
     if (!record || viewOf(*record) == 0)
         return QVariant();
@@ -287,12 +278,18 @@ QString PlaybackViewController::errorString()
 
 PlaybackController *PlaybackViewController::headController(const QList<int> &queue) const
 {
-    return queue.isEmpty() ? nullptr : controllerOf(queue.first());
+    return queue.isEmpty() ? nullptr : playbackOf(queue.first());
+}
+
+void PlaybackViewController::setInitialized(bool on)
+{
+    m_initialized = on;
+    m_timeline->setPlayerOn(on);
 }
 
 void PlaybackViewController::playerOn(int id)
 {
-    m_initialized = false;
+    setInitialized(false);
     if (id == -1) {
         // Starts over: a server that failed last time is asked again, pool
         // or not.
@@ -322,7 +319,7 @@ void PlaybackViewController::processServer()
     while (!m_serversToProcess.isEmpty() && !VideoApplication::instance()->server(m_serversToProcess.first()))
         m_serversToProcess.removeFirst();
     if (m_serversToProcess.isEmpty()) {
-        m_initialized = true;
+        setInitialized(true);
         rebuildDevices();
         emit onPlayer(true);
         return;
@@ -473,15 +470,13 @@ void PlaybackViewController::slotPoolDestroyed(bool ok)
 
 void PlaybackViewController::playerOff()
 {
-    m_initialized = false;
+    setInitialized(false);
     m_serversToProcess.clear();
     m_computersToPull.clear();
     m_checkingServer = -1;
     m_rejoining.clear();
-    stopTimeline();
-    // The sources are gone with the records; the view names those it shows
-    // again once they are listed.
-    m_shownRecords.clear();
+    // The sources are gone with the records.
+    m_timeline->stop();
     for (const MediaServerPtr &server : VideoApplication::instance()->servers()) {
         PlaybackController *playback = server->playbackController();
         // The pictures go with the records they were painted from.
@@ -492,7 +487,7 @@ void PlaybackViewController::playerOff()
             playback->desproyReplayPool();
         playback->clear();
     }
-    ++m_devicesRevision;
+    m_timeline->listRebuilt();
     m_devicesMap.clear();
     // Once the streams' decoders have let their devices go too.
     QTimer::singleShot(FreedMemoryDelayMs, QCoreApplication::instance(), releaseFreedMemory);
@@ -522,15 +517,7 @@ void PlaybackViewController::slotServerClosed(int id)
         m_serversToProcess.removeAll(id);
     }
     m_rejoining.remove(id);
-    for (int i = m_fragmentJobs.size() - 1; i >= 0; --i) {
-        if (m_fragmentJobs.at(i).serverId == id)
-            m_fragmentJobs.removeAt(i);
-    }
-    if (m_jobRunning && m_job.serverId == id) {
-        // Its renderer, if one runs, is no longer the latest.
-        ++m_fragmentTask;
-        finishJob();
-    }
+    m_timeline->dropServer(id);
     rebuildDevices();
     emit updated();
 }
@@ -748,263 +735,27 @@ void PlaybackViewController::clearBuffer()
 
 // ---- timeline update ----
 
-QString PlaybackViewController::sourceKey(int serverId, const QString &id)
+void PlaybackViewController::requestFragments(QString fromISO, QString toISO, QString startISO, int)
 {
-    return QString::number(serverId) + QLatin1Char('/') + id;
-}
-
-QStringList PlaybackViewController::recordIdsOf(int serverId, const QStringList &keys)
-{
-    const QString prefix = sourceKey(serverId, QString());
-    QStringList ids;
-    for (const QString &key : keys) {
-        if (key.startsWith(prefix))
-            ids << key.mid(prefix.size());
-    }
-    return ids;
-}
-
-bool PlaybackViewController::isShown(int serverId, const QString &recordId) const
-{
-    return !m_shownKnown || m_shownRecords.contains(sourceKey(serverId, recordId));
-}
-
-void PlaybackViewController::requestFragments(QString fromISO, QString toISO, QString startISO, int viewportWidth)
-{
-    Q_UNUSED(viewportWidth)
-    m_fromRequested = fromIso(fromISO);
-    m_toRequested = fromIso(toISO);
-    m_startRequested = fromIso(startISO);
-    ++m_rangeSerial;
-    m_currentComputers.clear();
-    m_fragmentJobs.clear();
-    for (const MediaServerPtr &server : VideoApplication::instance()->servers()) {
-        PlaybackController *playback = server->playbackController();
-        for (const QString &computer : computerIds(server)) {
-            // Once the view has said what it shows, a computer none of whose
-            // sources is shown is left alone until one is.
-            bool wanted = !m_shownKnown;
-            for (const PlaybackRecordPtr &record : playback->computerRecords(computer))
-                wanted = wanted || isShown(server->id(), record->id());
-            if (wanted)
-                m_fragmentJobs << FragmentJob{server->id(), computer, true, QStringList()};
-        }
-    }
-    m_updatePending = true;
-    processServerFragments();
+    m_timeline->request(fromIso(fromISO), fromIso(toISO), fromIso(startISO));
 }
 
 void PlaybackViewController::showSources(QVariant sourceKeys)
 {
-    const QStringList list = sourceKeys.toStringList();
-    const QSet<QString> shown(list.cbegin(), list.cend());
-    const QSet<QString> before = m_shownKnown ? m_shownRecords : QSet<QString>();
-    m_shownRecords = shown;
-    m_shownKnown = true;
-    // Pictures of sources out of view are painted again when they return.
-    const QStringList left = (before - shown).values();
-    for (const MediaServerPtr &server : VideoApplication::instance()->servers())
-        server->playbackController()->removeLines(recordIdsOf(server->id(), left));
-    if (!m_initialized || !m_fromRequested.isValid())
-        return;
-
-    // The sources new in view, by their computer.
-    QMap<QString, FragmentJob> jobs;
-    for (const MediaServerPtr &server : VideoApplication::instance()->servers()) {
-        for (const QString &id : recordIdsOf(server->id(), list)) {
-            if (before.contains(sourceKey(server->id(), id)))
-                continue;
-            const PlaybackRecordPtr record = server->playbackController()->record(id);
-            if (!record)
-                continue;
-            FragmentJob &job = jobs[sourceKey(server->id(), record->computer())];
-            job.serverId = server->id();
-            job.computerId = record->computer();
-            job.recordIds << id;
-        }
-    }
-    QList<FragmentJob> ahead;
-    for (const FragmentJob &job : qAsConst(jobs)) {
-        bool queued = false;
-        for (const FragmentJob &waiting : qAsConst(m_fragmentJobs))
-            queued = queued || (waiting.pull && waiting.serverId == job.serverId && waiting.computerId == job.computerId);
-        // A pull still waiting for its data paints these too; one whose
-        // renderer already runs paints what was shown before.
-        const bool underWay = m_jobRunning && m_job.pull && !m_jobRendering && m_job.serverId == job.serverId
-                              && m_job.computerId == job.computerId;
-        if (!queued && !underWay)
-            ahead << job;
-    }
-    // What came into view goes before the rest.
-    m_fragmentJobs = ahead + m_fragmentJobs;
-    processServerFragments();
-}
-
-void PlaybackViewController::processServerFragments()
-{
-    if (m_jobRunning)
-        return;
-    if (m_fragmentJobs.isEmpty()) {
-        if (m_updatePending) {
-            m_updatePending = false;
-            emit fragmentsPulled();
-        }
-        return;
-    }
-    if (!VideoApplication::instance()->server(m_fragmentJobs.first().serverId)) {
-        m_fragmentJobs.removeFirst();
-        processServerFragments();
-        return;
-    }
-    if (!isInitialized())
-        return;
-    pullFragments();
+    m_timeline->showSources(sourceKeys.toStringList());
 }
 
 void PlaybackViewController::pullFragments()
 {
-    if (m_jobRunning || m_fragmentJobs.isEmpty())
-        return;
-    m_job = m_fragmentJobs.takeFirst();
-    m_jobRunning = true;
-    // Data of the current range is painted from; any other is pulled first.
-    m_job.pull = !m_currentComputers.contains(sourceKey(m_job.serverId, m_job.computerId));
-    m_jobSerial = m_rangeSerial;
-    pullFragmentsPrivate();
-}
-
-void PlaybackViewController::pullFragmentsPrivate()
-{
-    PlaybackController *playback = controllerOf(m_job.serverId);
-    if (!playback) {
-        finishJob();
-        return;
-    }
-    if (!m_job.pull) {
-        QStringList recordIds;
-        for (const QString &id : qAsConst(m_job.recordIds)) {
-            if (isShown(m_job.serverId, id))
-                recordIds << id;
-        }
-        startRenderer(m_job.serverId, recordIds);
-        return;
-    }
-    ++m_pullSerial;
-    playback->pullFragments(m_job.computerId, m_fromRequested, m_toRequested);
-}
-
-void PlaybackViewController::finishJob()
-{
-    m_jobRunning = false;
-    m_jobRendering = false;
-    ++m_pullSerial;
-    processServerFragments();
-}
-
-void PlaybackViewController::stopTimeline()
-{
-    m_fragmentJobs.clear();
-    m_jobRunning = false;
-    m_jobRendering = false;
-    m_updatePending = false;
-    ++m_pullSerial;
-    ++m_fragmentTask;
-    m_currentComputers.clear();
+    m_timeline->pullFragments();
 }
 
 void PlaybackViewController::slotFragmentsPulled(bool ok)
 {
-    PlaybackController *sender = qobject_cast<PlaybackController *>(this->sender());
-    // Only the pull under way moves the update on.
-    if (!m_jobRunning || !m_job.pull || (sender && sender->serverId() != m_job.serverId))
-        return;
-    if (!ok) {
-        // A refused or failed pull gets no renderer; once the controller has
-        // given up on the whole computer, the update goes on without it.
-        const int serial = m_pullSerial;
-        QTimer::singleShot(0, this, [this, serial] { checkFailedPull(serial); });
-        return;
-    }
-    if (m_jobSerial != m_rangeSerial) {
-        // The data is of a range asked for before: the next step asks again.
-        finishJob();
-        return;
-    }
-    m_currentComputers.insert(sourceKey(m_job.serverId, m_job.computerId));
-    startRenderer(m_job.serverId, sourcesToPaint(m_job.serverId, m_job.computerId));
-}
-
-void PlaybackViewController::checkFailedPull(int serial)
-{
-    PlaybackController *playback = controllerOf(m_job.serverId);
-    if (serial != m_pullSerial || !m_jobRunning || (playback && playback->isPullingFragments()))
-        return;
-    finishJob();
-}
-
-QStringList PlaybackViewController::sourcesToPaint(int serverId, const QString &computerId) const
-{
-    QStringList ids;
-    PlaybackController *playback = controllerOf(serverId);
-    if (!playback)
-        return ids;
-    for (const PlaybackRecordPtr &record : playback->computerRecords(computerId)) {
-        const DeviceTypeViewController::View kind = viewOf(*record);
-        if (kind != 0 && isShown(serverId, record->id())
-            && m_devicesMap.value(kind).contains(sourceKey(serverId, record->id())))
-            ids << record->id();
-    }
-    return ids;
-}
-
-void PlaybackViewController::startRenderer(int serverId, const QStringList &recordIds)
-{
-    ++m_pullSerial;
-    PlaybackController *playback = controllerOf(serverId);
-    MakeFragmentsThread::RecordList records;
-    DeviceTypeViewController::DevicesViewMap entries;
-    for (const QString &id : recordIds) {
-        const PlaybackRecordPtr record = playback ? playback->record(id) : PlaybackRecordPtr();
-        if (!record)
-            continue;
-        const DeviceTypeViewController::View kind = viewOf(*record);
-        // The entry as listed; the renderer knows its one server's records by id.
-        const QVariant entry = m_devicesMap.value(kind).value(sourceKey(serverId, id));
-        if (kind == 0 || !entry.isValid())
-            continue;
-        entries[kind].insert(id, entry);
-        records << MakeFragmentsThread::Record{record->id(), record->fragments(), record->fragmentsImg()};
-    }
-    if (records.isEmpty()) {
-        finishJob();
-        return;
-    }
-    ++m_fragmentTask;
-    m_jobRendering = true;
-    MakeFragmentsThread *renderer = new MakeFragmentsThread(entries, m_fromRequested, m_toRequested,
-                                                            m_startRequested, m_fragmentTask, serverId);
-    renderer->setRecords(records);
-    renderer->setListRevision(m_devicesRevision);
-    connect(renderer, &QThread::finished, this, &PlaybackViewController::slotFragmentsFinished);
-    renderer->start();
+    m_timeline->fragmentsPulled(qobject_cast<PlaybackController *>(sender()), ok);
 }
 
 void PlaybackViewController::slotFragmentsFinished()
 {
-    MakeFragmentsThread *renderer = qobject_cast<MakeFragmentsThread *>(sender());
-    if (!renderer)
-        return;
-    renderer->deleteLater();
-    if (renderer->taskId() != m_fragmentTask)
-        return;
-    // Entries of a list rebuilt since the renderer was made are gone: its
-    // copies would bring them back.
-    if (renderer->listRevision() == m_devicesRevision) {
-        const DeviceTypeViewController::DevicesViewMap painted = renderer->devMap();
-        for (auto kind = painted.cbegin(); kind != painted.cend(); ++kind) {
-            for (auto it = kind->cbegin(); it != kind->cend(); ++it)
-                m_devicesMap[kind.key()].insert(sourceKey(renderer->serverId(), it.key()), it.value());
-        }
-    }
-    finishJob();
+    m_timeline->rendererFinished(qobject_cast<MakeFragmentsThread *>(sender()));
 }

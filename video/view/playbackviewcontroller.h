@@ -3,6 +3,7 @@
 
 #include "devicetypeviewcontroller.h"
 
+#include "video/core/mediaserver.h"
 #include "video/core/video_global.h"
 
 #include <QDateTime>
@@ -15,11 +16,12 @@
 
 class PlaybackController;
 class PlaybackRecord;
+class TimelineUpdate;
 
 // The archive player over every media server for QML: the archived sources
 // with their sections, switching the player on (records of every computer,
 // a replay pool and a fragment check per server) and off, the replay
-// controls, and the timeline update with its renderer threads. GUI thread.
+// controls; the timeline update is a TimelineUpdate of its own. GUI thread.
 class ZYNVIDEO_EXPORT PlaybackViewController : public QObject
 {
     Q_OBJECT
@@ -33,6 +35,14 @@ public:
 
     // The pieces of an archived source's QML entry.
     static QVariantMap entry(const PlaybackRecord &record, int serverId, const QString &section);
+    // The view kind of a record's entry; 0 for a record that gets none.
+    static DeviceTypeViewController::View viewOf(const PlaybackRecord &record);
+    // A computer or record of one server: two servers may use the same ids.
+    static QString sourceKey(int serverId, const QString &id);
+    // The playback controller of a server; null when there is no such server.
+    static PlaybackController *playbackOf(int serverId);
+    // The ids of a server's computers, in its device list's order.
+    static QStringList computerIds(const MediaServerPtr &server);
 
 signals:
     void onPlayer(bool ok);
@@ -113,21 +123,8 @@ private slots:
     void slotPrevFragmentRecv(bool ok, QString time);
 
 private:
-    // The playback controllers of every registered server, and of every
-    // open one, in the registry's order.
-    static QList<PlaybackController *> allPlaybacks();
+    // The playback controllers of every open server, in the registry's order.
     static QList<PlaybackController *> activePlaybacks();
-
-    // One step of the timeline update: the recording data of one computer,
-    // then the pictures of its sources; or only the pictures of sources that
-    // came into view when that computer's data is current.
-    struct FragmentJob
-    {
-        int serverId = -1;
-        QString computerId;
-        bool pull = true;
-        QStringList recordIds;
-    };
 
     void connectServer(int id);
     void processServer();
@@ -136,40 +133,23 @@ private:
     void checkHeadFragments();
     void restoreReplay(PlaybackController *playback);
     void rebuildDevices();
-    void processServerFragments();
-    void pullFragmentsPrivate();
-    // A failed pull moves the timeline update on, once the controller has
-    // given up on every record of that computer.
-    void checkFailedPull(int serial);
-    void finishJob();
-    void startRenderer(int serverId, const QStringList &recordIds);
-    // The listed sources of a computer that are to be painted.
-    QStringList sourcesToPaint(int serverId, const QString &computerId) const;
-    bool isShown(int serverId, const QString &recordId) const;
-    // A computer or record of one server: two servers may use the same ids.
-    static QString sourceKey(int serverId, const QString &id);
-    // The record ids of one server among sourceKey()s, in their order.
-    static QStringList recordIdsOf(int serverId, const QStringList &keys);
+    // The player is on or off, for the timeline update too.
+    void setInitialized(bool on);
     PlaybackController *headController(const QList<int> &queue) const;
-    void stopTimeline();
     // Counts one fragment-step answer; the step ends when none is awaited.
     void fragmentAnswer(int *requested, bool ok, const QString &time, bool forward);
 
     int m_normalSpeed = 100;
     double m_realSpeed = 100.0;
-    int m_fragmentTask = 0;
     QList<int> m_serversToProcess;
     bool m_ignoreSections = false;
     int m_fragmentForwardRequested = 0;
     int m_fragmentBackwardRequested = 0;
     // The listed sources' entries, by their sourceKey().
     DeviceTypeViewController::DevicesViewMap m_devicesMap;
-    QDateTime m_fromRequested;
-    QDateTime m_toRequested;
-    QDateTime m_startRequested;
     bool m_playing = false;
     bool m_initialized = false;
-    // The two chains keep their own computer ids: a server opening during a
+    // The player-on chain's own computer ids: a server opening during a
     // timeline update must not take the update's computers, or give its own.
     QStringList m_computersToPull;
     bool m_fragmentsAvailable = true;
@@ -186,25 +166,8 @@ private:
     double m_sentSpeed = 100.0;
     QDateTime m_position;
     QDateTime m_lastReplayTime;
-    // Raised whenever the source list is rebuilt: a renderer made from an
-    // older list has its result dropped.
-    int m_devicesRevision = 0;
-
-    // Timeline update: the steps left, the one under way, the range serial
-    // (raised by each request) and the computers whose data is of it.
-    QList<FragmentJob> m_fragmentJobs;
-    FragmentJob m_job;
-    bool m_jobRunning = false;
-    bool m_jobRendering = false;
-    bool m_updatePending = false;
-    int m_rangeSerial = 0;
-    int m_jobSerial = 0;
-    QSet<QString> m_currentComputers;
-    QSet<QString> m_shownRecords; // sourceKey()s
-    bool m_shownKnown = false;
-    // Advances with every pull and every renderer of the timeline update,
-    // so that a late look at a failed pull can tell it is out of date.
-    int m_pullSerial = 0;
+    // Paints the listed sources' pictures for the range the view asks for.
+    TimelineUpdate *m_timeline;
 };
 
 #endif // PLAYBACKVIEWCONTROLLER_H

@@ -70,13 +70,9 @@ Rectangle {
     function reloadDevices() {
         serverTitles = Util.serverTitles(ViewControllerConnection.servers())
 
-        var names = {}
         var all = ViewControllerDevice.devices("", DeviceTypeView.ViewCamera | DeviceTypeView.ViewMicrophone
                                                | DeviceTypeView.ViewComputer | DeviceTypeView.ViewUserCommand)
-        for (var c = 0; c < all.length; ++c) {
-            if (all[c].type === "computer")
-                names[Util.deviceKey(all[c].serverId, all[c].id)] = Util.oneLine(all[c].name)
-        }
+        var names = Util.computerNames(all)
         severalServers = Util.serverCount(all) > 1
 
         var rows = []
@@ -86,18 +82,18 @@ Rectangle {
             var d = list[i]
             var fav = ViewControllerFavorites.isFavorite(d.id, d.serverId)
             var section = d.sectionTitle !== undefined ? Util.oneLine(d.sectionTitle) : ""
-            var computerName = names[Util.deviceKey(d.serverId, section)]
             var title = ofServer(d.serverId, fav ? qsTr("★ Favourites")
                                                  : (section === "" ? qsTr("Other devices")
-                                                                   : (computerName ? computerName + " (" + section + ")" : section)))
+                                                                   : Util.computerLabel(names[Util.deviceKey(d.serverId, section)], section)))
             // Favourites first, then each server's computers and its other devices.
             var order = (fav ? "0" : "1") + Util.pad(d.serverId, 10) + (fav ? "" : (section === "" ? "1" : "0") + title)
-            rows.push({ id: String(d.id), serverId: d.serverId, type: String(d.type), name: Util.oneLine(d.name),
-                        computer: String(d.computer), isPtz: d.isPtz === true, fav: fav,
-                        sortKey: order + "\u0001" + Util.oneLine(d.name).toLowerCase(),
-                        groupTitle: title })
+            var row = Util.deviceEntry(d)
+            row.fav = fav
+            row.sortKey = order + "\u0001" + row.name.toLowerCase()
+            row.groupTitle = title
+            rows.push(row)
         }
-        rows.sort(function(a, b) { return a.sortKey < b.sortKey ? -1 : (a.sortKey > b.sortKey ? 1 : 0) })
+        rows.sort(function(a, b) { return Util.compare(a.sortKey, b.sortKey) })
         deviceModel.clear()
         for (var r = 0; r < rows.length; ++r)
             deviceModel.append(rows[r])
@@ -150,7 +146,7 @@ Rectangle {
     ColumnLayout {
         anchors.fill: parent
         anchors.margins: 4
-        spacing: 4
+        spacing: Theme.spacing
 
         TextField {
             id: filterField
@@ -190,22 +186,11 @@ Rectangle {
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
             section.property: "groupTitle"
-            section.delegate: Rectangle {
+            section.delegate: SectionHeader {
                 objectName: "section_" + section
                 width: ListView.view.width
-                height: 20
-                color: Theme.panelAlt
                 required property string section
-                PlainLabel {
-                    anchors.verticalCenter: parent.verticalCenter
-                    x: 4
-                    width: parent.width - 8
-                    elide: Text.ElideRight
-                    text: parent.section
-                    font.pixelSize: Theme.fontSmall
-                    font.bold: true
-                    color: Theme.textDim
-                }
+                text: section
             }
             delegate: Rectangle {
                 id: row
@@ -221,7 +206,7 @@ Rectangle {
                     anchors.leftMargin: 6
                     // Room for the favourite star on the right.
                     anchors.rightMargin: 28
-                    spacing: 4
+                    spacing: Theme.spacing
                     PlainLabel {
                         text: model.type === "microphone" ? "♪" : (model.isPtz ? "◉" : "●")
                         color: model.type === "microphone" ? Theme.warning : Theme.accent
@@ -276,8 +261,7 @@ Rectangle {
                 Rectangle {
                     id: dragProxy
                     // The row's device, for a drop and a double click.
-                    readonly property var device: ({ id: model.id, serverId: model.serverId, type: model.type,
-                                            name: model.name, computer: model.computer, isPtz: model.isPtz })
+                    readonly property var device: Util.deviceEntry(model)
                     width: dragLabel.implicitWidth + 16
                     height: 24
                     radius: 3
@@ -338,7 +322,7 @@ Rectangle {
             Flow {
                 id: commandFlow
                 width: commandArea.width - (commandArea.contentHeight > commandArea.height ? 12 : 0)
-                spacing: 4
+                spacing: Theme.spacing
                 Repeater {
                     model: panel.commands
                     delegate: PlainButton {

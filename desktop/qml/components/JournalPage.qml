@@ -64,16 +64,12 @@ Rectangle {
         var several = Util.serverCount(list) > 1
         var rows = []
         for (var i = 0; i < list.length; ++i) {
-            var text = Util.oneLine(list[i].name + " (" + list[i].id + ")")
+            var text = Util.oneLine(Util.computerLabel(list[i].name, list[i].id))
             rows.push({ id: String(list[i].id), serverId: list[i].serverId, sortName: Util.oneLine(list[i].name).toLowerCase(),
                         text: several ? (titles[list[i].serverId] || "") + " · " + text : text })
         }
         rows.sort(function (a, b) {
-            if (a.serverId !== b.serverId)
-                return a.serverId - b.serverId
-            if (a.sortName !== b.sortName)
-                return a.sortName < b.sortName ? -1 : 1
-            return a.id < b.id ? -1 : (a.id > b.id ? 1 : 0)
+            return Util.compare(a.serverId, b.serverId) || Util.compare(a.sortName, b.sortName) || Util.compare(a.id, b.id)
         })
         var wasMissing = chosenMissing
         computers = rows
@@ -284,7 +280,7 @@ Rectangle {
     ColumnLayout {
         anchors.fill: parent
         anchors.margins: 6
-        spacing: 4
+        spacing: Theme.spacing
 
         RowLayout {
             Layout.fillWidth: true
@@ -346,7 +342,7 @@ Rectangle {
 
         Flow {
             Layout.fillWidth: true
-            spacing: 4
+            spacing: Theme.spacing
             visible: page.categories.length > 0
             PlainLabel { text: qsTr("Categories:"); color: Theme.textDim; height: 26; verticalAlignment: Text.AlignVCenter }
             Repeater {
@@ -364,33 +360,14 @@ Rectangle {
         // A failed page is no empty page: the operator must not take it for a
         // quiet period. Above the list, so that it shows wherever the list
         // stands.
-        Rectangle {
+        FailureBar {
             objectName: "journalFailureBar"
             Layout.fillWidth: true
-            visible: page.failure !== ""
-            implicitHeight: visible ? failureRow.implicitHeight + 8 : 0
-            color: Theme.errorBack
-            border.color: Theme.error
-            RowLayout {
-                id: failureRow
-                anchors.fill: parent
-                anchors.margins: 4
-                anchors.leftMargin: 8
-                spacing: 8
-                PlainLabel {
-                    objectName: "journalFailure"
-                    Layout.fillWidth: true
-                    color: Theme.text
-                    elide: Text.ElideRight
-                    text: qsTr("The journal could not be read: %1").arg(Util.oneLine(page.failure))
-                }
-                PlainButton {
-                    objectName: "journalRetry"
-                    text: qsTr("Try again")
-                    enabled: !page.loading
-                    onClicked: page.retry()
-                }
-            }
+            textName: "journalFailure"
+            retryName: "journalRetry"
+            text: page.failure !== "" ? qsTr("The journal could not be read: %1").arg(Util.oneLine(page.failure)) : ""
+            busy: page.loading
+            onRetryRequested: page.retry()
         }
 
         Rectangle {
@@ -415,7 +392,7 @@ Rectangle {
                         anchors.fill: parent
                         anchors.leftMargin: 6
                         spacing: 8
-                        PlainLabel { text: model.time; color: Theme.textDim; font.family: "DejaVu Sans Mono"; font.pixelSize: Theme.fontSmall; Layout.preferredWidth: 120 }
+                        PlainLabel { text: model.time; color: Theme.textDim; font.family: Theme.monoFont; font.pixelSize: Theme.fontSmall; Layout.preferredWidth: 120 }
                         PlainLabel { text: model.type; color: Theme.accent; font.pixelSize: Theme.fontSmall; Layout.preferredWidth: 110; elide: Text.ElideRight }
                         PlainLabel { text: model.subject; color: Theme.textDim; font.pixelSize: Theme.fontSmall; Layout.preferredWidth: 140; elide: Text.ElideRight }
                         PlainLabel { text: model.text; color: Theme.text; font.pixelSize: Theme.fontSmall; Layout.fillWidth: true; elide: Text.ElideRight }

@@ -12,7 +12,7 @@ Item {
     property UiSettings settings
     property int columns: 2
     readonly property int maxTiles: 16
-    // One entry per tile slot: null or {id, uuid, serverId, name, computer, isPtz}.
+    // One entry per tile slot: null or a Util.deviceEntry() with its server's uuid.
     // Only the device's id and its server's uuid are stored: the rest is the
     // server's and comes from its device list.
     property var assignments: []
@@ -77,8 +77,12 @@ Item {
     function entryOf(id, uuid, serverId, stored) {
         var d = serverId >= 0 ? ViewControllerDevice.device(id, serverId) : undefined
         var from = d || stored || {}
-        return { id: id, uuid: uuid, serverId: serverId, name: String(from.name || id),
-                 computer: String(from.computer || ""), isPtz: from.isPtz === true }
+        var entry = Util.deviceEntry(from)
+        entry.id = id
+        entry.serverId = serverId
+        entry.name = Util.oneLine(from.name || id)
+        entry.uuid = uuid
+        return entry
     }
 
     // The names and kinds shown follow the servers' device lists.
@@ -117,8 +121,8 @@ Item {
         }
         var list = slots()
         var server = ViewControllerConnection.server(device.serverId)
-        var entry = { id: String(device.id), uuid: server ? String(server.uuid) : "", serverId: device.serverId,
-                      name: String(device.name), computer: String(device.computer), isPtz: device.isPtz === true }
+        var entry = Util.deviceEntry(device)
+        entry.uuid = server ? String(server.uuid) : ""
         // One device, one tile: two providers on one device would split its frames.
         for (var i = 0; i < maxTiles; ++i) {
             if (i !== index && Util.isDevice(list[i], entry.id, entry.serverId))
@@ -270,8 +274,6 @@ Item {
             deviceId: entry ? entry.id : ""
             serverId: entry ? entry.serverId : -1
             deviceName: entry ? entry.name : ""
-            computer: entry ? entry.computer : ""
-            isPtz: entry ? entry.isPtz : false
             selected: grid.selectedIndex === index
             hasMicrophone: microphone !== null
             microphoneOn: microphone !== null && grid.microphones[Util.deviceKey(microphone.serverId, microphone.id)] !== undefined

@@ -183,7 +183,7 @@ Rectangle {
                     }
                     Flow {
                         Layout.fillWidth: true
-                        spacing: 4
+                        spacing: Theme.spacing
                         Repeater {
                             model: page.categories
                             delegate: PlainCheckBox {

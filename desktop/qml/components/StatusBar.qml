@@ -29,7 +29,7 @@ Rectangle {
         Repeater {
             model: bar.servers
             delegate: RowLayout {
-                spacing: 4
+                spacing: Theme.spacing
                 readonly property string serverState: Util.serverState(modelData)
                 // A failed server says why, until it opens again.
                 readonly property string errorText: serverState === "error" ? ViewControllerConnection.errorString(modelData.id) : ""

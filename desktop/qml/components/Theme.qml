@@ -34,10 +34,15 @@ QtObject {
     readonly property color textOnSelection: "white"
     readonly property color textOnWarning: "black"
 
+    // The room between the items of a row or column.
     readonly property int spacing: 4
     readonly property int rowHeight: 26
+    // The marks of a time ruler.
+    readonly property int fontTiny: 10
     readonly property int fontSmall: 11
     readonly property int fontNormal: 12
+    // Times in columns, so that their digits line up.
+    readonly property string monoFont: "DejaVu Sans Mono"
     // The name column of the timeline strips, and of the ruler above them.
     readonly property int timelineLabelWidth: 150
     // How long the pointer rests on a control before its tooltip shows.

@@ -69,6 +69,48 @@ function isDevice(entry, id, serverId) {
     return !!entry && entry.id === id && entry.serverId === serverId
 }
 
+// The position of the entry {id, serverId, ...} of that device in a list
+// (null entries allowed); -1 when none refers to it.
+function indexOfDevice(list, id, serverId) {
+    for (var i = 0; i < list.length; ++i) {
+        if (isDevice(list[i], id, serverId))
+            return i
+    }
+    return -1
+}
+
+// A device entry as the documents list, show and put on tiles: its id,
+// server, kind, name on one line, computer and whether it is a PTZ camera,
+// from a device list's entry (or a list row with the same fields). Callers
+// set their own fields on it by name: thousands of archive rows are made
+// and sorted at once, and rows grown alike stay quick to read.
+function deviceEntry(device) {
+    return { id: String(device.id), serverId: device.serverId, type: String(device.type || ""),
+             name: oneLine(device.name), computer: String(device.computer || ""), isPtz: device.isPtz === true }
+}
+
+// deviceKey() of each computer among the entries -> its name on one line.
+function computerNames(entries) {
+    var names = {}
+    for (var i = 0; i < entries.length; ++i) {
+        if (entries[i].type === "computer")
+            names[deviceKey(entries[i].serverId, entries[i].id)] = oneLine(entries[i].name)
+    }
+    return names
+}
+
+// A computer as the operator reads it: "name (id)", or its id alone while
+// its name is not known. Both are given on one line (oneLine()).
+function computerLabel(name, id) {
+    return name ? name + " (" + id + ")" : id
+}
+
+// The order of two values for Array.sort: -1, 0 or 1, texts as texts and
+// numbers as numbers. By several keys: compare(a.x, b.x) || compare(a.y, b.y).
+function compare(x, y) {
+    return x < y ? -1 : (x > y ? 1 : 0)
+}
+
 // Server id -> the server's title on one line, from the server list.
 function serverTitles(servers) {
     var titles = {}

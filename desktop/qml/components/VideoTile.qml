@@ -18,8 +18,6 @@ Rectangle {
     property string deviceId: ""
     property int serverId: -1
     property string deviceName: ""
-    property string computer: ""
-    property bool isPtz: false
     property int translation: ChannelType.TranslationLive
     // Shown in the layout and allowed to stream.
     property bool active: false
@@ -200,7 +198,7 @@ Rectangle {
     ColumnLayout {
         anchors.centerIn: parent
         width: parent.width - 16
-        spacing: 4
+        spacing: Theme.spacing
         visible: tile.status !== "open"
         BusyIndicator {
             Layout.alignment: Qt.AlignHCenter
@@ -252,7 +250,7 @@ Rectangle {
                 color: Theme.text
                 font.pixelSize: Theme.fontSmall
             }
-            TileButton {
+            SmallToolButton {
                 objectName: "microphoneButton"
                 visible: tile.hasMicrophone
                 text: "♪"
@@ -261,20 +259,20 @@ Rectangle {
                 tip: qsTr("Sound from this computer's microphone")
                 onToggled: tile.microphoneRequested(checked)
             }
-            TileButton {
+            SmallToolButton {
                 objectName: "snapshotButton"
                 text: "◘"
                 enabled: tile.status === "open"
                 tip: qsTr("Save a snapshot (Ctrl+S)")
                 onClicked: tile.snapshot()
             }
-            TileButton {
+            SmallToolButton {
                 objectName: "enlargeButton"
                 text: tile.enlarged ? "▣" : "□"
                 tip: tile.enlarged ? qsTr("Back to the grid (Esc)") : qsTr("Enlarge to the whole grid")
                 onClicked: tile.enlargeRequested()
             }
-            TileButton {
+            SmallToolButton {
                 objectName: "removeButton"
                 text: "✕"
                 tip: qsTr("Remove from the tile")

@@ -3,18 +3,6 @@
 <context>
     <name>ArchivePage</name>
     <message>
-        <source>Other sources</source>
-        <translation>Прочие источники</translation>
-    </message>
-    <message>
-        <source>At most four archive tiles: hide one first.</source>
-        <translation>Не больше четырёх окон архива: сначала скройте одно.</translation>
-    </message>
-    <message>
-        <source>No picture to save: select an archive tile that shows video.</source>
-        <translation>Нечего сохранить: выберите окно архива с видео.</translation>
-    </message>
-    <message>
         <source>The archive player could not start.</source>
         <translation>Архивный плеер не запустился.</translation>
     </message>
@@ -23,8 +11,15 @@
         <translation>Серверы не ответили архивному плееру вовремя.</translation>
     </message>
     <message>
-        <source>Try again</source>
-        <translation>Повторить</translation>
+        <source>Snapshot of "%1" saved in %2</source>
+        <translation>Снимок «%1» сохранён в %2</translation>
+    </message>
+</context>
+<context>
+    <name>ArchiveSourcePanel</name>
+    <message>
+        <source>Other sources</source>
+        <translation>Прочие источники</translation>
     </message>
     <message>
         <source>Sources</source>
@@ -39,64 +34,23 @@
         <translation>Нет источников архива. Сначала откройте сервер.</translation>
     </message>
     <message>
-        <source>Snapshot of "%1" saved in %2</source>
-        <translation>Снимок «%1» сохранён в %2</translation>
+        <source>The archive player could not start.</source>
+        <translation>Архивный плеер не запустился.</translation>
+    </message>
+</context>
+<context>
+    <name>ArchiveTiles</name>
+    <message>
+        <source>At most four archive tiles: hide one first.</source>
+        <translation>Не больше четырёх окон архива: сначала скройте одно.</translation>
+    </message>
+    <message>
+        <source>No picture to save: select an archive tile that shows video.</source>
+        <translation>Нечего сохранить: выберите окно архива с видео.</translation>
     </message>
     <message>
         <source>Tick cameras in the source list to watch their archive.</source>
         <translation>Отметьте камеры в списке источников, чтобы смотреть их архив.</translation>
-    </message>
-    <message>
-        <source>Previous fragment</source>
-        <translation>Предыдущий фрагмент</translation>
-    </message>
-    <message>
-        <source>Previous frame (Ctrl+Left)</source>
-        <translation>Предыдущий кадр (Ctrl+Влево)</translation>
-    </message>
-    <message>
-        <source>Stop (Space)</source>
-        <translation>Стоп (Пробел)</translation>
-    </message>
-    <message>
-        <source>Play (Space)</source>
-        <translation>Воспроизвести (Пробел)</translation>
-    </message>
-    <message>
-        <source>Next frame (Ctrl+Right)</source>
-        <translation>Следующий кадр (Ctrl+Вправо)</translation>
-    </message>
-    <message>
-        <source>Next fragment</source>
-        <translation>Следующий фрагмент</translation>
-    </message>
-    <message>
-        <source>Slower</source>
-        <translation>Медленнее</translation>
-    </message>
-    <message>
-        <source>Faster</source>
-        <translation>Быстрее</translation>
-    </message>
-    <message>
-        <source>Zoom</source>
-        <translation>Масштаб</translation>
-    </message>
-    <message>
-        <source>h</source>
-        <translation>ч</translation>
-    </message>
-    <message>
-        <source>Show %1 hour(s)</source>
-        <translation>Показать %1 ч</translation>
-    </message>
-    <message>
-        <source>Earlier</source>
-        <translation>Раньше</translation>
-    </message>
-    <message>
-        <source>Later</source>
-        <translation>Позже</translation>
     </message>
 </context>
 <context>
@@ -175,6 +129,13 @@
     </message>
 </context>
 <context>
+    <name>FailureBar</name>
+    <message>
+        <source>Try again</source>
+        <translation>Повторить</translation>
+    </message>
+</context>
+<context>
     <name>JournalPage</name>
     <message>
         <source>The start date "%1" is not a date (yyyy-MM-dd hh:mm).</source>
@@ -247,10 +208,6 @@
     <message>
         <source>The journal could not be read: %1</source>
         <translation>Журнал не прочитан: %1</translation>
-    </message>
-    <message>
-        <source>Try again</source>
-        <translation>Повторить</translation>
     </message>
 </context>
 <context>
@@ -400,6 +357,61 @@
     <message>
         <source>○ Not held</source>
         <translation>○ Не захвачена</translation>
+    </message>
+</context>
+<context>
+    <name>ReplayBar</name>
+    <message>
+        <source>Previous fragment</source>
+        <translation>Предыдущий фрагмент</translation>
+    </message>
+    <message>
+        <source>Previous frame (Ctrl+Left)</source>
+        <translation>Предыдущий кадр (Ctrl+Влево)</translation>
+    </message>
+    <message>
+        <source>Stop (Space)</source>
+        <translation>Стоп (Пробел)</translation>
+    </message>
+    <message>
+        <source>Play (Space)</source>
+        <translation>Воспроизвести (Пробел)</translation>
+    </message>
+    <message>
+        <source>Next frame (Ctrl+Right)</source>
+        <translation>Следующий кадр (Ctrl+Вправо)</translation>
+    </message>
+    <message>
+        <source>Next fragment</source>
+        <translation>Следующий фрагмент</translation>
+    </message>
+    <message>
+        <source>Slower</source>
+        <translation>Медленнее</translation>
+    </message>
+    <message>
+        <source>Faster</source>
+        <translation>Быстрее</translation>
+    </message>
+    <message>
+        <source>Zoom</source>
+        <translation>Масштаб</translation>
+    </message>
+    <message>
+        <source>h</source>
+        <translation>ч</translation>
+    </message>
+    <message>
+        <source>Show %1 hour(s)</source>
+        <translation>Показать %1 ч</translation>
+    </message>
+    <message>
+        <source>Earlier</source>
+        <translation>Раньше</translation>
+    </message>
+    <message>
+        <source>Later</source>
+        <translation>Позже</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,7 @@
 import QtQuick 2.15
 
-// A small flat button of a tile's title strip, with its tooltip.
+// A small flat tool button of a bar, with its tooltip: the replay controls
+// and a video tile's title strip.
 PlainToolButton {
     // A step button (earlier, later, faster, next frame, ...) counts every
     // click: a button takes the second of two quick clicks as a double click

@@ -521,15 +521,34 @@ void TstDesktopWindow::archiveTileEnlargesAndKeepsItsStream()
     QVERIFY(tile);
     QTRY_COMPARE_WITH_TIMEOUT(tile->property("status").toString(), QString("open"), kWaitMs);
     QQuickItem *area = tile->parentItem();
+    // Every tile's stream runs before the count is taken.
+    const auto allOpen = [area] {
+        for (QQuickItem *other : area->childItems()) {
+            if (other->objectName().startsWith("archiveTile") && other->isVisible()
+                && (other->property("status").toString() != "open" || other->property("channelId").toInt() < 0))
+                return false;
+        }
+        return true;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(allOpen(), kWaitMs);
     const int channel = tile->property("channelId").toInt();
     const int streams = m_sim.state().value("streams").toInt();
-    click(item("enlargeButton", tile));
+    QQuickItem *button = item("enlargeButton", tile);
+    click(button);
     QTRY_COMPARE_WITH_TIMEOUT(tile->size(), area->size(), kWaitMs);
     QVERIFY(!item("archiveTile0")->isVisible());
     const QRect picture = tile->mapRectToScene(QRectF(8, 30, tile->width() - 16, tile->height() - 38)).toRect();
     QTRY_VERIFY_WITH_TIMEOUT(litShare(m_view->grabWindow(), picture) > 0.2, kWaitMs);
     screenshot("archive-enlarged");
-    // Esc goes to the window that has the keyboard.
+    // Esc goes to the window that has the keyboard, even while the pointer
+    // rests on the button and its tooltip shows.
+    QObject *tip = nullptr;
+    for (QObject *child : button->children()) {
+        if (child->inherits("QQuickToolTip"))
+            tip = child;
+    }
+    QVERIFY(tip);
+    QTRY_VERIFY_WITH_TIMEOUT(tip->property("opened").toBool(), kWaitMs);
     m_view->requestActivate();
     QVERIFY(QTest::qWaitForWindowActive(m_view));
     QTest::keyClick(m_view, Qt::Key_Escape);

@@ -6,8 +6,6 @@
 #include "core/common/logtext.h"
 
 #include <QDebug>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 namespace Journal {
 

@@ -1,14 +1,15 @@
 // Sessions and servers against a hostile or careless server: credentials
 // with reserved characters, session replies of any size, session ids that
 // would add headers or requests, a login opening that never gets an answer,
-// replies that drip, addresses that carry a password, and a server that
-// takes requests but never answers them.
+// replies that drip, a large device list over a slow link, addresses that
+// carry a password, and a server that takes requests but never answers them.
 #include "serverfixture.h"
 #include "simulatorprocess.h"
 
 #include "core/common/configuration.h"
 #include "core/common/logtext.h"
 #include "video/core/connectioncontroller.h"
+#include "video/core/devicecontroller.h"
 #include "video/core/mediaserver.h"
 #include "video/core/sessioncontroller.h"
 #include "video/core/videoapplication.h"
@@ -76,7 +77,9 @@ private slots:
     void smuggledSessionIdNeverReachesTheWire();
     void oddSessionIdSentAlike();
     void sessionRequestsHaveWholeReplyDeadlines();
+    void drippingDeviceListFailsOpening_data();
     void drippingDeviceListFailsOpening();
+    void slowDeviceListOpensServer();
     void loginOpeningTimesOut();
     void addressWithUserInfoRefused_data();
     void addressWithUserInfoRefused();
@@ -92,6 +95,9 @@ private:
     QTemporaryDir m_dir;
     QString m_inventory;
     SimulatorProcess *m_sim = nullptr;
+    int m_replyTimeout = 0;
+    qint64 m_rateFloor = 0;
+    int m_rateWindow = 0;
 };
 
 void TestServerHardening::initTestCase()
@@ -99,6 +105,10 @@ void TestServerHardening::initTestCase()
     captureLog();
     loadSettings(QStringLiteral("tst_serverhardening"));
     SessionController::instance();
+    vorlan::Api *api = vorlan::Api::instance();
+    m_replyTimeout = api->replyTimeout();
+    m_rateFloor = api->replyRateFloor();
+    m_rateWindow = api->replyRateWindow();
     QVERIFY(m_dir.isValid());
     QFile defaults(QStringLiteral(ZYN_SOURCE_ROOT "/tools/mediaserver-sim/default_inventory.json"));
     QVERIFY(defaults.open(QIODevice::ReadOnly));
@@ -121,7 +131,8 @@ void TestServerHardening::init()
 
 void TestServerHardening::cleanup()
 {
-    vorlan::Api::instance()->setReplyTimeout(30000);
+    vorlan::Api::instance()->setReplyTimeout(m_replyTimeout);
+    vorlan::Api::instance()->setReplyRateFloor(m_rateFloor, m_rateWindow);
     SessionController::instance()->close();
     closeAndRemoveAll();
     delete m_sim;
@@ -363,11 +374,28 @@ void TestServerHardening::sessionRequestsHaveWholeReplyDeadlines()
     QTRY_VERIFY_WITH_TIMEOUT(logContains(QStringLiteral("(no complete reply within 5 s, aborted)")), 30000);
 }
 
-// A device list that drips fails the server's opening once its deadline
-// has passed, with a text that says why.
+void TestServerHardening::drippingDeviceListFailsOpening_data()
+{
+    QTest::addColumn<int>("rateWindow");
+    QTest::addColumn<int>("deadline");
+    QTest::addColumn<QString>("error");
+    // The rate floor at a tenth of its size, or a short deadline.
+    QTest::newRow("rate floor") << 3000 << 0
+                                << QStringLiteral("The reply came too slowly, less than 100 bytes in 3 seconds");
+    QTest::newRow("deadline") << 0 << 2000 << QStringLiteral("No complete reply from the server within 2 seconds");
+}
+
+// A device list that drips fails the server's opening once a time limit
+// has passed, with a text that says which.
 void TestServerHardening::drippingDeviceListFailsOpening()
 {
-    vorlan::Api::instance()->setReplyTimeout(2000);
+    QFETCH(int, rateWindow);
+    QFETCH(int, deadline);
+    QFETCH(QString, error);
+    if (rateWindow > 0)
+        vorlan::Api::instance()->setReplyRateFloor(100, rateWindow);
+    if (deadline > 0)
+        vorlan::Api::instance()->setReplyTimeout(deadline);
     m_sim->control("POST", "faults/path", {{"path", devicesPath}, {"method", "GET"}, {"dripMs", 300}});
     VideoApplication *app = VideoApplication::instance();
     const int id = addSimServer(*m_sim, SimulatorProcess::defaultUser(), SimulatorProcess::defaultPassword());
@@ -375,7 +403,36 @@ void TestServerHardening::drippingDeviceListFailsOpening()
     app->openServer(id);
     QTRY_VERIFY_WITH_TIMEOUT(!opened.isEmpty(), 30000);
     QCOMPARE(opened.first(), (QList<QVariant>{id, false}));
-    QVERIFY(logContains(QStringLiteral("No complete reply from the server within 2 seconds")));
+    QVERIFY(logContains(error));
+}
+
+// A large site behind a slow link: a device list of 1 MB that comes at a
+// steady 25 KB/s takes 40 s, longer than a silent server is given, and
+// still opens the server, under the real limits.
+void TestServerHardening::slowDeviceListOpensServer()
+{
+    QJsonArray list{QJsonObject{{"ID", "node-1"}, {"Computer", "node-1"}, {"Name", "Node"}, {"Type", "computer"}}};
+    const int cameras = 5000;
+    for (int i = 0; i < cameras; ++i) {
+        list.append(QJsonObject{{"ID", QStringLiteral("cam-%1").arg(i)}, {"Computer", "node-1"},
+                                {"Name", QStringLiteral("Camera %1").arg(i, 120, 10, QLatin1Char('-'))},
+                                {"Type", "camera"}, {"IsPtz", false}});
+    }
+    const QByteArray body = QJsonDocument(list).toJson(QJsonDocument::Compact);
+    QVERIFY2(body.size() >= 1000 * 1000, qPrintable(QString::number(body.size())));
+    m_sim->control("POST", "faults/path", {{"path", devicesPath}, {"method", "GET"},
+                                           {"body", QString::fromLatin1(body)}, {"bytesPerSecond", 25000}});
+    VideoApplication *app = VideoApplication::instance();
+    const int id = addSimServer(*m_sim, SimulatorProcess::defaultUser(), SimulatorProcess::defaultPassword());
+    QSignalSpy opened(app->server(id).data(), &MediaServer::serverOpenned);
+    QElapsedTimer clock;
+    clock.start();
+    app->openServer(id);
+    QTRY_VERIFY_WITH_TIMEOUT(!opened.isEmpty(), 180000);
+    QCOMPARE(opened.first(), (QList<QVariant>{id, true}));
+    QVERIFY2(clock.elapsed() > 35000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(m_sim->requests(devicesPath).size(), 1);
+    QCOMPARE(app->server(id)->deviceController()->devices(DeviceTypeCamera).size(), cameras);
 }
 
 void TestServerHardening::loginOpeningTimesOut()

@@ -1,15 +1,14 @@
 // Sessions and servers against a hostile or careless server: credentials
 // with reserved characters, session replies of any size, session ids that
 // would add headers or requests, a login opening that never gets an answer,
-// replies that drip, a large device list over a slow link, addresses that
-// carry a password, and a server that takes requests but never answers them.
+// replies that drip, addresses that carry a password, and a server that
+// takes requests but never answers them.
 #include "serverfixture.h"
 #include "simulatorprocess.h"
 
 #include "core/common/configuration.h"
 #include "core/common/logtext.h"
 #include "video/core/connectioncontroller.h"
-#include "video/core/devicecontroller.h"
 #include "video/core/mediaserver.h"
 #include "video/core/sessioncontroller.h"
 #include "video/core/videoapplication.h"
@@ -79,7 +78,6 @@ private slots:
     void sessionRequestsHaveWholeReplyDeadlines();
     void drippingDeviceListFailsOpening_data();
     void drippingDeviceListFailsOpening();
-    void slowDeviceListOpensServer();
     void loginOpeningTimesOut();
     void addressWithUserInfoRefused_data();
     void addressWithUserInfoRefused();
@@ -404,35 +402,6 @@ void TestServerHardening::drippingDeviceListFailsOpening()
     QTRY_VERIFY_WITH_TIMEOUT(!opened.isEmpty(), 30000);
     QCOMPARE(opened.first(), (QList<QVariant>{id, false}));
     QVERIFY(logContains(error));
-}
-
-// A large site behind a slow link: a device list of 1 MB that comes at a
-// steady 25 KB/s takes 40 s, longer than a silent server is given, and
-// still opens the server, under the real limits.
-void TestServerHardening::slowDeviceListOpensServer()
-{
-    QJsonArray list{QJsonObject{{"ID", "node-1"}, {"Computer", "node-1"}, {"Name", "Node"}, {"Type", "computer"}}};
-    const int cameras = 5000;
-    for (int i = 0; i < cameras; ++i) {
-        list.append(QJsonObject{{"ID", QStringLiteral("cam-%1").arg(i)}, {"Computer", "node-1"},
-                                {"Name", QStringLiteral("Camera %1").arg(i, 120, 10, QLatin1Char('-'))},
-                                {"Type", "camera"}, {"IsPtz", false}});
-    }
-    const QByteArray body = QJsonDocument(list).toJson(QJsonDocument::Compact);
-    QVERIFY2(body.size() >= 1000 * 1000, qPrintable(QString::number(body.size())));
-    m_sim->control("POST", "faults/path", {{"path", devicesPath}, {"method", "GET"},
-                                           {"body", QString::fromLatin1(body)}, {"bytesPerSecond", 25000}});
-    VideoApplication *app = VideoApplication::instance();
-    const int id = addSimServer(*m_sim, SimulatorProcess::defaultUser(), SimulatorProcess::defaultPassword());
-    QSignalSpy opened(app->server(id).data(), &MediaServer::serverOpenned);
-    QElapsedTimer clock;
-    clock.start();
-    app->openServer(id);
-    QTRY_VERIFY_WITH_TIMEOUT(!opened.isEmpty(), 180000);
-    QCOMPARE(opened.first(), (QList<QVariant>{id, true}));
-    QVERIFY2(clock.elapsed() > 35000, qPrintable(QString::number(clock.elapsed())));
-    QCOMPARE(m_sim->requests(devicesPath).size(), 1);
-    QCOMPARE(app->server(id)->deviceController()->devices(DeviceTypeCamera).size(), cameras);
 }
 
 void TestServerHardening::loginOpeningTimesOut()

@@ -1,5 +1,7 @@
 #include "namwrapper.h"
 
+#include "logtext.h"
+
 #include <QElapsedTimer>
 #include <QNetworkReply>
 #include <QPair>
@@ -97,6 +99,16 @@ QString NAMWrapper::scrubbed(const QString &text, const QUrl &url)
             result.replace(form, clean);
     }
     return scrubbed(result);
+}
+
+QString NAMWrapper::logged(const QUrl &url)
+{
+    return LogText::preview(scrubbed(url));
+}
+
+QString NAMWrapper::logged(const QString &text, const QUrl &url)
+{
+    return LogText::preview(scrubbed(text, url));
 }
 
 void NAMWrapper::limitReplySize(QNetworkReply *reply, qint64 bytes)

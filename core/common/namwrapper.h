@@ -36,6 +36,10 @@ public:
     // An error text of a reply for url, with that URL in any of its written
     // forms and any other secret scrubbed.
     static QString scrubbed(const QString &text, const QUrl &url);
+    // The same for a log line, cut as LogText::preview() cuts server text:
+    // ids in a URL can be of any length.
+    static QString logged(const QUrl &url);
+    static QString logged(const QString &text, const QUrl &url);
 
     // Aborts the reply as soon as its body grows, or is announced to grow,
     // past `bytes`, so that a hostile server cannot fill the memory;

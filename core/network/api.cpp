@@ -356,7 +356,7 @@ void Api::sendRequest(SendData sendData)
     // the request fails like any other.
     connect(reply, &QNetworkReply::sslErrors, this, [reply](const QList<QSslError> &errors) {
         for (const QSslError &error : errors)
-            qWarning().noquote() << "TLS error for" << NAMWrapper::scrubbed(reply->url()) << ":"
+            qWarning().noquote() << "TLS error for" << NAMWrapper::logged(reply->url()) << ":"
                                  << error.errorString();
     });
     NAMWrapper::limitReplySize(reply, sendData.maxReplySize);
@@ -448,14 +448,14 @@ void Api::slotRequestFinished()
     if (NAMWrapper::replyTimedOut(reply) || NAMWrapper::replyTooSlow(reply)) {
         const QString text = timeLimitText(reply, sendData);
         qWarning().noquote() << QStringLiteral("REST request %1:").arg(id) << text << "-"
-                             << NAMWrapper::scrubbed(reply->url());
+                             << NAMWrapper::logged(reply->url());
         m_errors.insert(id, text);
         fail(sendData, QByteArray());
         return;
     }
     if (NAMWrapper::replyTooLarge(reply)) {
         qWarning().noquote() << "API reply dropped, larger than" << sendData.maxReplySize << "bytes:"
-                             << NAMWrapper::scrubbed(reply->url());
+                             << NAMWrapper::logged(reply->url());
         m_failureReasons.insert(id, tr("the reply was larger than %1 bytes").arg(sendData.maxReplySize));
         fail(sendData, QByteArray());
         return;
@@ -467,7 +467,7 @@ void Api::slotRequestFinished()
         const bool expected = status != 0 && status == sendData.expectedFailure;
         if (expected)
             qDebug().noquote() << "API request ended as expected, status" << status
-                               << NAMWrapper::scrubbed(reply->url());
+                               << NAMWrapper::logged(reply->url());
         else
             logFailure(reply, status);
         if (body.isEmpty())
@@ -488,7 +488,7 @@ void Api::slotRequestFinished()
     QJsonParseError parseError;
     QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
-        qWarning().noquote() << "API reply is no JSON:" << NAMWrapper::scrubbed(reply->url()) << ":"
+        qWarning().noquote() << "API reply is no JSON:" << NAMWrapper::logged(reply->url()) << ":"
                              << parseError.errorString() << "at" << parseError.offset << LogText::preview(body);
         m_failureReasons.insert(id, tr("the reply is not JSON (%1 at byte %2)")
                                         .arg(parseError.errorString(), QString::number(parseError.offset)));
@@ -548,9 +548,14 @@ QString Api::timeLimitText(const QNetworkReply *reply, const SendData &sendData)
 
 void Api::logFailure(QNetworkReply *reply, int status) const
 {
-    QString text = NAMWrapper::scrubbed(reply->url());
-    if (reply->error() != QNetworkReply::NoError)
-        text += QLatin1String(": ") + NAMWrapper::scrubbed(reply->errorString(), reply->url());
+    QString text = NAMWrapper::logged(reply->url());
+    if (reply->error() != QNetworkReply::NoError) {
+        // Qt's text quotes the URL, given just before: what it says beside
+        // the URL (the server's reason phrase among it) stays in view.
+        QString error = NAMWrapper::scrubbed(reply->errorString(), reply->url());
+        error.replace(NAMWrapper::scrubbed(reply->url()), QLatin1String("<URL>"));
+        text += QLatin1String(": ") + LogText::preview(error);
+    }
     qWarning().noquote() << "API request failed, status" << status << text;
 }
 

@@ -120,6 +120,7 @@ private slots:
     void archiveQuickClicksAllCount();
     void archiveTileWaitsForTheNewPoolAfterALostSession();
     void leavingTheArchiveLeavesNoPool();
+    void archiveVisitAfterAnotherAsksOnce();
     void archiveFailureIsShownAndTriedAgain();
     void archiveLoadsAfterRestart();
     void warningAppearsInWindow();
@@ -670,6 +671,35 @@ void TstDesktopWindow::leavingTheArchiveLeavesNoPool()
     // Its streams, then the pool itself.
     QVERIFY2(deletions.size() >= 2, qPrintable(deletions.join(", ")));
     QVERIFY2(!deletions.last().contains('/') && deletions.last().endsWith(" 200"), qPrintable(deletions.join(", ")));
+}
+
+// A visit of the Archive after an earlier one asks once for each
+// computer's recording data of its window, as the first visit does: not
+// first for the window of the visit before.
+void TstDesktopWindow::archiveVisitAfterAnotherAsksOnce()
+{
+    click(item("tab1"));
+    QQuickItem *strip = waitForItem("timeline_rec-cam-1");
+    QVERIFY(strip);
+    QTRY_VERIFY_WITH_TIMEOUT(recordedShare(m_view->grabWindow(), trackArea(item("track", strip))) > 0.01, kWaitMs);
+    click(item("tab0"));
+    QTRY_VERIFY_WITH_TIMEOUT(!item("timeline_rec-cam-1") && m_sim.state().value("pools").toInt() == 0, kWaitMs);
+    m_sim.clearRequests();
+    click(item("tab1"));
+    strip = waitForItem("timeline_rec-cam-1");
+    QVERIFY(strip);
+    // Its picture comes from the last answer of its computer.
+    QTRY_VERIFY_WITH_TIMEOUT(recordedShare(m_view->grabWindow(), trackArea(item("track", strip))) > 0.01, kWaitMs);
+    QStringList asked;
+    for (const QJsonObject &request : m_sim.requests("/VorlanFacade/*")) {
+        const QString path = request.value("path").toString();
+        if (request.value("method").toString() == "POST" && path.endsWith("/fragments"))
+            asked << path;
+    }
+    QVERIFY2(asked.contains("/VorlanFacade/node-1/rec-cam-1/fragments"), qPrintable(asked.join(", ")));
+    QStringList once = asked;
+    once.removeDuplicates();
+    QVERIFY2(once.size() == asked.size(), qPrintable(asked.join(", ")));
 }
 
 // Records that cannot be read are a failure with the server's text, not an

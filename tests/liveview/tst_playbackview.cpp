@@ -657,6 +657,31 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(playback->line("rec-cam-2").size(), QSize(3000, 24), 30000);
     }
 
+    // Every start of the player asks for each computer's recording data of
+    // the window once, as the view does it: the strips in view first, then
+    // the window. The window of the start before is not asked for again.
+    void everyStartAsksOnce()
+    {
+        settle();
+        const QStringList shown{sourceKey(m_a->id(), "rec-cam-1")};
+        const QDateTime now = QDateTime::currentDateTime();
+        for (int start = 1; start <= 2; ++start) {
+            m_player->playerOff();
+            switchOn();
+            const int mark = DataFixture::logMark(m_simA);
+            QSignalSpy pulled(m_player, &PlaybackViewController::fragmentsPulled);
+            m_player->showSources(shown);
+            m_player->requestFragments(iso(now.addDays(-1)), iso(now), iso(now.addDays(-1)), 600);
+            QVERIFY(pulled.wait(30000));
+            QTRY_COMPARE_WITH_TIMEOUT(m_a->playbackController()->line("rec-cam-1").size(), QSize(3000, 24), 30000);
+            QStringList asked;
+            for (const QJsonObject &request : requestsHolding(m_simA, mark, "/fragments"))
+                asked << request.value("method").toString() + ' ' + request.value("path").toString();
+            QVERIFY2(asked == QStringList{"POST /VorlanFacade/node-1/rec-cam-1/fragments"},
+                     qPrintable(QString::number(start) + ": " + asked.join(", ")));
+        }
+    }
+
     // The session is lost and opened again while the archive plays: the
     // player makes a new pool there and the replay goes on.
     void replayGoesOnAfterALostSession()

@@ -26,6 +26,15 @@ void setNumeric(const char *key, int value)
     Configuration::instance()->getParam(QLatin1String(key))->setValueAsVariant(value);
 }
 
+QStringList keptMessages;
+QtMessageHandler previousHandler = nullptr;
+
+void keepMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    keptMessages << text;
+    previousHandler(type, context, text);
+}
+
 // Starts the controller's pool and feeds it a device's packets.
 bool startAndFeed(DecompressController &controller, const QString &id, const QList<QByteArray> &packets)
 {
@@ -228,6 +237,33 @@ private slots:
         packet.data = QByteArray::number(114);
         thread.push(packet);
         QCOMPARE(thread.pendingPackets(packet.id), 100);
+    }
+
+    // A live device that is behind loses its oldest packets, up to a key
+    // frame; the line that says so gives the id, which is the server's and
+    // of any length, as a size and a start only.
+    void liveBacklogLineIsBounded()
+    {
+        const QList<QByteArray> packets = units(176, 144, 24, 4);
+        QVERIFY(!packets.isEmpty());
+        DecompressThread thread(176, 144); // not started: the packets wait
+        DecompressThread::DecompressData packet;
+        packet.id = QStringLiteral("cam-") + QString(100000, QLatin1Char('x'));
+        packet.live = true;
+        keptMessages.clear();
+        previousHandler = qInstallMessageHandler(keepMessage);
+        for (const QByteArray &data : packets) {
+            packet.data = data;
+            thread.push(packet);
+        }
+        qInstallMessageHandler(previousHandler);
+        QVERIFY(thread.droppedPackets(packet.id) > 0);
+        const QStringList lines = keptMessages.filter(QStringLiteral("BACKLOG"));
+        QVERIFY(!lines.isEmpty());
+        for (const QString &line : lines) {
+            QVERIFY2(line.size() < 1000, qPrintable(QStringLiteral("a line of %1 characters").arg(line.size())));
+            QVERIFY2(line.contains(QStringLiteral("(100004 characters)")), qPrintable(line));
+        }
     }
 
     // Frames nobody takes pile up to the newest 100 only.

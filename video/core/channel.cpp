@@ -100,7 +100,7 @@ void Channel::open(bool force)
         m_selfClose = false;
     }
     const quint16 port = quint16(VideoApplication::instance()->sessionTcpPort(m_serverId));
-    qWarning() << "TRY OPEN CHANNEL " << host << port;
+    qWarning().noquote() << "TRY OPEN CHANNEL " << LogText::preview(host) << port;
 
     const QList<QNetworkProxy> proxies = QNetworkProxyFactory::proxyForQuery(
         QNetworkProxyQuery(host, port, QString(), QNetworkProxyQuery::TcpSocket));
@@ -202,7 +202,8 @@ bool Channel::isConnected() const
 
 void Channel::failStream(const QString &reason)
 {
-    qWarning() << "CHANNEL STREAM BROKEN" << m_id << m_deviceId << reason;
+    qWarning().noquote() << "CHANNEL STREAM BROKEN" << m_id << LogText::preview(m_deviceId)
+                         << LogText::preview(reason);
     m_errorString = tr("Broken media stream.");
     closeProtected();
     emit channelError(m_id);
@@ -217,7 +218,7 @@ void Channel::startReconnect()
 
 bool Channel::readSocketId()
 {
-    qWarning() << "READY READ CHANNEL " << m_id << m_deviceId << m_devType;
+    qWarning().noquote() << "READY READ CHANNEL " << m_id << LogText::preview(m_deviceId) << m_devType;
     const QByteArray bytes = m_socket.readAll();
     if (bytes.size() != SocketIdSize) {
         m_errorString = tr("Could not open channel on server.");

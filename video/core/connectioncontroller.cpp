@@ -219,8 +219,8 @@ void ConnectionController::slotRequestFinished()
     const QByteArray body = reply->readAll();
     const int status = httpStatus(reply);
     if (status != 200 || reply->error() != QNetworkReply::NoError) {
-        qWarning() << "Session opening failed, server" << serverId() << "HTTP status" << status
-                   << NAMWrapper::scrubbed(reply->errorString(), reply->url());
+        qWarning().noquote() << "Session opening failed, server" << serverId() << "HTTP status" << status
+                             << NAMWrapper::logged(reply->errorString(), reply->url());
         // The reason phrase is the server's text: only its start is kept.
         const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().left(
             LogText::previewLength);
@@ -286,8 +286,8 @@ void ConnectionController::slotKeepAliveTimeout()
 void ConnectionController::slotKeepAliveError(QNetworkReply::NetworkError code)
 {
     QNetworkReply *reply = qobject_cast<QNetworkReply *>(sender());
-    qWarning() << "Keep-alive of server" << serverId() << "failed:" << code
-               << (reply ? NAMWrapper::scrubbed(reply->errorString(), reply->url()) : QString());
+    qWarning().noquote() << "Keep-alive of server" << serverId() << "failed:" << code
+                         << (reply ? NAMWrapper::logged(reply->errorString(), reply->url()) : QString());
     // The reply finishes right after this; slotKeepAliveFinished reports.
 }
 

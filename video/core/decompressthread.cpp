@@ -3,6 +3,7 @@
 #include "avtools.h"
 #include <QDebug>
 #include "core/common/configuration.h"
+#include "core/common/logtext.h"
 
 extern "C" {
 #include <libavutil/log.h>
@@ -107,7 +108,7 @@ void DecompressThread::dropLiveBacklog(const QString &id, QList<QByteArray> &pac
             return; // no key frame to start again from yet
         packets.erase(packets.begin(), packets.begin() + next);
         m_droppedPackets[id] += next;
-        qDebug() << "LIVE BACKLOG: DROPPED" << next << "PACKETS OF" << id;
+        qDebug().noquote() << "LIVE BACKLOG: DROPPED" << next << "PACKETS OF" << LogText::preview(id);
     }
 }
 

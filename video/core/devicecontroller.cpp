@@ -350,7 +350,8 @@ void DeviceController::slotApiFinished(int taskId, bool ok)
     if (m_sendedCommands.contains(taskId)) {
         const QString id = m_sendedCommands.take(taskId);
         if (!ok)
-            qWarning().noquote() << "user command" << id << "failed:" << LogText::preview(api->errorString(taskId));
+            qWarning().noquote() << "user command" << LogText::preview(id) << "failed:"
+                                 << LogText::preview(api->errorString(taskId));
         api->discardResult(taskId);
         emit commandExecuted(id, ok);
         return;

@@ -1,5 +1,7 @@
 #include "passwordstore.h"
 
+#include "core/common/logtext.h"
+
 #include <qt5keychain/keychain.h>
 
 #include <QtDebug>
@@ -112,7 +114,7 @@ void PasswordStore::noteStoreFailure(QKeychain::Job *job, const QString &what)
 {
     m_available = false;
     qWarning().noquote() << QStringLiteral("Password store: %1 for server record %2 failed: %3")
-                            .arg(what, job->key(), job->errorString());
+                            .arg(what, LogText::preview(job->key()), LogText::preview(job->errorString()));
     if (!m_unavailableLogged) {
         m_unavailableLogged = true;
         qWarning().noquote() << "No desktop password store is reachable: server passwords are kept"

@@ -150,7 +150,7 @@ void PlaybackController::handleRecords(const PlaybackControllerRequest &request,
 {
     if (ok) {
         const QVariantList list = result.toList();
-        qDebug() << "records of computer" << request.getComputerId() << ":" << list.size();
+        qDebug().noquote() << "records of computer" << LogText::preview(request.getComputerId()) << ":" << list.size();
         PlaybackRecordList computerRecords;
         for (const QVariant &element : list) {
             PlaybackRecordPtr record = PlaybackReply::record(element.toMap());
@@ -357,7 +357,8 @@ void PlaybackController::handleFragments(bool ok, const QVariant &result, const 
             emit fragmentsPulled(recordId);
         }
     } else {
-        qWarning().noquote() << "fragment list of record" << recordId << "failed:" << LogText::preview(error);
+        qWarning().noquote() << "fragment list of record" << LogText::preview(recordId) << "failed:"
+                             << LogText::preview(error);
         emit fragmentsPulled(false);
     }
     processPullFragments();
@@ -659,8 +660,8 @@ void PlaybackController::slotApiFinished(int requestId, bool ok)
         if (m_errorString.isEmpty())
             m_errorString = tr("The server did not answer.");
         if (request.getType() == DestroyPoolRequest && request.getRecordId() != m_poolId)
-            qDebug() << "replay pool" << request.getRecordId() << "of an earlier session of server" << serverId()
-                     << "is gone";
+            qDebug().noquote() << "replay pool" << LogText::preview(request.getRecordId())
+                               << "of an earlier session of server" << serverId() << "is gone";
         else
             qWarning().noquote() << "archive request" << request.getType() << "of server" << serverId()
                                  << "failed:" << LogText::preview(error) << LogText::preview(rawError);

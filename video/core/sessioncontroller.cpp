@@ -3,6 +3,7 @@
 #include "connectioncontroller.h"
 
 #include "core/common/configuration.h"
+#include "core/common/logtext.h"
 #include "core/common/namwrapper.h"
 
 #include <QJsonDocument>
@@ -129,7 +130,7 @@ bool SessionController::takeSessionReply(QNetworkReply *reply)
         return false;
     }
     const QString replyError = NAMWrapper::scrubbed(reply->errorString(), reply->url());
-    qWarning() << "Login session not opened, HTTP status" << status << replyError;
+    qWarning().noquote() << "Login session not opened, HTTP status" << status << LogText::preview(replyError);
     m_errorString = tr("Session is not open, server reply:") + QLatin1Char(' ') + QString::number(status)
             + QLatin1Char(' ') + replyError;
     return false;
@@ -192,8 +193,8 @@ void SessionController::slotKeepAliveFinished()
 void SessionController::slotKeepAliveError(QNetworkReply::NetworkError code)
 {
     QNetworkReply *reply = qobject_cast<QNetworkReply *>(sender());
-    qWarning() << "Login session keep-alive error" << code
-               << (reply ? NAMWrapper::scrubbed(reply->errorString(), reply->url()) : QString());
+    qWarning().noquote() << "Login session keep-alive error" << code
+                         << (reply ? NAMWrapper::logged(reply->errorString(), reply->url()) : QString());
     if (!m_disconnectFlag) {
         m_disconnectFlag = true;
         m_reconTimer.start();

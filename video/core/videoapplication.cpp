@@ -5,6 +5,7 @@
 
 #include "core/common/bytearrayconfigparam.h"
 #include "core/common/configuration.h"
+#include "core/common/logtext.h"
 
 #include <QJsonObject>
 #include <QMutexLocker>
@@ -166,7 +167,8 @@ void VideoApplication::slotPasswordWritten(const QString &uuid, bool ok)
     m_movingPasswords.erase(it);
     if (!ok) {
         qWarning().noquote() << QStringLiteral("The password of server record %1 stays where an older"
-                                               " version stored it until a password store is reachable").arg(uuid);
+                                               " version stored it until a password store is reachable")
+                                        .arg(LogText::preview(uuid));
         return;
     }
     bool readable = false;

@@ -1,6 +1,7 @@
 #include "welcomedialog.h"
 
 #include "video/app/settingsregistration.h"
+#include "core/common/logtext.h"
 #include "video/view/configviewcontroller.h"
 #include "video/view/qmlloaderrors.h"
 
@@ -62,8 +63,10 @@ void WelcomeDialog::slotAddServer()
         return;
     const QString title = root->property(kRootTitle).toString();
     // The login and the password are not stored, and the password is never logged.
-    qWarning() << "Welcome:" << title << root->property(kRootAddress).toString()
-               << root->property(kRootPort).toInt() << root->property(kRootLogin).toString();
+    qWarning().noquote() << "Welcome:" << LogText::preview(title)
+                         << LogText::preview(root->property(kRootAddress).toString())
+                         << root->property(kRootPort).toInt()
+                         << LogText::preview(root->property(kRootLogin).toString());
 
     if (!m_realm.isEmpty()) {
         storeServer(m_realm, title, root);

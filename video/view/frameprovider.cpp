@@ -3,6 +3,7 @@
 #include "decodedframebuffer.h"
 
 #include "core/common/configuration.h"
+#include "core/common/logtext.h"
 #include "video/core/decompresscontroller.h"
 #include "video/core/mediaserver.h"
 #include "video/core/videoapplication.h"
@@ -35,7 +36,7 @@ QString snapshotFormat()
     static const QStringList known {QStringLiteral("bmp"), QStringLiteral("jpg"), QStringLiteral("png")};
     if (known.contains(format))
         return format;
-    qWarning() << "unknown snapshot format" << format << "- using" << DefaultFormat;
+    qWarning().noquote() << "unknown snapshot format" << LogText::preview(format) << "- using" << DefaultFormat;
     return QLatin1String(DefaultFormat);
 }
 
@@ -165,9 +166,9 @@ QString FrameProvider::snapshotFolder()
                         && QDir::cleanPath(configured) != QDir::cleanPath(pictures);
     if (!chosen && !pictures.isEmpty() && !QFileInfo::exists(pictures)) {
         if (QDir().mkdir(pictures))
-            qInfo() << "made the pictures folder" << pictures << "for snapshots";
+            qInfo().noquote() << "made the pictures folder" << LogText::preview(pictures) << "for snapshots";
         else
-            qWarning() << "could not make the pictures folder" << pictures;
+            qWarning().noquote() << "could not make the pictures folder" << LogText::preview(pictures);
     }
     return pictures;
 }
@@ -201,7 +202,7 @@ void FrameProvider::snapshot()
     }
     const QString folder = snapshotFolder();
     if (!usableFolder(folder)) {
-        qWarning() << "cant save image!" << "no snapshot folder:" << folder;
+        qWarning().noquote() << "cant save image!" << "no snapshot folder:" << LogText::preview(folder);
         snapshotFailed(QString(), tr("The snapshot folder \"%1\" does not exist.").arg(folder));
         return;
     }
@@ -210,7 +211,7 @@ void FrameProvider::snapshot()
     writer.setQuality(setting(QualityKey).toInt());
     if (!writer.write(m_dd.image)) {
         const QString reason = writer.errorString();
-        qWarning() << "cant save image!" << name << reason;
+        qWarning().noquote() << "cant save image!" << LogText::preview(name) << LogText::preview(reason);
         // The name was free, so whatever part of the file got written is ours.
         QFile::remove(name);
         snapshotFailed(name, tr("\"%1\" could not be written: %2").arg(QDir::toNativeSeparators(name), reason));

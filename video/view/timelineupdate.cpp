@@ -190,6 +190,11 @@ void TimelineUpdate::stop()
     m_currentComputers.clear();
     // The view names the sources it shows again once they are listed.
     m_shownRecords.clear();
+    // The range went with the player: the sources shown at the next start
+    // wait for that start's own request rather than pull the range before.
+    m_from = QDateTime();
+    m_to = QDateTime();
+    m_start = QDateTime();
 }
 
 void TimelineUpdate::dropServer(int id)

@@ -51,8 +51,8 @@ public:
     void fragmentsPulled(PlaybackController *sender, bool ok);
     // The end of a renderer announced by rendererStarting().
     void rendererFinished(MakeFragmentsThread *renderer);
-    // The player went off: no update, no shown sources, and the result of
-    // a renderer still running is dropped.
+    // The player went off: no update, no range, no shown sources, and the
+    // result of a renderer still running is dropped.
     void stop();
     // A server closed: its computers are left out of the update.
     void dropServer(int id);

@@ -2,10 +2,15 @@
 
 #include "logtext.h"
 
+#include <QElapsedTimer>
 #include <QNetworkReply>
+#include <QPair>
+#include <QQueue>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QUrlQuery>
+
+#include <memory>
 
 NAMWrapper *NAMWrapper::m_wrapper = nullptr;
 
@@ -15,6 +20,34 @@ const QString mask = QStringLiteral("***");
 const char *const tooLargeProperty = "zynReplyTooLarge";
 const char *const limitProperty = "zynReplyLimit";
 const char *const timedOutProperty = "zynReplyTimedOut";
+const char *const tooSlowProperty = "zynReplyTooSlow";
+// How often the rate of a reply is looked at, in parts of its window: the
+// reply is given up at most a tenth of the window late.
+const int rateChecksPerWindow = 10;
+const int minRateCheckMs = 50;
+
+// What a reply has moved so far and when: the samples of the last window,
+// the oldest one at least a window old once the window has passed.
+struct RateWatch
+{
+    QElapsedTimer clock;
+    qint64 sent = 0;
+    qint64 received = 0;
+    QQueue<QPair<qint64, qint64>> samples;
+
+    qint64 moved() const { return sent + received; }
+
+    // Whether fewer than `bytes` moved in the last `ms` milliseconds.
+    bool tooSlow(qint64 bytes, int ms)
+    {
+        const qint64 now = clock.elapsed();
+        samples.enqueue(qMakePair(now, moved()));
+        while (samples.size() > 1 && now - samples.at(1).first >= ms)
+            samples.dequeue();
+        const QPair<qint64, qint64> &oldest = samples.head();
+        return now - oldest.first >= ms && moved() - oldest.second < bytes;
+    }
+};
 } // namespace
 
 NAMWrapper::NAMWrapper()
@@ -112,4 +145,37 @@ void NAMWrapper::limitReplyTime(QNetworkReply *reply, int ms)
 bool NAMWrapper::replyTimedOut(const QNetworkReply *reply)
 {
     return reply->property(timedOutProperty).toBool();
+}
+
+void NAMWrapper::limitReplyRate(QNetworkReply *reply, qint64 bytes, int ms)
+{
+    const auto watch = std::make_shared<RateWatch>();
+    watch->clock.start();
+    watch->samples.enqueue(qMakePair(qint64(0), qint64(0)));
+    QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [watch](qint64 sent, qint64) {
+        watch->sent = sent;
+    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [watch](qint64 received, qint64) {
+        watch->received = received;
+    });
+    // The timer goes with the reply, and the watch with the timer's slot.
+    QTimer *timer = new QTimer(reply);
+    timer->setInterval(qMax(minRateCheckMs, ms / rateChecksPerWindow));
+    QObject::connect(timer, &QTimer::timeout, reply, [reply, timer, watch, bytes, ms] {
+        if (!reply->isRunning()) {
+            timer->stop();
+            return;
+        }
+        if (!watch->tooSlow(bytes, ms))
+            return;
+        timer->stop();
+        reply->setProperty(tooSlowProperty, true);
+        reply->abort();
+    });
+    timer->start();
+}
+
+bool NAMWrapper::replyTooSlow(const QNetworkReply *reply)
+{
+    return reply->property(tooSlowProperty).toBool();
 }

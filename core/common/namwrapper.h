@@ -49,11 +49,19 @@ public:
     static bool replyTooLarge(const QNetworkReply *reply);
 
     // Aborts the reply when it has not finished `ms` milliseconds after this
-    // call, however steadily its bytes come: a server that sends one byte
-    // now and then must not hold a request for good. replyTimedOut() then
-    // tells that failure from the others.
+    // call, however steadily its bytes come: no server may hold a request
+    // for good. replyTimedOut() then tells that failure from the others.
     static void limitReplyTime(QNetworkReply *reply, int ms);
     static bool replyTimedOut(const QNetworkReply *reply);
+
+    // Aborts the reply as soon as fewer than `bytes` have moved, up and down
+    // together, in the last `ms` milliseconds, the way the low-speed limit
+    // of common HTTP tools works: a server that is silent or sends a byte
+    // now and then is given up after about `ms`, while a slow but steady
+    // link may take as long as it needs. replyTooSlow() then tells that
+    // failure from the others.
+    static void limitReplyRate(QNetworkReply *reply, qint64 bytes, int ms);
+    static bool replyTooSlow(const QNetworkReply *reply);
 
 private:
     NAMWrapper();

@@ -21,7 +21,9 @@ namespace {
 const char *const serverAddressKey = "Common.ServerAddress";
 const char *const formContentType = "application/x-www-form-urlencoded";
 const qint64 defaultMaxReplySize = 256 * 1024 * 1024;
-const int defaultReplyDeadline = 30000;
+const int defaultReplyDeadline = 5 * 60 * 1000;
+const qint64 defaultReplyRateFloor = 1024;
+const int defaultReplyRateWindow = 30000;
 // What pathSegment() gives for an id that can't be a segment: a dot segment,
 // which Qt would resolve against the segment before it and which send
 // therefore refuses.
@@ -64,6 +66,8 @@ Api::Api(const QString &apiRoot)
     , m_interactiveError(false)
     , m_maxReplySize(defaultMaxReplySize)
     , m_replyDeadline(defaultReplyDeadline)
+    , m_replyRateFloor(defaultReplyRateFloor)
+    , m_replyRateWindow(defaultReplyRateWindow)
 {
     connect(this, &Api::finishedPrivate, this, &Api::finished, Qt::QueuedConnection);
     connect(this, &Api::finishedAuthFake, this, &Api::slotAuthFinished, Qt::QueuedConnection);
@@ -214,6 +218,8 @@ void Api::slotAuthFinished(int authId, bool ok)
     sendData.maxReplySize = m_replyLimits.take(sendData.requestId);
     sendData.expectedFailure = m_expectedFailures.take(sendData.requestId);
     sendData.replyDeadline = m_replyDeadline;
+    sendData.replyRateFloor = m_replyRateFloor;
+    sendData.replyRateWindow = m_replyRateWindow;
     if (sendData.maxReplySize <= 0)
         sendData.maxReplySize = m_maxReplySize;
     if (ok)
@@ -356,6 +362,8 @@ void Api::sendRequest(SendData sendData)
     NAMWrapper::limitReplySize(reply, sendData.maxReplySize);
     if (sendData.replyDeadline > 0)
         NAMWrapper::limitReplyTime(reply, sendData.replyDeadline);
+    if (sendData.replyRateFloor > 0 && sendData.replyRateWindow > 0)
+        NAMWrapper::limitReplyRate(reply, sendData.replyRateFloor, sendData.replyRateWindow);
     m_replies.insert(reply, sendData);
 }
 
@@ -437,9 +445,8 @@ void Api::slotRequestFinished()
     const int id = sendData.requestId;
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (NAMWrapper::replyTimedOut(reply)) {
-        const QString text = tr("No complete reply from the server within %1 seconds; the request was aborted")
-                .arg(sendData.replyDeadline / 1000.0);
+    if (NAMWrapper::replyTimedOut(reply) || NAMWrapper::replyTooSlow(reply)) {
+        const QString text = timeLimitText(reply, sendData);
         qWarning().noquote() << QStringLiteral("REST request %1:").arg(id) << text << "-"
                              << NAMWrapper::logged(reply->url());
         m_errors.insert(id, text);
@@ -528,6 +535,17 @@ QString Api::statusReason(QNetworkReply *reply, int status)
     return tr("the server gave no reason (HTTP status %1)").arg((QString::number(status) + QLatin1Char(' ') + phrase).trimmed());
 }
 
+// Which time limit ended the reply.
+QString Api::timeLimitText(const QNetworkReply *reply, const SendData &sendData)
+{
+    if (NAMWrapper::replyTooSlow(reply))
+        return tr("The reply came too slowly, less than %1 bytes in %2 seconds; the request was aborted")
+                .arg(sendData.replyRateFloor)
+                .arg(sendData.replyRateWindow / 1000.0);
+    return tr("No complete reply from the server within %1 seconds; the request was aborted")
+            .arg(sendData.replyDeadline / 1000.0);
+}
+
 void Api::logFailure(QNetworkReply *reply, int status) const
 {
     QString text = NAMWrapper::logged(reply->url());
@@ -584,6 +602,12 @@ void Api::setMaxReplySize(qint64 bytes)
 void Api::setReplyDeadline(int ms)
 {
     m_replyDeadline = ms;
+}
+
+void Api::setReplyRateFloor(qint64 bytes, int ms)
+{
+    m_replyRateFloor = bytes;
+    m_replyRateWindow = ms;
 }
 
 void Api::setReplyLimit(int requestId, qint64 bytes)

@@ -106,11 +106,19 @@ public:
     // its answer can need. Set it right after the call that gave the id;
     // a request is never sent inside that call.
     void setReplyLimit(int requestId, qint64 bytes);
-    // How long a request may wait for its whole reply, in milliseconds; a
-    // reply not complete by then is aborted, and the request fails with a
-    // text that says so (errorString). The time counts from the moment the
-    // request goes out, whatever comes in meanwhile. 30 s unless set; 0 for
-    // no limit.
+    // Two time limits end a request whose reply does not come, each failing
+    // it with a text that names the limit (errorString). The rate floor: a
+    // request that moves fewer than `bytes` in any `ms` milliseconds is
+    // aborted, so a silent or dripping server is given up after about `ms`
+    // while a slow but steady link takes as long as it needs. 1 KiB in 30 s
+    // unless set; 0 for none.
+    qint64 replyRateFloor() const { return m_replyRateFloor; }
+    int replyRateWindow() const { return m_replyRateWindow; }
+    void setReplyRateFloor(qint64 bytes, int ms);
+    // The deadline: how long a request may take for its whole reply at
+    // most, in milliseconds, counted from the moment it goes out whatever
+    // comes in meanwhile. 5 minutes unless set, room for the largest list a
+    // server may send (4 MiB) over a link of 16 KiB/s; 0 for no limit.
     int replyDeadline() const { return m_replyDeadline; }
     void setReplyDeadline(int ms);
     // A reply with this HTTP status is the expected end of the request (a
@@ -182,6 +190,8 @@ private:
         qint64 maxReplySize = 0;
         int expectedFailure = 0;
         int replyDeadline = 0;
+        qint64 replyRateFloor = 0;
+        int replyRateWindow = 0;
     };
 
     Q_DISABLE_COPY(Api)
@@ -200,6 +210,7 @@ private:
     QNetworkReply *sendPut(QUrl &url, const SendData &sendData);
     void fail(const SendData &sendData, const QByteArray &body, int status = 0, bool interactive = true);
     void logFailure(QNetworkReply *reply, int status) const;
+    static QString timeLimitText(const QNetworkReply *reply, const SendData &sendData);
     static QString statusReason(QNetworkReply *reply, int status);
     static void showErrorWindow(const QString &title, const QByteArray &body);
 
@@ -220,6 +231,8 @@ private:
     bool m_interactiveError;
     qint64 m_maxReplySize;
     int m_replyDeadline;
+    qint64 m_replyRateFloor;
+    int m_replyRateWindow;
 };
 
 } // namespace core

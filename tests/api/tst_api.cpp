@@ -693,7 +693,9 @@ void TestCoreApi::replyLimitPerRequest()
 // aborted at the deadline; one that ends in time is taken.
 void TestCoreApi::drippingReplyMeetsDeadline()
 {
-    QCOMPARE(m_api->replyDeadline(), 30000);
+    QCOMPARE(m_api->replyDeadline(), 5 * 60 * 1000);
+    QCOMPARE(m_api->replyRateFloor(), qint64(1024));
+    QCOMPARE(m_api->replyRateWindow(), 30000);
     QVERIFY(m_server.setReply(QStringLiteral("/root/drip"), 200, "[1,2,3,4,5,6,7,8,9,10,11,12]",
                               QJsonObject{{"dripMs", 250}}));
     QVERIFY(m_server.setReply(QStringLiteral("/root/quick"), 200, "[1]", QJsonObject{{"dripMs", 100}}));
@@ -707,7 +709,7 @@ void TestCoreApi::drippingReplyMeetsDeadline()
     const bool finished = waitFor(spy, slow, &slowOk);
     const qint64 waited = clock.elapsed();
     const bool quickOk = run(quick, spy);
-    m_api->setReplyDeadline(30000);
+    m_api->setReplyDeadline(5 * 60 * 1000);
     QVERIFY(finished);
     QVERIFY(!slowOk);
     QVERIFY2(waited >= 1500 && waited < 6000, qPrintable(QString::number(waited)));

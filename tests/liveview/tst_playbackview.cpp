@@ -50,6 +50,9 @@ private:
     MediaServerPtr m_b;
     PlaybackViewController *m_player = nullptr;
     QDateTime m_position;
+    int m_replyTimeout = 0;
+    qint64 m_rateFloor = 0;
+    int m_rateWindow = 0;
 
     static void setPosition(const QDateTime &position)
     {
@@ -178,6 +181,10 @@ private slots:
     {
         DataFixture::loadSettings(QStringLiteral("liveview_playback"));
         DecompressThread::registerSizeSettings();
+        vorlan::Api *api = vorlan::Api::instance();
+        m_replyTimeout = api->replyTimeout();
+        m_rateFloor = api->replyRateFloor();
+        m_rateWindow = api->replyRateWindow();
         m_a = DataFixture::startAndOpen(&m_simA);
         m_b = DataFixture::startAndOpen(&m_simB);
         QVERIFY(m_a && m_b);
@@ -191,7 +198,8 @@ private slots:
     {
         m_simA.clearFaults();
         m_simB.clearFaults();
-        vorlan::Api::instance()->setReplyTimeout(30000);
+        vorlan::Api::instance()->setReplyTimeout(m_replyTimeout);
+        vorlan::Api::instance()->setReplyRateFloor(m_rateFloor, m_rateWindow);
     }
 
     void cleanupTestCase()
@@ -520,6 +528,7 @@ private slots:
         settle();
         // A's recording bitmaps are held, so the update waits on A's first computer.
         vorlan::Api::instance()->setReplyTimeout(120000);
+        vorlan::Api::instance()->setReplyRateFloor(m_rateFloor, 120000);
         m_simA.control("POST", "faults/path",
                        QJsonObject{{"path", "/VorlanFacade/[^/]+/[^/]+/fragments"}, {"regex", true},
                                    {"method", "POST"}, {"hang", true}});

@@ -76,6 +76,7 @@ private slots:
     void smuggledSessionIdNeverReachesTheWire();
     void oddSessionIdSentAlike();
     void sessionRequestsHaveWholeReplyDeadlines();
+    void drippingDeviceListFailsOpening_data();
     void drippingDeviceListFailsOpening();
     void loginOpeningTimesOut();
     void addressWithUserInfoRefused_data();
@@ -92,6 +93,9 @@ private:
     QTemporaryDir m_dir;
     QString m_inventory;
     SimulatorProcess *m_sim = nullptr;
+    int m_replyTimeout = 0;
+    qint64 m_rateFloor = 0;
+    int m_rateWindow = 0;
 };
 
 void TestServerHardening::initTestCase()
@@ -99,6 +103,10 @@ void TestServerHardening::initTestCase()
     captureLog();
     loadSettings(QStringLiteral("tst_serverhardening"));
     SessionController::instance();
+    vorlan::Api *api = vorlan::Api::instance();
+    m_replyTimeout = api->replyTimeout();
+    m_rateFloor = api->replyRateFloor();
+    m_rateWindow = api->replyRateWindow();
     QVERIFY(m_dir.isValid());
     QFile defaults(QStringLiteral(ZYN_SOURCE_ROOT "/tools/mediaserver-sim/default_inventory.json"));
     QVERIFY(defaults.open(QIODevice::ReadOnly));
@@ -121,7 +129,8 @@ void TestServerHardening::init()
 
 void TestServerHardening::cleanup()
 {
-    vorlan::Api::instance()->setReplyTimeout(30000);
+    vorlan::Api::instance()->setReplyTimeout(m_replyTimeout);
+    vorlan::Api::instance()->setReplyRateFloor(m_rateFloor, m_rateWindow);
     SessionController::instance()->close();
     closeAndRemoveAll();
     delete m_sim;
@@ -363,11 +372,28 @@ void TestServerHardening::sessionRequestsHaveWholeReplyDeadlines()
     QTRY_VERIFY_WITH_TIMEOUT(logContains(QStringLiteral("(no complete reply within 5 s, aborted)")), 30000);
 }
 
-// A device list that drips fails the server's opening once its deadline
-// has passed, with a text that says why.
+void TestServerHardening::drippingDeviceListFailsOpening_data()
+{
+    QTest::addColumn<int>("rateWindow");
+    QTest::addColumn<int>("deadline");
+    QTest::addColumn<QString>("error");
+    // The rate floor at a tenth of its size, or a short deadline.
+    QTest::newRow("rate floor") << 3000 << 0
+                                << QStringLiteral("The reply came too slowly, less than 100 bytes in 3 seconds");
+    QTest::newRow("deadline") << 0 << 2000 << QStringLiteral("No complete reply from the server within 2 seconds");
+}
+
+// A device list that drips fails the server's opening once a time limit
+// has passed, with a text that says which.
 void TestServerHardening::drippingDeviceListFailsOpening()
 {
-    vorlan::Api::instance()->setReplyTimeout(2000);
+    QFETCH(int, rateWindow);
+    QFETCH(int, deadline);
+    QFETCH(QString, error);
+    if (rateWindow > 0)
+        vorlan::Api::instance()->setReplyRateFloor(100, rateWindow);
+    if (deadline > 0)
+        vorlan::Api::instance()->setReplyTimeout(deadline);
     m_sim->control("POST", "faults/path", {{"path", devicesPath}, {"method", "GET"}, {"dripMs", 300}});
     VideoApplication *app = VideoApplication::instance();
     const int id = addSimServer(*m_sim, SimulatorProcess::defaultUser(), SimulatorProcess::defaultPassword());
@@ -375,7 +401,7 @@ void TestServerHardening::drippingDeviceListFailsOpening()
     app->openServer(id);
     QTRY_VERIFY_WITH_TIMEOUT(!opened.isEmpty(), 30000);
     QCOMPARE(opened.first(), (QList<QVariant>{id, false}));
-    QVERIFY(logContains(QStringLiteral("No complete reply from the server within 2 seconds")));
+    QVERIFY(logContains(error));
 }
 
 void TestServerHardening::loginOpeningTimesOut()

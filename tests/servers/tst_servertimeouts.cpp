@@ -1,12 +1,16 @@
-// The 5 s time limits of the session opening and of the keep-alive.
+// The 5 s time limits of the session opening and of the keep-alive, and a
+// REST reply on a slow link under the real limits of the REST client.
 #include "serverfixture.h"
 #include "simulatorprocess.h"
 
 #include "video/core/connectioncontroller.h"
+#include "video/core/devicecontroller.h"
 #include "video/core/mediaserver.h"
 #include "video/core/videoapplication.h"
 
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -22,6 +26,7 @@ private slots:
 
     void openingTimeLimit();
     void keepAliveTimeLimit();
+    void slowDeviceListOpensServer();
 
 private:
     VideoApplication *m_app = nullptr;
@@ -94,6 +99,36 @@ void TestServerTimeouts::keepAliveTimeLimit()
     QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 2, 8000);
     QCOMPARE(errors.count(), 1);
     QCOMPARE(server->state(), MediaServer::Active);
+}
+
+// A large site behind a slow link: a device list of 1 MB that comes at a
+// steady 25 KB/s takes 40 s, longer than a silent server is given, and
+// still opens the server, under the real limits.
+void TestServerTimeouts::slowDeviceListOpensServer()
+{
+    QJsonArray list{QJsonObject{{"ID", "node-1"}, {"Computer", "node-1"}, {"Name", "Node"}, {"Type", "computer"}}};
+    const int cameras = 5000;
+    for (int i = 0; i < cameras; ++i) {
+        list.append(QJsonObject{{"ID", QStringLiteral("cam-%1").arg(i)}, {"Computer", "node-1"},
+                                {"Name", QStringLiteral("Camera %1").arg(i, 120, 10, QLatin1Char('-'))},
+                                {"Type", "camera"}, {"IsPtz", false}});
+    }
+    const QByteArray body = QJsonDocument(list).toJson(QJsonDocument::Compact);
+    QVERIFY2(body.size() >= 1000 * 1000, qPrintable(QString::number(body.size())));
+    SimulatorProcess sim;
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    sim.control("POST", "faults/path", {{"path", devicesPath}, {"method", "GET"},
+                                         {"body", QString::fromLatin1(body)}, {"bytesPerSecond", 25000}});
+    const int id = addSimServer(sim, SimulatorProcess::defaultUser(), SimulatorProcess::defaultPassword());
+    QSignalSpy opened(m_app->server(id).data(), &MediaServer::serverOpenned);
+    QElapsedTimer clock;
+    clock.start();
+    m_app->openServer(id);
+    QTRY_VERIFY_WITH_TIMEOUT(!opened.isEmpty(), 90000);
+    QCOMPARE(opened.first(), (QList<QVariant>{id, true}));
+    QVERIFY2(clock.elapsed() > 35000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(sim.requests(devicesPath).size(), 1);
+    QCOMPARE(m_app->server(id)->deviceController()->devices(DeviceTypeCamera).size(), cameras);
 }
 
 QTEST_MAIN(TestServerTimeouts)

@@ -1,5 +1,6 @@
 // The REST facade: refusal of unknown and inactive servers, the session
-// header, one request on the wire at a time, and a reply that never comes.
+// header, one request on the wire at a time, a reply that never comes, and
+// the time limits of slow replies.
 #include "serverfixture.h"
 #include "simulatorprocess.h"
 
@@ -7,6 +8,8 @@
 #include "video/core/videoapplication.h"
 #include "video/core/vorlanapi.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -25,6 +28,15 @@ QList<QJsonObject> marked(const QList<QJsonObject> &requests)
             result << request;
     }
     return result;
+}
+
+// A JSON list of about 200 KB.
+QByteArray largeList()
+{
+    QJsonArray list;
+    for (int i = 0; i < 2000; ++i)
+        list.append(QStringLiteral("%1").arg(i, 100, 10, QLatin1Char('x')));
+    return QJsonDocument(list).toJson(QJsonDocument::Compact);
 }
 
 QVariantMap mark(int n)
@@ -69,12 +81,17 @@ private slots:
     void sessionHeader();
     void putCarriesQueryItems();
     void stalledReplyReleasesQueue();
+    void slowReplyLimits_data();
+    void slowReplyLimits();
     void unwantedResultsAreDropped();
     void backgroundRequestsYield();
 
 private:
 
     VideoApplication *m_app = nullptr;
+    int m_replyTimeout = 0;
+    qint64 m_rateFloor = 0;
+    int m_rateWindow = 0;
     vorlan::Api *m_api = nullptr;
     SimulatorProcess *m_sim = nullptr;
 };
@@ -85,6 +102,9 @@ void TestVorlanApi::initTestCase()
     loadSettings(QStringLiteral("tst_vorlanapi"));
     m_api = vorlan::Api::instance();
     m_app = VideoApplication::instance();
+    m_replyTimeout = m_api->replyTimeout();
+    m_rateFloor = m_api->replyRateFloor();
+    m_rateWindow = m_api->replyRateWindow();
 }
 
 void TestVorlanApi::init()
@@ -96,7 +116,8 @@ void TestVorlanApi::init()
 void TestVorlanApi::cleanup()
 {
     closeAndRemoveAll();
-    m_api->setReplyTimeout(30000);
+    m_api->setReplyTimeout(m_replyTimeout);
+    m_api->setReplyRateFloor(m_rateFloor, m_rateWindow);
     delete m_sim;
     m_sim = nullptr;
 }
@@ -207,6 +228,69 @@ void TestVorlanApi::stalledReplyReleasesQueue()
     QCOMPARE(finished.at(1).at(1).toBool(), true);
     QVERIFY(logContains(QStringLiteral("REST request %1").arg(stalled)));
     // The session itself survived the wait.
+    QCOMPARE(m_app->server(id)->state(), MediaServer::Active);
+}
+
+// The time limits at a tenth of their real size: 100 bytes in 3 s. A reply
+// that drips or stays silent is given up after about that window; a large
+// one on a slow but steady link takes as long as it needs, up to the
+// deadline. Each failure names its limit.
+void TestVorlanApi::slowReplyLimits_data()
+{
+    QTest::addColumn<QJsonObject>("rule");
+    QTest::addColumn<int>("deadline");
+    QTest::addColumn<int>("atLeastMs");
+    QTest::addColumn<int>("atMostMs");
+    QTest::addColumn<QString>("error");
+
+    const QString body = QString::fromLatin1(largeList());
+    const QString tooSlow = QStringLiteral(
+        "The reply came too slowly, less than 100 bytes in 3 seconds; the request was aborted");
+    QTest::newRow("drip") << QJsonObject{{"body", body}, {"dripMs", 200}} << 0 << 3000 << 15000 << tooSlow;
+    QTest::newRow("silent") << QJsonObject{{"hang", true}} << 0 << 3000 << 15000 << tooSlow;
+    // 200 KB at 25 KB/s: about 8 s, well past the window.
+    QTest::newRow("slow but steady") << QJsonObject{{"body", body}, {"bytesPerSecond", 25000}} << 0 << 6000
+                                     << 60000 << QString();
+    QTest::newRow("steady past the deadline")
+            << QJsonObject{{"body", body}, {"bytesPerSecond", 25000}} << 5000 << 5000 << 15000
+            << QStringLiteral("No complete reply from the server within 5 seconds; the request was aborted");
+}
+
+void TestVorlanApi::slowReplyLimits()
+{
+    QFETCH(QJsonObject, rule);
+    QFETCH(int, deadline);
+    QFETCH(int, atLeastMs);
+    QFETCH(int, atMostMs);
+    QFETCH(QString, error);
+    const int id = openSimServer(*m_sim);
+    QVERIFY(id >= 0);
+    m_api->setReplyRateFloor(100, 3000);
+    if (deadline > 0)
+        m_api->setReplyTimeout(deadline);
+    rule.insert("path", commandsPath);
+    m_sim->control("POST", "faults/path", rule);
+    // The opening asked for the commands too.
+    const int asked = m_sim->requests(commandsPath).size();
+
+    FinishedLog all(m_api);
+    QElapsedTimer clock;
+    clock.start();
+    const int request = m_api->getSession(id, "usercommands");
+    QList<QVariantList> finished;
+    QTRY_VERIFY_WITH_TIMEOUT((finished = all.of({request})).size() == 1, 60000);
+    // The drip would take 40 s, the silence and the steady reply longer.
+    const qint64 waited = clock.elapsed();
+    QVERIFY2(waited >= atLeastMs && waited < atMostMs, qPrintable(QString::number(waited)));
+    QCOMPARE(m_sim->requests(commandsPath).size(), asked + 1);
+    QCOMPARE(finished.first().at(1).toBool(), error.isEmpty());
+    QCOMPARE(m_api->errorString(request), error);
+    if (error.isEmpty()) {
+        QCOMPARE(QJsonDocument::fromVariant(m_api->getResult(request)).toJson(QJsonDocument::Compact), largeList());
+    } else {
+        QVERIFY(!m_api->getResult(request).isValid());
+        QVERIFY(logContains(QStringLiteral("REST request %1: %2").arg(request).arg(error)));
+    }
     QCOMPARE(m_app->server(id)->state(), MediaServer::Active);
 }
 

@@ -663,26 +663,44 @@ class SimulatorTest(unittest.TestCase):
         with self.assertRaises(socket.timeout):
             self.sim.request("GET", "usercommands", headers=self.headers, timeout=0.5)
 
-    def test_dripping_reply(self):
-        self.sim.control("POST", "faults/path", {"path": "/VorlanFacade/usercommands", "body": "0123456789",
-                                                 "dripMs": 150})
+    def slow_reply(self, rule):
+        """Content-Length, the first piece, the whole body, when the first piece came and when
+        the last, of the commands asked for under the rule."""
+        self.sim.control("POST", "faults/path", dict(rule, path="/VorlanFacade/usercommands"))
         conn = http.client.HTTPConnection("127.0.0.1", self.sim.http_port, timeout=10)
         try:
             started = time.monotonic()
             conn.request("GET", "/VorlanFacade/usercommands", headers=self.headers)
             reply = conn.getresponse()
-            self.assertEqual(reply.getheader("Content-Length"), "10")
-            self.assertEqual(reply.read(1), b"0")
-            first = time.monotonic() - started
-            self.assertEqual(reply.read(), b"123456789")
-            self.assertGreater(time.monotonic() - started, first + 1.2)
+            first = reply.read1(65536)
+            first_at = time.monotonic() - started
+            whole = first + reply.read()
+            return reply.getheader("Content-Length"), first, whole, first_at, time.monotonic() - started
         finally:
             conn.close()
-        # Without a canned answer the normal one drips.
-        self.sim.control("POST", "faults/path", {"path": "/VorlanFacade/session/KeepAlive", "dripMs": 10})
-        status, data = self.sim.request("PUT", "session/KeepAlive", headers=self.headers)
-        self.assertEqual((status, json.loads(data)), (200, {"ID": self.headers["VorlanSession"]}))
-        self.sim.control("DELETE", "faults/path")
+            self.sim.control("DELETE", "faults/path")
+
+    def test_slow_replies(self):
+        # A byte every 150 ms, or 24000 bytes at 40000 bytes a second: the
+        # length announced, the body in pieces over the time it needs.
+        cases = [({"body": "0123456789", "dripMs": 150}, 1.2),
+                 ({"body": "x" * 24000, "bytesPerSecond": 40000}, 0.4)]
+        for rule, at_least in cases:
+            with self.subTest(rule=list(rule)[1]):
+                length, first, whole, first_at, last_at = self.slow_reply(rule)
+                self.assertEqual(length, str(len(rule["body"])))
+                self.assertLess(len(first), len(rule["body"]))
+                self.assertEqual(whole.decode(), rule["body"])
+                self.assertGreater(last_at, first_at + at_least)
+        # Without a canned answer the normal one comes slowly.
+        for rule in ({"dripMs": 10}, {"bytesPerSecond": 1000}):
+            with self.subTest(normal=rule):
+                self.sim.control("POST", "faults/path", dict(rule, path="/VorlanFacade/session/KeepAlive"))
+                listed = self.sim.control("GET", "faults")["paths"][0]
+                self.assertEqual(listed[list(rule)[0]], list(rule.values())[0])
+                status, data = self.sim.request("PUT", "session/KeepAlive", headers=self.headers)
+                self.assertEqual((status, json.loads(data)), (200, {"ID": self.headers["VorlanSession"]}))
+                self.sim.control("DELETE", "faults/path")
 
     def test_path_fault_on_one_kind_of_body(self):
         # A searching journal query fails; a plain one on the same path does not.

@@ -25,6 +25,9 @@ class PathRule:
         # The answer (canned or the normal one) goes out one byte every
         # dripMs milliseconds, so that it never stalls for long yet never ends.
         self.drip_ms = int(conf.get("dripMs", 0))
+        # The answer goes out at this steady rate, in small pieces: a large
+        # body over a slow link.
+        self.bytes_per_second = int(conf.get("bytesPerSecond", 0))
         self.count = int(conf.get("count", -1))
         # Only requests whose body holds this text, e.g. one kind of query
         # among others on the same path.
@@ -45,7 +48,7 @@ class PathRule:
         return {"path": self.path, "prefix": self.prefix, "regex": bool(self.regex), "method": self.method,
                 "status": self.status, "error": self.error, "body": self.body, "bodyBase64": self.body_base64,
                 "json": self.json, "hang": self.hang, "reset": self.reset, "delayMs": self.delay_ms,
-                "dripMs": self.drip_ms, "count": self.count, "bodyContains": self.body_contains}
+                "dripMs": self.drip_ms, "bytesPerSecond": self.bytes_per_second, "count": self.count, "bodyContains": self.body_contains}
 
 
 class Faults:

@@ -131,6 +131,8 @@ class Simulator:
             reply = await self.routed_answer(request, body)
         if rule and rule.drip_ms:
             return await drip(request, reply, rule.drip_ms)
+        if rule and rule.bytes_per_second > 0:
+            return await pace(request, reply, rule.bytes_per_second)
         return reply
 
     async def routed_answer(self, request, body):
@@ -462,18 +464,46 @@ class DecodedMatch:
         return unquote(self._match.group(name))
 
 
-async def drip(request, reply, interval_ms):
-    """Sends the reply's body one byte every interval_ms milliseconds."""
+PACE_STEP_SECONDS = 0.05
+
+
+async def stream_slowly(request, reply, send):
+    """Answers with the reply's status, type and full length, then lets
+    send(stream, body) write the body as slowly as it likes."""
     body = reply.body or b""
     stream = web.StreamResponse(status=reply.status, reason=reply.reason)
     stream.content_type = reply.content_type
     stream.content_length = len(body)
     await stream.prepare(request)
     try:
-        for i in range(len(body)):
-            await stream.write(body[i:i + 1])
-            await asyncio.sleep(interval_ms / 1000.0)
+        await send(stream, body)
         await stream.write_eof()
     except (ConnectionError, OSError):
         pass  # the client gave up
     return stream
+
+
+async def pace(request, reply, bytes_per_second):
+    """Sends the reply's body at a steady rate, a piece every 50 ms.
+
+    Each piece brings the bytes sent up to what the rate allows by then, so
+    that late wake-ups do not slow the whole reply down."""
+    async def send(stream, body):
+        started = time.monotonic()
+        sent = 0
+        while sent < len(body):
+            await asyncio.sleep(PACE_STEP_SECONDS)
+            due = min(len(body), int((time.monotonic() - started) * bytes_per_second))
+            if due > sent:
+                await stream.write(body[sent:due])
+                sent = due
+    return await stream_slowly(request, reply, send)
+
+
+async def drip(request, reply, interval_ms):
+    """Sends the reply's body one byte every interval_ms milliseconds."""
+    async def send(stream, body):
+        for i in range(len(body)):
+            await stream.write(body[i:i + 1])
+            await asyncio.sleep(interval_ms / 1000.0)
+    return await stream_slowly(request, reply, send)

@@ -60,8 +60,8 @@ Api::Queue &Api::queue(int key)
 
 void Api::setReplyTimeout(int ms)
 {
-    // One stalled or dripping reply would otherwise hold its server's queue
-    // for good.
+    // One reply that never ends would otherwise hold its server's queue for
+    // good.
     setReplyDeadline(ms);
 }
 

@@ -23,8 +23,9 @@ namespace vorlan {
 // only its own requests. Within a server's queue a background request (the
 // journal's polling) waits until no other request waits, so that what the
 // operator asks for never waits behind a whole polling round. Requests to
-// the default server share one more queue. A reply that has not come in
-// full 30 s after its request went out is aborted and reported failed.
+// the default server share one more queue. A reply that moves less than
+// 1 KiB in 30 s, or has not come in full 5 minutes after its request went
+// out, is aborted and reported failed (core::Api's time limits).
 class ZYNVIDEO_EXPORT Api : public core::Api
 {
     Q_OBJECT
@@ -78,7 +79,8 @@ public:
     // ignored.
     void setBackground(int requestId);
 
-    // How long a request may wait for its whole reply; 30 s unless changed.
+    // How long a request may take for its whole reply at most (the base
+    // client's deadline); 5 minutes unless changed.
     int replyTimeout() const { return replyDeadline(); }
     void setReplyTimeout(int ms);
 

@@ -97,11 +97,19 @@ bool FavoritesViewController::isFavorite(QString id, int serverId)
 
 bool FavoritesViewController::storable(const QString &id)
 {
-    if (id.size() <= MaxIdLength)
-        return true;
-    qWarning("A device id of more than %d characters is not kept as a favourite: %s", MaxIdLength,
-             qPrintable(LogText::preview(id)));
-    return false;
+    if (id.size() > MaxIdLength) {
+        qWarning("A device id of more than %d characters is not kept as a favourite: %s", MaxIdLength,
+                 qPrintable(LogText::preview(id)));
+        return false;
+    }
+    // The list is stored as UTF-8, which has no form for a surrogate
+    // without its pair: such an id would be read back as another one.
+    if (!id.isValidUtf16()) {
+        qWarning("A device id that is not valid UTF-16 is not kept as a favourite: %s",
+                 qPrintable(LogText::preview(id)));
+        return false;
+    }
+    return true;
 }
 
 void FavoritesViewController::followRealm()

@@ -246,10 +246,13 @@ Rectangle {
                     onClicked: {
                         if (model.fav) {
                             ViewControllerFavorites.removeFromFavorites(model.id, model.serverId)
-                        } else if (model.id.length > ViewControllerFavorites.maxIdLength) {
-                            // Not stored: the settings file has a size limit.
-                            panel.message(Util.format(qsTr("\"%2\" can't be a favourite: its id is longer than %1 characters."),
-                                                      ViewControllerFavorites.maxIdLength, Util.oneLine(model.name)), true)
+                        } else if (Util.idFault(model.id, ViewControllerFavorites.maxIdLength) !== "") {
+                            // Not stored: the settings file has a size limit and keeps only valid text.
+                            panel.message(Util.idFault(model.id, ViewControllerFavorites.maxIdLength) === "long"
+                                          ? Util.format(qsTr("\"%2\" can't be a favourite: its id is longer than %1 characters."),
+                                                        ViewControllerFavorites.maxIdLength, Util.oneLine(model.name))
+                                          : Util.format(qsTr("\"%1\" can't be a favourite: its id is not valid Unicode text."),
+                                                        Util.oneLine(model.name)), true)
                             return
                         } else {
                             ViewControllerFavorites.addToFavorites(model.id, model.serverId)

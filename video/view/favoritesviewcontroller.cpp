@@ -102,8 +102,9 @@ bool FavoritesViewController::storable(const QString &id)
                  qPrintable(LogText::preview(id)));
         return false;
     }
-    // The list is stored as UTF-8, which has no form for a surrogate
-    // without its pair: such an id would be read back as another one.
+    // The window's other settings would hold "?" for a surrogate without
+    // its pair, so the documents refuse such an id wherever they store one;
+    // the favourites take the same rule, whoever adds them.
     if (!id.isValidUtf16()) {
         qWarning("A device id that is not valid UTF-16 is not kept as a favourite: %s",
                  qPrintable(LogText::preview(id)));

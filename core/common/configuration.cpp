@@ -125,20 +125,36 @@ private:
     // the white space that the reader would turn into blanks; a carriage
     // return, which the reader would turn into a line break. NUL and the
     // noncharacters U+FFFE and U+FFFF as character references too: the
-    // reader takes them for the end of its input.
+    // reader takes them for the end of its input. A surrogate without its
+    // pair has no UTF-8 form (the conversion writes "?" for it), so it is a
+    // character reference as well, which the reader turns back into it.
     void appendEscaped(const QString &text, bool attribute)
     {
         const QChar *chars = text.constData();
         int plain = 0;
         for (int i = 0; i < text.size(); ++i) {
             const QLatin1String escape = escapeOf(text, i, attribute);
-            if (escape.isEmpty())
+            const bool lone = escape.isEmpty() && isLoneSurrogate(text, i);
+            if (escape.isEmpty() && !lone)
                 continue;
             m_out.append(chars + plain, i - plain);
-            m_out += escape;
+            if (lone)
+                m_out += QLatin1String("&#x") + QString::number(text.at(i).unicode(), 16).toUpper() + QLatin1Char(';');
+            else
+                m_out += escape;
             plain = i + 1;
         }
         m_out.append(chars + plain, text.size() - plain);
+    }
+
+    static bool isLoneSurrogate(const QString &text, int i)
+    {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate())
+            return i + 1 == text.size() || !text.at(i + 1).isLowSurrogate();
+        if (c.isLowSurrogate())
+            return i == 0 || !text.at(i - 1).isHighSurrogate();
+        return false;
     }
 
     static QLatin1String escapeOf(const QString &text, int i, bool attribute)

@@ -84,6 +84,8 @@ private slots:
     void archiveFailureIsShownAndTriedAgain();
     void archiveStartHasALimit();
     void archiveSectionsNameTheirComputers();
+    void idBoundOnArchiveTiles_data();
+    void idBoundOnArchiveTiles();
     void commandsAndNotificationsLeaveRoom();
     void journalFailureIsShownAndRetried();
     void journalWaitsForItsOwnPage();
@@ -95,6 +97,8 @@ private slots:
     void journalListsEachNewEventOfItsComputerOnce();
     void journalKeepsTheChosenComputerOfItsServer();
     void settingsListWarningCategoriesByNumber();
+    void idBoundOnWarningCategories_data();
+    void idBoundOnWarningCategories();
     void serverFailureGoesWhenItOpens();
     void warningsNameTheirServer_data();
     void warningsNameTheirServer();
@@ -469,22 +473,34 @@ void TstDesktopDocuments::tileStoresItsDeviceAndServerOnly()
     QVERIFY(stored[3].isNull());
 }
 
-void TstDesktopDocuments::idBoundOnTilesAndFavourites_data()
+// The ids that the documents store from a server, with why one is refused
+// (empty for one that is kept). The settings file would hold "?" for a
+// lone surrogate: the id read back would name another device.
+static void storedIdCases()
 {
-    QTest::addColumn<int>("length");
-    QTest::addColumn<bool>("kept");
-    QTest::newRow("at the bound") << 1024 << true;
-    QTest::newRow("one more") << 1025 << false;
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("at the bound") << QString(1024, '7') << QString();
+    QTest::newRow("one more") << QString(1025, '7') << "its id is longer than 1024 characters.";
+    QTest::newRow("lone surrogate") << QString("7") + QChar(0xD800) + "7" << "its id is not valid Unicode text.";
 }
 
-// A server's id longer than the bound goes neither on a tile nor into the
-// favourites, and the operator is told why.
+void TstDesktopDocuments::idBoundOnTilesAndFavourites_data()
+{
+    storedIdCases();
+    QTest::newRow("low surrogate first") << QString(QChar(0xDC00)) + QChar(0xD800) << "its id is not valid Unicode text.";
+    QTest::newRow("surrogate pair") << QString("o") + QChar(0xD83D) + QChar(0xDE00) << QString();
+}
+
+// A server's id longer than the bound, or one that the settings can't hold
+// as it is, goes neither on a tile nor into the favourites, and the
+// operator is told why.
 void TstDesktopDocuments::idBoundOnTilesAndFavourites()
 {
-    QFETCH(int, length);
-    QFETCH(bool, kept);
+    QFETCH(QString, id);
+    QFETCH(QString, reason);
+    const bool kept = reason.isEmpty();
     load("main.qml", kMainControllers);
-    const QString id(length, 'x');
     QObject *devices = controller("Device");
     QVariantList all = devices->property("all").toList();
     all.prepend(QVariantMap{{"id", id}, {"serverId", 0}, {"type", "camera"}, {"name", "Long id"},
@@ -496,7 +512,7 @@ void TstDesktopDocuments::idBoundOnTilesAndFavourites()
     QTRY_VERIFY((row = child("device_" + id)) != nullptr && row->width() > 0);
 
     QTest::mouseDClick(m_view, Qt::LeftButton, Qt::NoModifier, row->mapToScene(QPointF(40, row->height() / 2)).toPoint());
-    const QString tileRefusal = "\"Long id\" can't be put on a tile: its id is longer than 1024 characters.";
+    const QString tileRefusal = "\"Long id\" can't be put on a tile: " + reason;
     if (kept) {
         QTRY_COMPARE(child("tile0")->property("deviceId").toString(), id);
     } else {
@@ -512,7 +528,7 @@ void TstDesktopDocuments::idBoundOnTilesAndFavourites()
     QMetaObject::invokeMethod(controller("Favorites"), "isFavorite", Q_RETURN_ARG(QVariant, favourite),
                               Q_ARG(QVariant, id), Q_ARG(QVariant, 0));
     QCOMPARE(favourite.toBool(), kept);
-    const QString favouriteRefusal = "\"Long id\" can't be a favourite: its id is longer than 1024 characters.";
+    const QString favouriteRefusal = "\"Long id\" can't be a favourite: " + reason;
     if (!kept)
         QTRY_VERIFY(notificationTexts().contains(favouriteRefusal));
     QCOMPARE(notificationTexts().contains(favouriteRefusal), !kept);
@@ -982,6 +998,50 @@ void TstDesktopDocuments::archiveSectionsNameTheirComputers()
 
 // Fifty user commands leave the device list its rows, and a long
 // notification stays below the window's controls.
+void TstDesktopDocuments::idBoundOnArchiveTiles_data()
+{
+    storedIdCases();
+}
+
+// An archived source whose id is beyond the bound, or not valid text, is
+// neither put on a tile at the start nor when it is ticked, and the
+// operator is told why: the id would go on every replay request.
+void TstDesktopDocuments::idBoundOnArchiveTiles()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, reason);
+    const bool kept = reason.isEmpty();
+    load("main.qml", kMainControllers);
+    QObject *playback = controller("Playback");
+    playback->setProperty("sourceCount", 1);
+    playback->setProperty("extraSources", QVariantList{ QVariantMap{
+        { "id", id }, { "serverId", 0 }, { "type", "camera" }, { "name", "Odd" }, { "computer", "node-1" },
+        { "srcType", "archive" }, { "sectionTitle", "node-1" }, { "fav", "node-1" }, { "checked", false },
+        { "isActive", false } } });
+    click(child("tab1"));
+    QQuickItem *row = nullptr;
+    QTRY_VERIFY((row = child("source_" + id)) != nullptr && row->isVisible());
+    QTRY_COMPARE(child("archiveTile0")->property("status").toString(), QStringLiteral("open"));
+    const auto shown = [this, id] {
+        for (int i = 0; i < 4; ++i) {
+            if (child(QString("archiveTile%1").arg(i))->property("deviceId").toString() == id)
+                return true;
+        }
+        return false;
+    };
+    QTRY_COMPARE(shown(), kept);
+    if (kept)
+        return;
+
+    click(row);
+    const QString refusal = "\"Odd\" can't be put on an archive tile: " + reason;
+    QTRY_VERIFY(notificationTexts().contains(refusal));
+    QVERIFY(!shown());
+    QVERIFY(!row->property("checked").toBool());
+    for (const QVariant &call : calls("Channel", "open"))
+        QVERIFY(call.toList().first().toString() != id);
+}
+
 void TstDesktopDocuments::commandsAndNotificationsLeaveRoom()
 {
     load("main.qml", kMainControllers);
@@ -1318,6 +1378,39 @@ void TstDesktopDocuments::settingsListWarningCategoriesByNumber()
     click(child("tab4"));
     QTRY_VERIFY(child("warning_10"));
     QVERIFY(inReadingOrder({ "warning_1", "warning_2", "warning_5", "warning_10" }));
+}
+
+void TstDesktopDocuments::idBoundOnWarningCategories_data()
+{
+    storedIdCases();
+}
+
+// A category whose id the settings can't keep as it is can't be ticked, and
+// the operator is told why; the ticks that were there stay.
+void TstDesktopDocuments::idBoundOnWarningCategories()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, reason);
+    const bool kept = reason.isEmpty();
+    load("main.qml", kMainControllers);
+    controller("Journal")->setProperty("extraCategories", QVariantList{ QVariantMap{ { "id", id }, { "name", "Odd" } } });
+    click(child("tab4"));
+    QQuickItem *box = nullptr;
+    QTRY_VERIFY((box = child("warning_" + id)) != nullptr && box->isVisible());
+    click(child("warning_5"));
+    QTRY_VERIFY(controller("Config")->property("values").toMap().value("Journal.Warning.Categories").toString().contains("\"5\""));
+
+    click(box);
+    const QString refusal = "The category \"Odd\" can't raise warnings: " + reason;
+    if (kept) {
+        QTRY_VERIFY(controller("Config")->property("values").toMap().value("Journal.Warning.Categories").toString().contains(id));
+    } else {
+        QTRY_VERIFY(notificationTexts().contains(refusal));
+        QVERIFY(!controller("Config")->property("values").toMap().value("Journal.Warning.Categories").toString().contains(id));
+    }
+    QCOMPARE(box->property("checked").toBool(), kept);
+    QCOMPARE(notificationTexts().contains(refusal), !kept);
+    QVERIFY(child("warning_5")->property("checked").toBool());
 }
 
 // A server's failure is no longer shown once the server has opened; the

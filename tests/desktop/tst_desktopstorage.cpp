@@ -1,8 +1,10 @@
 // The real main window against a server whose names and ids are of any
 // size: a camera named "AMP" and 900,000 "&" (each written as five bytes
-// into the settings file) and one whose id takes 2.2 MB. Put on a tile and
-// starred, neither makes the settings file one that the next start refuses:
-// the program started again finds the servers where they were.
+// into the settings file), one whose id takes 2.2 MB, one whose id holds a
+// surrogate without its pair, and a journal category whose id takes 2.2 MB.
+// Put on a tile, starred or ticked, none makes the settings file one that
+// the next start refuses or that holds another id: the program started
+// again finds the servers, and the changes made after them, where they were.
 #include "quickitems.h"
 #include "simulatorprocess.h"
 #include "windowfixture.h"
@@ -29,6 +31,9 @@ constexpr int kLongWaitMs = 60000;
 const char *const kServerUuid = "{5b7d2e90-1c4a-4f3e-9a6b-0d8c7e6f5a41}";
 const QString kLongName = QStringLiteral("AMP") + QString(900000, QLatin1Char('&'));
 const QString kLongId = QStringLiteral("long-") + QString(2200000, QLatin1Char('x'));
+const QString kLongCategory = QString(2200000, QLatin1Char('7'));
+// Written into the settings as UTF-8, the surrogate would come back as "?".
+const QString kBrokenId = QStringLiteral("o") + QChar(0xD800) + QStringLiteral("lone");
 
 QString settingsPath()
 {
@@ -61,6 +66,8 @@ private slots:
     void initTestCase();
     void longNameOnATileAndStarred();
     void overlongIdIsRefusedWithAReason();
+    void brokenIdIsRefusedWithAReason();
+    void overlongCategoryIsNotTickedAndLaterChangesAreKept();
     void programStartedAgainFindsItsServers();
 
 private:
@@ -96,7 +103,10 @@ void TstDesktopStorage::initTestCase()
                                             { "password", SimulatorProcess::defaultPassword() } } } },
         { "computers", QJsonArray{ QJsonObject{ { "id", "node-1" }, { "name", "Recorder" } } } },
         { "cameras", QJsonArray{ QJsonObject{ { "id", "cam-amp" }, { "computer", "node-1" }, { "name", kLongName } },
-                                 QJsonObject{ { "id", kLongId }, { "computer", "node-1" }, { "name", "Long id" } } } }
+                                 QJsonObject{ { "id", kLongId }, { "computer", "node-1" }, { "name", "Long id" } },
+                                 QJsonObject{ { "id", kBrokenId }, { "computer", "node-1" }, { "name", "Broken id" } },
+                                 QJsonObject{ { "id", "cam-plain" }, { "computer", "node-1" }, { "name", "Plain" } } } },
+        { "categories", QJsonArray{ QJsonObject{ { "ID", kLongCategory }, { "Name", "Long category" } } } }
     };
     QFile file(m_dir.filePath("inventory.json"));
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -149,6 +159,66 @@ void TstDesktopStorage::overlongIdIsRefusedWithAReason()
     QVERIFY(!storedText(nextStartReads(), "Video.Core.DeviceController.Favorits").contains("xxxxxxxx"));
 }
 
+// A device whose id is not valid UTF-16 goes neither on a tile nor into the
+// favourites, and a notification says why: stored, its id would read back
+// as one that no device has.
+void TstDesktopStorage::brokenIdIsRefusedWithAReason()
+{
+    QVERIFY(m_window.waitForItem("device_" + kBrokenId));
+    doubleClick(item("device_" + kBrokenId));
+    QTRY_VERIFY_WITH_TIMEOUT(m_window.notifications().contains(
+                                 "\"Broken id\" can't be put on a tile: its id is not valid Unicode text."),
+                             kWaitMs);
+    for (int i = 0; i < 4; ++i)
+        QVERIFY(item(QString("tile%1").arg(i))->property("deviceId").toString() != kBrokenId);
+
+    m_window.click(item("favourite_" + kBrokenId, item("device_" + kBrokenId)));
+    QTRY_VERIFY_WITH_TIMEOUT(m_window.notifications().contains(
+                                 "\"Broken id\" can't be a favourite: its id is not valid Unicode text."),
+                             kWaitMs);
+    QCOMPARE(starOf(kBrokenId), QString("☆"));
+    const Configuration::RealmMap stored = nextStartReads();
+    QVERIFY(!storedText(stored, "Video.Quor.Live.Tiles").contains("lone"));
+    QVERIFY(!storedText(stored, "Video.Core.DeviceController.Favorits").contains("lone"));
+}
+
+// Ticked in the settings, a category whose id is longer than the settings
+// keep is refused with a reason; the settings written after it (another
+// category, the grid's layout, a favourite) all reach the file.
+void TstDesktopStorage::overlongCategoryIsNotTickedAndLaterChangesAreKept()
+{
+    m_window.click(item("tab4"));
+    QQuickItem *longCategory = m_window.waitForItem("warning_" + kLongCategory);
+    QVERIFY(longCategory);
+    QTRY_VERIFY_WITH_TIMEOUT(longCategory->isVisible() && longCategory->width() > 0, kWaitMs);
+    m_window.click(longCategory);
+    QTRY_VERIFY_WITH_TIMEOUT(m_window.notifications().contains(
+                                 "The category \"Long category\" can't raise warnings: its id is longer than 1024 "
+                                 "characters."),
+                             kWaitMs);
+    QVERIFY(!longCategory->property("checked").toBool());
+    QQuickItem *warning = item("warning_5");
+    QVERIFY(warning);
+    m_window.click(warning);
+    QTRY_VERIFY_WITH_TIMEOUT(warning->property("checked").toBool(), kWaitMs);
+    QVERIFY(m_window.screenshot("storage-long-category"));
+
+    m_window.click(item("tab0"));
+    QQuickItem *layout = m_window.waitForItem("layout3");
+    QVERIFY(layout);
+    m_window.click(layout);
+    QTRY_VERIFY_WITH_TIMEOUT(item("tile8") && item("tile8")->isVisible(), kWaitMs);
+    m_window.click(item("favourite_cam-plain", item("device_cam-plain")));
+    QTRY_COMPARE_WITH_TIMEOUT(starOf("cam-plain"), QString("★"), kWaitMs);
+
+    QCOMPARE(Configuration::instance()->errorString(), QString());
+    const Configuration::RealmMap stored = nextStartReads();
+    QCOMPARE(storedText(stored, "Video.Quor.Live.Layout"), QString("3"));
+    QVERIFY(storedText(stored, "Video.Core.DeviceController.Favorits").contains(QString(kServerUuid) + "/cam-plain"));
+    const QString warnings = storedText(stored, "Journal.Warning.Categories");
+    QVERIFY2(warnings.contains("\"5\"") && !warnings.contains("7777"), qPrintable(warnings.left(200)));
+}
+
 // The program itself, started on the settings the window left, opens the
 // server again, and its own writes keep it.
 void TstDesktopStorage::programStartedAgainFindsItsServers()
@@ -177,6 +247,10 @@ void TstDesktopStorage::programStartedAgainFindsItsServers()
     QVERIFY(storedText(stored, "Common.Servers.Data").contains(kServerUuid));
     QVERIFY(storedText(stored, "Common.Servers.Active").contains(kServerUuid));
     QVERIFY(storedText(stored, "Video.Quor.Live.Tiles").contains("cam-amp"));
+    // What was changed after the refused category came through the start.
+    QCOMPARE(storedText(stored, "Video.Quor.Live.Layout"), QString("3"));
+    QVERIFY(storedText(stored, "Video.Core.DeviceController.Favorits").contains(QString(kServerUuid) + "/cam-plain"));
+    QVERIFY(storedText(stored, "Journal.Warning.Categories").contains("\"5\""));
 }
 
 int main(int argc, char **argv)

@@ -287,6 +287,9 @@ void TestConfiguration::roundTripOfUnusualText_data()
     QTest::newRow("carriage returns") << QString("a\r\nb\rc\r");
     QTest::newRow("quotes and apostrophes") << QString("\"q\" 'a' \"");
     QTest::newRow("many ampersands") << QString(10000, '&');
+    QTest::newRow("lone surrogates") << QString("a") + QChar(0xD83D) + "b" + QChar(0xDE00) + "c" + QChar(0xDBFF);
+    QTest::newRow("surrogate pair the wrong way round") << QString("a") + QChar(0xDE00) + QChar(0xD83D) + "b";
+    QTest::newRow("pair after a lone surrogate") << QString(QChar(0xD83D)) + QChar(0xD83D) + QChar(0xDE00);
 }
 
 void TestConfiguration::roundTripOfUnusualText()
@@ -367,6 +370,8 @@ void TestConfiguration::writesTheFormOlderVersionsWrote_data()
 
 // Byte for byte what older versions wrote, for every field and the realm's
 // title: the files they left behind and the files written now read alike.
+// Only a surrogate without its pair, which they wrote as "?" and so lost,
+// is now a character reference. What was written reads back as it was.
 void TestConfiguration::writesTheFormOlderVersionsWrote()
 {
     QFETCH(QString, text);
@@ -380,7 +385,27 @@ void TestConfiguration::writesTheFormOlderVersionsWrote()
         QVERIFY(cfg()->createRealm(text));
     QVERIFY(cfg()->save());
 
-    QCOMPARE(fileBytes(), domDocument(cfg()->realms()));
+    QByteArray written = fileBytes();
+    if (!text.isValidUtf16()) {
+        QVERIFY(written.contains("&#xD83D;") && written.contains("&#xDE00;"));
+        written.replace("&#xD83D;", "?").replace("&#xDE00;", "?");
+    }
+    QCOMPARE(written, domDocument(cfg()->realms()));
+
+    const QStringList realms = cfg()->realms();
+    cfg()->clear();
+    QVERIFY(cfg()->load("form"));
+    QCOMPARE(cfg()->realms(), realms);
+    QCOMPARE(cfg()->getParam("S." + text)->valueAsVariant().toString(), text + "v");
+    if (!text.isEmpty())
+        QCOMPARE(cfg()->getParam("S." + text, text)->valueAsVariant().toString(), text);
+    for (const QString &key : { "S." + text, "N." + text, "B." + text }) {
+        const ConfigParamPtr p = cfg()->getParam(key);
+        QCOMPARE(p->title(), text);
+        QCOMPARE(p->description(), text);
+    }
+    QCOMPARE(cfg()->getParam("S." + text)->defaultValueAsVariant().toString(), text);
+    QCOMPARE(cfg()->getParam("B." + text)->valueAsVariant().toByteArray(), text.toUtf8());
 }
 
 static QByteArray param(const QByteArray &inner)

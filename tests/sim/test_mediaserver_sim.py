@@ -722,6 +722,28 @@ class SimulatorTest(unittest.TestCase):
             self.sim.control("DELETE", "faults/path")
 
 
+class InventoryCategoriesTest(unittest.TestCase):
+    def test_inventory_categories_follow_the_built_in_ones(self):
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "inventory.json")
+            with open(path, "w", encoding="utf-8") as f:
+                json.dump({"users": [{"user": USER, "password": PASSWORD}],
+                           "computers": [{"id": "node-1", "name": "Recorder"}],
+                           "categories": [{"ID": "x" * 3000, "Name": "Long"}]}, f)
+            sim = Simulator("--journal-interval", "0", "--inventory", path)
+            try:
+                status, session = sim.open_session()
+                self.assertEqual(status, 200)
+                status, data = sim.request("GET", "journalcategory",
+                                           headers={"VorlanSession": session["ID"]})
+                self.assertEqual(status, 200)
+                categories = json.loads(data)
+                self.assertEqual(categories[-1], {"ID": "x" * 3000, "Name": "Long"})
+                self.assertIn({"ID": "5", "Name": "Warning"}, categories)
+            finally:
+                sim.stop()
+
+
 class LifetimeTest(unittest.TestCase):
     def test_ends_when_stdin_closes(self):
         self.ends_when_stdin_closes(Simulator("--journal-interval", "0"))

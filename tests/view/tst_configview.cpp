@@ -23,6 +23,8 @@ private slots:
     void storedTypeWinsOverRegisteredType();
     void unknownTypeRegistersNothing();
     void valuesPerRealm();
+    void textIsStoredAsItIsOrNotAtAll_data();
+    void textIsStoredAsItIsOrNotAtAll();
     void realms();
     void base64RoundTrip_data();
     void base64RoundTrip();
@@ -120,6 +122,42 @@ void TestConfigView::valuesPerRealm()
     QCOMPARE(m_view.getValue("Qml.Level", Configuration::defaultRealm()), QVariant(2));
     // A realm name that names no realm reads the current one.
     QCOMPARE(m_view.getValue("Qml.Level", "nowhere"), QVariant(2));
+}
+
+void TestConfigView::textIsStoredAsItIsOrNotAtAll_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("text setting") << 0 << true;
+    QTest::newRow("byte array setting") << 2 << false;
+}
+
+// A surrogate without its pair, as a server's id in a JSON list: a text
+// setting keeps it as it is, also in the file; a byte-array setting, whose
+// UTF-8 bytes would hold "?" in its place, is not written at all.
+void TestConfigView::textIsStoredAsItIsOrNotAtAll()
+{
+    QFETCH(int, type);
+    QFETCH(bool, stored);
+    const QString key = QStringLiteral("Qml.Surrogate.%1").arg(type);
+    m_view.registerParam(ConfigViewController::ViewParamType(type), key, QString(), "Surrogate", "");
+    m_view.setValue(key, "before");
+    const QString text = QString("[\"o") + QChar(0xD800) + "lone\"]";
+    if (!stored)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Setting Qml\\.Surrogate\\.2 not written: its text is "
+                                                              "not valid UTF-16"));
+    m_view.setValue(key, text);
+
+    QFile file(Configuration::instance()->fileName());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    Configuration::RealmMap onDisk;
+    QVERIFY(Configuration::parseDocument(file.readAll(), &onDisk));
+    const QVariant read = onDisk.value(Configuration::defaultRealm()).value(key)->valueAsVariant();
+    if (type == 0)
+        QCOMPARE(read.toString(), text);
+    else
+        QCOMPARE(read.toByteArray(), QByteArray("before"));
+    QCOMPARE(m_view.getValue(key).toString(), stored ? text : QStringLiteral("before"));
 }
 
 void TestConfigView::realms()

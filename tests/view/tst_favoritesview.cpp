@@ -143,24 +143,32 @@ void TestFavoritesView::eachRealmKeepsItsOwnList()
 
 void TestFavoritesView::overlongIdIsNotStored_data()
 {
-    QTest::addColumn<int>("length");
-    QTest::addColumn<bool>("kept");
-    QTest::newRow("at the bound") << FavoritesViewController::MaxIdLength << true;
-    QTest::newRow("one more") << FavoritesViewController::MaxIdLength + 1 << false;
-    QTest::newRow("megabytes") << 2200000 << false;
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("refusal"); // the start of the warning; empty when kept
+    QTest::newRow("at the bound") << QString(FavoritesViewController::MaxIdLength, 'x') << QString();
+    QTest::newRow("one more") << QString(FavoritesViewController::MaxIdLength + 1, 'x')
+                              << "^A device id of more than 1024 characters is not kept";
+    QTest::newRow("megabytes") << QString(2200000, 'x') << "^A device id of more than 1024 characters is not kept";
+    // Stored as UTF-8, the surrogate would come back as "?": another id.
+    QTest::newRow("lone surrogate") << QString("o") + QChar(0xD800) + "lone"
+                                    << "^A device id that is not valid UTF-16 is not kept";
+    QTest::newRow("pair the wrong way round") << QString("o") + QChar(0xDE00) + QChar(0xD83D)
+                                              << "^A device id that is not valid UTF-16 is not kept";
+    QTest::newRow("pair") << QString("o") + QChar(0xD83D) + QChar(0xDE00) << QString();
 }
 
 // A server's id of any length: the settings file would grow past what is
-// read, and every setting would be lost at the next start.
+// read, and every setting would be lost at the next start. An id that the
+// file can't hold as it is would come back as another one.
 void TestFavoritesView::overlongIdIsNotStored()
 {
-    QFETCH(int, length);
-    QFETCH(bool, kept);
+    QFETCH(QString, id);
+    QFETCH(QString, refusal);
     FavoritesViewController favorites;
     QCOMPARE(favorites.property("maxIdLength").toInt(), FavoritesViewController::MaxIdLength);
-    const QString id(length, 'x');
+    const bool kept = refusal.isEmpty();
     if (!kept)
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^A device id of more than 1024 characters is not kept"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(refusal));
     favorites.addToFavorites(id);
     QCOMPARE(favorites.isFavorite(id), kept);
     QCOMPARE(stored(), kept ? QStringList{id} : QStringList());

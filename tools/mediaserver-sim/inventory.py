@@ -20,6 +20,9 @@ class Inventory:
         self.cameras = [self._camera(c) for c in data.get("cameras", [])]
         self.microphones = [self._microphone(m) for m in data.get("microphones", [])]
         self.user_commands = list(data.get("userCommands", []))
+        # Journal categories listed after the built-in ones.
+        self.categories = [{"ID": str(c["ID"]), "Name": str(c.get("Name", c["ID"]))}
+                           for c in data.get("categories", [])]
         self.by_id = {}
         for kind, items in (("computer", self.computers), ("camera", self.cameras),
                             ("microphone", self.microphones),

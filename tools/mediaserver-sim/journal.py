@@ -98,7 +98,9 @@ class Journal(Extra):
         return record
 
     async def h_categories(self, call):
-        return json_reply(CATEGORIES)
+        # The inventory's own categories only listed: generated events keep
+        # to the built-in ones.
+        return json_reply(CATEGORIES + self.sim.inventory.categories)
 
     async def h_journal(self, call):
         computer = call.match.group("computer")

@@ -1,6 +1,7 @@
 #include "configviewcontroller.h"
 
 #include "core/common/configuration.h"
+#include "core/common/logtext.h"
 #include "core/widgets/configurationrealmdialog.h"
 
 #include <QDebug>
@@ -52,6 +53,13 @@ void ConfigViewController::setValue(QString key, QVariant value, QString realm)
         param->setValueAsVariant(value.toInt());
         break;
     case ConfigParam::ByteArray:
+        // Text becomes its UTF-8 bytes, which have no form for a surrogate
+        // without its pair: "?" would be stored in its place, silently.
+        if (value.type() == QVariant::String && !value.toString().isValidUtf16()) {
+            qWarning("Setting %s not written: its text is not valid UTF-16: %s", qPrintable(key),
+                     qPrintable(LogText::preview(value.toString())));
+            break;
+        }
         param->setValueAsVariant(value.toByteArray());
         break;
     case ConfigParam::String:

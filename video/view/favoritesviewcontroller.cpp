@@ -97,11 +97,20 @@ bool FavoritesViewController::isFavorite(QString id, int serverId)
 
 bool FavoritesViewController::storable(const QString &id)
 {
-    if (id.size() <= MaxIdLength)
-        return true;
-    qWarning("A device id of more than %d characters is not kept as a favourite: %s", MaxIdLength,
-             qPrintable(LogText::preview(id)));
-    return false;
+    if (id.size() > MaxIdLength) {
+        qWarning("A device id of more than %d characters is not kept as a favourite: %s", MaxIdLength,
+                 qPrintable(LogText::preview(id)));
+        return false;
+    }
+    // The window's other settings would hold "?" for a surrogate without
+    // its pair, so the documents refuse such an id wherever they store one;
+    // the favourites take the same rule, whoever adds them.
+    if (!id.isValidUtf16()) {
+        qWarning("A device id that is not valid UTF-16 is not kept as a favourite: %s",
+                 qPrintable(LogText::preview(id)));
+        return false;
+    }
+    return true;
 }
 
 void FavoritesViewController::followRealm()

@@ -23,7 +23,8 @@ public:
 
     static const char *const favoritesKey;
     // A server's ids are data of any length, and the settings file has a
-    // size beyond which it is not written: a longer id is not stored.
+    // size beyond which it is not written: a longer id is not stored. The
+    // documents hold every id they store from a server to this bound.
     static constexpr int MaxIdLength = 1024;
     int maxIdLength() const { return MaxIdLength; }
     // The stored form of a favourite of one server.
@@ -43,7 +44,7 @@ private:
     // Reads the list anew when the current realm is not the one it was read
     // from, so that one realm's favourites never land in another.
     void followRealm();
-    // False, logged, for an id too long to be stored.
+    // False, logged, for an id too long to be stored or not valid UTF-16.
     static bool storable(const QString &id);
     void readList();
     void writeList();

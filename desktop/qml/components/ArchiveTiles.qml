@@ -54,7 +54,8 @@ Item {
         }
         for (var j = 0; !tilesChosen && j < sources.length && list.indexOf(null) >= 0; ++j) {
             var row = sources[j]
-            if (row.type === "camera" && Util.indexOfDevice(list, row.id, row.serverId) < 0) {
+            if (row.type === "camera" && Util.idFault(row.id, ViewControllerFavorites.maxIdLength) === ""
+                    && Util.indexOfDevice(list, row.id, row.serverId) < 0) {
                 list[list.indexOf(null)] = { id: row.id, serverId: row.serverId }
                 changed = true
             }
@@ -74,12 +75,29 @@ Item {
         enlargedIndex = index === enlargedIndex ? -1 : index
     }
 
+    // Why a source can't go on a tile, or "" when it can: the id goes on
+    // every replay request of the tile's stream, and live tiles and
+    // favourites take the same bound.
+    function refusal(id, serverId) {
+        var fault = Util.idFault(id, ViewControllerFavorites.maxIdLength)
+        if (fault === "")
+            return ""
+        var row = source({ id: id, serverId: serverId })
+        var name = row ? row.name : ""
+        return fault === "long"
+                ? Util.format(qsTr("\"%2\" can't be put on an archive tile: its id is longer than %1 characters."),
+                              ViewControllerFavorites.maxIdLength, name)
+                : Util.format(qsTr("\"%1\" can't be put on an archive tile: its id is not valid Unicode text."), name)
+    }
+
     function toggleShown(id, serverId) {
         tilesChosen = true
         var list = slots.slice(0)
         var at = Util.indexOfDevice(list, id, serverId)
         if (at >= 0)
             list[at] = null
+        else if (refusal(id, serverId) !== "")
+            message(refusal(id, serverId), true)
         else if (list.indexOf(null) >= 0)
             list[list.indexOf(null)] = { id: id, serverId: serverId }
         else

@@ -244,16 +244,20 @@ Rectangle {
                     Material.foreground: model.fav ? Theme.favourite : Theme.textDim
                     tip: model.fav ? qsTr("Remove from favourites") : qsTr("Add to favourites")
                     onClicked: {
-                        if (model.fav) {
-                            ViewControllerFavorites.removeFromFavorites(model.id, model.serverId)
-                        } else if (model.id.length > ViewControllerFavorites.maxIdLength) {
-                            // Not stored: the settings file has a size limit.
-                            panel.message(Util.format(qsTr("\"%2\" can't be a favourite: its id is longer than %1 characters."),
-                                                      ViewControllerFavorites.maxIdLength, Util.oneLine(model.name)), true)
+                        // An id that the settings file can't keep as it is (Util.idFault) is not stored.
+                        var fault = model.fav ? "" : Util.idFault(model.id, ViewControllerFavorites.maxIdLength)
+                        if (fault !== "") {
+                            panel.message(fault === "long"
+                                          ? Util.format(qsTr("\"%2\" can't be a favourite: its id is longer than %1 characters."),
+                                                        ViewControllerFavorites.maxIdLength, Util.oneLine(model.name))
+                                          : Util.format(qsTr("\"%1\" can't be a favourite: its id is not valid Unicode text."),
+                                                        Util.oneLine(model.name)), true)
                             return
-                        } else {
-                            ViewControllerFavorites.addToFavorites(model.id, model.serverId)
                         }
+                        if (model.fav)
+                            ViewControllerFavorites.removeFromFavorites(model.id, model.serverId)
+                        else
+                            ViewControllerFavorites.addToFavorites(model.id, model.serverId)
                         panel.reloadDevices()
                     }
                 }

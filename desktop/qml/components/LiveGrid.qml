@@ -113,10 +113,14 @@ Item {
     }
 
     function assign(index, device) {
-        // A server's id of any length would go into the settings file.
-        if (String(device.id).length > ViewControllerFavorites.maxIdLength) {
-            message(Util.format(qsTr("\"%2\" can't be put on a tile: its id is longer than %1 characters."),
-                                ViewControllerFavorites.maxIdLength, Util.oneLine(device.name)), true)
+        // The tile's id goes into the settings file as it is.
+        var fault = Util.idFault(device.id, ViewControllerFavorites.maxIdLength)
+        if (fault !== "") {
+            message(fault === "long"
+                    ? Util.format(qsTr("\"%2\" can't be put on a tile: its id is longer than %1 characters."),
+                                  ViewControllerFavorites.maxIdLength, Util.oneLine(device.name))
+                    : Util.format(qsTr("\"%1\" can't be put on a tile: its id is not valid Unicode text."),
+                                  Util.oneLine(device.name)), true)
             return
         }
         var list = slots()

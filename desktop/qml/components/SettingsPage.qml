@@ -40,6 +40,20 @@ Rectangle {
         categories = Util.categoriesByNumber(list)
     }
 
+    // A category's id goes into the settings file as it is: one that the
+    // file can't keep is not chosen, and the operator is told why.
+    function canWarn(category) {
+        var fault = Util.idFault(category.id, ViewControllerFavorites.maxIdLength)
+        if (fault === "")
+            return true
+        message(fault === "long"
+                ? Util.format(qsTr("The category \"%2\" can't raise warnings: its id is longer than %1 characters."),
+                              ViewControllerFavorites.maxIdLength, Util.oneLine(category.name))
+                : Util.format(qsTr("The category \"%1\" can't raise warnings: its id is not valid Unicode text."),
+                              Util.oneLine(category.name)), true)
+        return false
+    }
+
     function setWarning(id, on) {
         var list = settings.warningCategories.filter(function(v) { return v !== id })
         if (on)
@@ -190,7 +204,12 @@ Rectangle {
                                 objectName: "warning_" + modelData.id
                                 text: Util.oneLine(modelData.name)
                                 checked: page.settings.warningCategories.indexOf(String(modelData.id)) >= 0
-                                onToggled: page.setWarning(String(modelData.id), checked)
+                                onToggled: {
+                                    if (checked && !page.canWarn(modelData))
+                                        toggle()
+                                    else
+                                        page.setWarning(String(modelData.id), checked)
+                                }
                             }
                         }
                     }

@@ -146,6 +146,18 @@ function categoriesByNumber(categories) {
     })
 }
 
+// Why a server's id can't be kept (in the settings, on a tile) as it is, or
+// "" when it can: "long" beyond maxLength characters, since the settings
+// file has a size limit; "broken" for text that is not valid UTF-16 (a
+// surrogate without its pair), which the settings file would store as "?",
+// so that the id read back names another device.
+function idFault(id, maxLength) {
+    var text = String(id)
+    if (text.length > maxLength)
+        return "long"
+    return /[\ud800-\udbff](?![\udc00-\udfff])|(?:^|[^\ud800-\udbff])[\udc00-\udfff]/.test(text) ? "broken" : ""
+}
+
 // A JSON text, or the fallback when it does not parse.
 function parseJson(text, fallback) {
     try {

@@ -111,4 +111,26 @@ TestCase {
     function test_oneLineKeepsANameInItsPlace(data) {
         compare(Util.oneLine(data.name), data.shown)
     }
+
+    function test_idFaultNamesWhatTheSettingsCantKeep_data() {
+        var bound = "x".repeat(8)
+        return [
+            { tag: "plain", id: "cam-1", fault: "" },
+            { tag: "empty", id: "", fault: "" },
+            { tag: "at the bound", id: bound, fault: "" },
+            { tag: "one more", id: bound + "x", fault: "long" },
+            { tag: "pair", id: "a\ud83d\ude00b", fault: "" },
+            { tag: "high surrogate alone", id: "a\ud800b", fault: "broken" },
+            { tag: "high surrogate at the end", id: "a\ud800", fault: "broken" },
+            { tag: "low surrogate first", id: "\udc00a", fault: "broken" },
+            { tag: "pair the wrong way round", id: "\ude00\ud83d", fault: "broken" },
+            { tag: "high surrogate before a pair", id: "\ud83d\ud83d\ude00", fault: "broken" },
+            { tag: "low surrogate after a pair", id: "\ud83d\ude00\ude00", fault: "broken" },
+            { tag: "a number", id: 12345, fault: "" }
+        ]
+    }
+
+    function test_idFaultNamesWhatTheSettingsCantKeep(data) {
+        compare(Util.idFault(data.id, 8), data.fault)
+    }
 }

@@ -52,6 +52,14 @@
         <source>Tick cameras in the source list to watch their archive.</source>
         <translation>Отметьте камеры в списке источников, чтобы смотреть их архив.</translation>
     </message>
+    <message>
+        <source>"%2" can't be put on an archive tile: its id is longer than %1 characters.</source>
+        <translation>«%2» нельзя поставить в окно архива: его идентификатор длиннее %1 символов.</translation>
+    </message>
+    <message>
+        <source>"%1" can't be put on an archive tile: its id is not valid Unicode text.</source>
+        <translation>«%1» нельзя поставить в окно архива: его идентификатор не является допустимым текстом Юникода.</translation>
+    </message>
 </context>
 <context>
     <name>DevicePanel</name>
@@ -126,6 +134,10 @@
     <message>
         <source>The command "%1" could not be sent: its server is not open.</source>
         <translation>Команду «%1» не отправить: её сервер не открыт.</translation>
+    </message>
+    <message>
+        <source>"%1" can't be a favourite: its id is not valid Unicode text.</source>
+        <translation>«%1» нельзя добавить в избранное: его идентификатор не является допустимым текстом Юникода.</translation>
     </message>
 </context>
 <context>
@@ -227,6 +239,10 @@
     <message>
         <source>"%2" can't be put on a tile: its id is longer than %1 characters.</source>
         <translation>«%2» нельзя поставить в окно: его идентификатор длиннее %1 символов.</translation>
+    </message>
+    <message>
+        <source>"%1" can't be put on a tile: its id is not valid Unicode text.</source>
+        <translation>«%1» нельзя поставить в окно: его идентификатор не является допустимым текстом Юникода.</translation>
     </message>
 </context>
 <context>
@@ -621,6 +637,14 @@
     <message>
         <source>Full screen when the window is maximised</source>
         <translation>Полный экран при развёртывании окна</translation>
+    </message>
+    <message>
+        <source>The category "%2" can't raise warnings: its id is longer than %1 characters.</source>
+        <translation>Категория «%2» не может вызывать предупреждения: её идентификатор длиннее %1 символов.</translation>
+    </message>
+    <message>
+        <source>The category "%1" can't raise warnings: its id is not valid Unicode text.</source>
+        <translation>Категория «%1» не может вызывать предупреждения: её идентификатор не является допустимым текстом Юникода.</translation>
     </message>
 </context>
 <context>

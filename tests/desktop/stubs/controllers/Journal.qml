@@ -65,6 +65,8 @@ QtObject {
     function historyEvents() { var h = history; history = []; return h }
     function newEvents() { var f = fresh; fresh = []; return f }
     function newNotifications() { var w = notifications; notifications = []; return w }
-    function caterogies(serverId) { return [{ id: "1", name: n("Info") }, { id: "10", name: n("Alarm") }, { id: "2", name: n("Motion") }, { id: "5", name: n("Warning") }] }
+    // Further categories a test gives, listed after the usual ones.
+    property var extraCategories: []
+    function caterogies(serverId) { return [{ id: "1", name: n("Info") }, { id: "10", name: n("Alarm") }, { id: "2", name: n("Motion") }, { id: "5", name: n("Warning") }].concat(extraCategories) }
     function reset() {}
 }

@@ -21,6 +21,8 @@ QtObject {
     property real ladder: 100
     property var calls: []
     property int sourceCount: 5
+    // Further sources a test gives, listed after the usual ones.
+    property var extraSources: []
     // What errorString() tells after a start; onPlayer(false) when startOk is false.
     property string failureText: ""
     property bool startOk: true
@@ -36,7 +38,7 @@ QtObject {
             list.push({ id: "rec-cam-" + i, serverId: 0, type: "camera", name: n(i === 1 ? "Entrance" : "Camera " + i),
                         computer: node, srcType: "archive", sectionTitle: n(node), fav: node, checked: false, isActive: false })
         }
-        return list
+        return list.concat(extraSources)
     }
     function device(id, serverId) { return undefined }
     function deviceBySource(id) { return undefined }

@@ -38,6 +38,7 @@ private slots:
     void cameraControlShowsWhyACommandFailed();
     void userCommandShowsWhyItFailed_data();
     void userCommandShowsWhyItFailed();
+    void archiveTileShowsWhyItsStreamFailed();
 
 private:
     QString textOf(const QString &name, QQuickItem *within = nullptr) const;
@@ -194,6 +195,21 @@ void TstDesktopReasons::userCommandShowsWhyItFailed()
                               qPrintable(m_window.notifications().join('\n') + "\nnot: " + note), kWaitMs);
     QVERIFY(m_window.screenshot(QString("reasons-command-") + QString(QTest::currentDataTag()).replace(' ', '-')));
     m_sim.clearFaults();
+}
+
+// The server hands out a replay pool whose id can't be a path segment: an
+// archive tile says that the client did not send its stream request.
+void TstDesktopReasons::archiveTileShowsWhyItsStreamFailed()
+{
+    m_sim.control("POST", "faults/path",
+                  QJsonObject{ { "path", "/VorlanFacade/replay" }, { "method", "POST" }, { "body", "\"..\"" } });
+    m_window.click(m_window.item("tab1"));
+    QQuickItem *tile = m_window.waitForItem("archiveTile0");
+    QVERIFY(tile);
+    QTRY_COMPARE_WITH_TIMEOUT(textOf("tileStatus", tile), "Could not open channel on server: " + kNotSent, kWaitMs);
+    QVERIFY(m_window.screenshot("reasons-archive-tile"));
+    m_sim.clearFaults();
+    m_window.click(m_window.item("tab0"));
 }
 
 int main(int argc, char **argv)

@@ -13,7 +13,6 @@
 #include <QJsonDocument>
 #include <QQuickItem>
 #include <QQuickView>
-#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -43,7 +42,6 @@ private slots:
 private:
     QString textOf(const QString &name, QQuickItem *within = nullptr) const;
 
-    QTemporaryDir m_dir;
     SimulatorProcess m_sim;
     WindowFixture m_window;
 };
@@ -72,12 +70,7 @@ void TstDesktopReasons::initTestCase()
                                       // camera: one id, one device.
                                       QJsonObject{ { "id", "." }, { "computer", "node-1" }, { "name", "Siren" } } } }
     };
-    QVERIFY(m_dir.isValid());
-    QFile file(m_dir.filePath("inventory.json"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QJsonDocument(inventory).toJson());
-    file.close();
-    QVERIFY2(m_sim.start({ "--inventory", file.fileName(), "--journal-interval", "0" }), qPrintable(m_sim.errorString()));
+    QVERIFY2(m_sim.startWithInventory(inventory, { "--journal-interval", "0" }), qPrintable(m_sim.errorString()));
 
     const QJsonArray tiles{ QJsonObject{ { "id", "cam-1" }, { "uuid", kServerUuid }, { "name", "Entrance" },
                                          { "computer", "node-1" }, { "isPtz", false } },

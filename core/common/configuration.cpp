@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QTextDocument>
 #include <QXmlInputSource>
 #include <QXmlSimpleReader>
 #include <QXmlStreamReader>
@@ -258,17 +259,23 @@ QString freeKeptName(const QString &path)
 // A modal box would run a nested event loop inside the setter whose write
 // failed, and with it any slot of the program, also while the caller holds
 // a lock. The box is shown later from the event loop and does not wait; one
-// is enough however many writes fail while it is up.
-void reportWriteFailure()
+// is enough however many writes fail while it is up, and it gives the
+// reason of the latest.
+void reportWriteFailure(const QString &reason)
 {
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         return;
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [] {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [reason] {
         static QPointer<QMessageBox> shown;
-        if (shown && shown->isVisible())
+        // As plain text: a reason may quote a path as it is.
+        const QString informative = Qt::convertFromPlainText(reason, Qt::WhiteSpaceNormal);
+        if (shown && shown->isVisible()) {
+            shown->setInformativeText(informative);
             return;
+        }
         shown = new QMessageBox(QMessageBox::Warning, QObject::tr("Warning"),
                                 QObject::tr("Can't write configuration!"), QMessageBox::Ok);
+        shown->setInformativeText(informative);
         shown->setAttribute(Qt::WA_DeleteOnClose);
         shown->setWindowModality(Qt::NonModal);
         shown->show();
@@ -714,7 +721,16 @@ bool Configuration::save()
         file.cancelWriting();
         return writeFailed(reason);
     }
-    if (file.write(document) != document.size()) {
+    // A write the disk takes only in part reports no error; the next one
+    // gives the reason (the disk is full, the file too large).
+    qint64 written = 0;
+    while (written < document.size()) {
+        const qint64 count = file.write(document.constData() + written, document.size() - written);
+        if (count <= 0)
+            break;
+        written += count;
+    }
+    if (written != document.size()) {
         const QString reason = file.error() != QFileDevice::NoError ? file.errorString()
                                                                     : QStringLiteral("short write");
         file.cancelWriting();
@@ -750,7 +766,7 @@ bool Configuration::writeFailed(const QString &reason)
 {
     m_errorString = reason;
     qWarning("Can't write configuration %s: %s", qPrintable(fileName()), qPrintable(reason));
-    reportWriteFailure();
+    reportWriteFailure(reason);
     return false;
 }
 

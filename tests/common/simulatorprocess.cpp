@@ -37,6 +37,18 @@ QString SimulatorProcess::scriptPath()
     return QStringLiteral(ZYN_SOURCE_ROOT "/tools/mediaserver-sim/mediaserver_sim.py");
 }
 
+bool SimulatorProcess::startWithInventory(const QJsonObject &inventory, const QStringList &extraArgs)
+{
+    QFile file(m_dir.filePath(QStringLiteral("inventory.json")));
+    if (!m_dir.isValid() || !file.open(QIODevice::WriteOnly)
+        || file.write(QJsonDocument(inventory).toJson()) < 0 || !file.flush()) {
+        m_errorString = QStringLiteral("the inventory could not be written: ") + file.errorString();
+        return false;
+    }
+    file.close();
+    return start(QStringList{QStringLiteral("--inventory"), file.fileName()} + extraArgs);
+}
+
 bool SimulatorProcess::start(const QStringList &extraArgs, int timeoutMs)
 {
     stop();

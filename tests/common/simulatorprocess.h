@@ -22,6 +22,9 @@ public:
 
     // Extra command-line arguments, e.g. {"--session-timeout", "3"}.
     bool start(const QStringList &extraArgs = QStringList(), int timeoutMs = 30000);
+    // The same with this inventory (users, computers, devices) in place of
+    // the built-in one.
+    bool startWithInventory(const QJsonObject &inventory, const QStringList &extraArgs = QStringList());
     void stop();
     bool isRunning() const;
 

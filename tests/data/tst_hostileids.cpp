@@ -185,8 +185,8 @@ void TestHostileIds::cameraStaysOneSegment()
 }
 
 // A command and a camera named "." and "..": the calls are taken and fail
-// with their text, and nothing goes out; a request made after them is the
-// first the server sees.
+// with their text, which each keeps as its reason, and nothing goes out; a
+// request made after them is the first the server sees.
 void TestHostileIds::dotIdsNeverSent()
 {
     DeviceController *devices = m_server->deviceController();
@@ -198,6 +198,10 @@ void TestHostileIds::dotIdsNeverSent()
     QTRY_COMPARE_WITH_TIMEOUT(cameraCommands.size(), 1, 30000);
     QCOMPARE(commands.first(), (QList<QVariant>{".", false}));
     QCOMPARE(cameraCommands.first(), (QList<QVariant>{"..", int(PtzDirectionLeft), false}));
+    // Each failure keeps the client's own reason: nothing reached the server.
+    const QString notSent = QStringLiteral("The request was not sent: an id in its path is empty, \".\" or \"..\"");
+    QCOMPARE(devices->lastFailure(QStringLiteral(".")), notSent);
+    QCOMPARE(devices->lastFailure(QStringLiteral("..")), notSent);
 
     QSignalSpy executed(devices, &DeviceController::commandExecuted);
     QVERIFY(devices->executeCommand(climbingCommand));

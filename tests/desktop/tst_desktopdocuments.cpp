@@ -1100,7 +1100,8 @@ void TstDesktopDocuments::placesInServerTextStayAsTheyAre()
                               Q_ARG(bool, false));
     QTRY_COMPARE(notificationTexts().size(), 2);
     QCOMPARE(notificationTexts().last(),
-             QStringLiteral("The command \"%1 %2 %L1 Open gate\" was refused by the server \"%1 %2 %L1 Simulator\"."));
+             QStringLiteral("The command \"%1 %2 %L1 Open gate\" of the server \"%1 %2 %L1 Simulator\" failed: "
+                            "%1 %2 %L1 the gate is locked"));
 
     QMetaObject::invokeMethod(controller("Connection"), "serverError", Q_ARG(int, 0));
     QTRY_COMPARE(notificationTexts().size(), 3);
@@ -1462,16 +1463,23 @@ void TstDesktopDocuments::warningsNameTheirServer()
 void TstDesktopDocuments::snapshotReportsItsOutcome_data()
 {
     QTest::addColumn<QString>("failWith");
+    QTest::addColumn<QString>("noteWith");
     QTest::addColumn<QString>("message");
-    QTest::newRow("saved") << "" << "Snapshot of \"Parking\" saved as /snapshots/2026-12-17_10-00-00-000.png";
-    QTest::newRow("not saved") << "\"/proc/x.png\" could not be written: <b>Permission</b> denied"
+    QTest::newRow("saved") << "" << "" << "Snapshot of \"Parking\" saved as /snapshots/2026-12-17_10-00-00-000.png";
+    QTest::newRow("not saved") << "\"/proc/x.png\" could not be written: <b>Permission</b> denied" << ""
                                << "Snapshot of \"Parking\" not saved: \"/proc/x.png\" could not be written: <b>Permission</b> denied";
+    QTest::newRow("saved in place of a folder that is gone")
+        << "" << "The snapshot folder \"/media/%1 usb\" does not exist."
+        << "Snapshot of \"Parking\" saved as /snapshots/2026-12-17_10-00-00-000.png. "
+           "The snapshot folder \"/media/%1 usb\" does not exist.";
 }
 
-// The message names the file really written, or says that none was.
+// The message names the file really written, or says that none was, and
+// why the chosen folder was not used.
 void TstDesktopDocuments::snapshotReportsItsOutcome()
 {
     QFETCH(QString, failWith);
+    QFETCH(QString, noteWith);
     QFETCH(QString, message);
     load("main.qml", kMainControllers);
     showParkingInFirstTile();
@@ -1485,6 +1493,7 @@ void TstDesktopDocuments::snapshotReportsItsOutcome()
     }
     QVERIFY(provider);
     provider->setProperty("failWith", failWith);
+    provider->setProperty("noteWith", noteWith);
     click(findItem(tile, "snapshotButton"));
     QTRY_COMPARE(notificationTexts(), QStringList{ message });
 }

@@ -129,12 +129,7 @@ void TstDesktopHostile::initTestCase()
                                          { "computer", "node-1" }, { "isPtz", true } },
                             QJsonValue(), QJsonValue() };
     QVERIFY2(m_window.start({ WindowFixture::serverRecord(kServerUuid, "Simulator", m_sim) },
-                            WindowFixture::param("Video.Quor.Live.Layout", "numeric", "2", false)
-                                + WindowFixture::param("Video.Quor.Live.Tiles", "string",
-                                                       QString::fromUtf8(QJsonDocument(tiles).toJson(QJsonDocument::Compact))
-                                                           .toHtmlEscaped()
-                                                           .toUtf8(),
-                                                       false)),
+                            WindowFixture::liveGrid(2, tiles)),
              qPrintable(m_window.errorString()));
     QVERIFY(m_window.waitForItem("device_cam-2"));
 }
@@ -226,7 +221,8 @@ void TstDesktopHostile::refusalReasonIsShownPlainly()
     m_sim.clearFaults();
 }
 
-// The refusal names the command as the server named it, places and all.
+// The refusal names the command as the server named it, and gives the
+// server's reason, places and all.
 void TstDesktopHostile::refusedCommandKeepsItsName()
 {
     QVERIFY(m_window.waitForItem("statusBar"));
@@ -247,7 +243,7 @@ void TstDesktopHostile::refusedCommandKeepsItsName()
     }
     QVERIFY(!m_sim.requests(path).isEmpty());
     const QString name = hostile(kCommand, m_probe.serverPort()).replace('\n', ' ').remove(kOverride);
-    const QString refusal = "The command \"" + name + "\" was refused by the server \"Simulator\".";
+    const QString refusal = "The command \"" + name + "\" of the server \"Simulator\" failed: %2 gate offline";
     QStringList shown;
     QTRY_VERIFY2_WITH_TIMEOUT([&] {
         shown.clear();

@@ -496,8 +496,10 @@ void TstDesktopServers::commandResultsBelongToTheirServer()
     QVERIFY2(north("result") == "ok", qPrintable(commandButtons()));
     QVERIFY(north("text").startsWith("✓"));
     QVERIFY(south("text").startsWith("✗"));
-    // The refusal names the command and its server, not the command's id.
-    QTRY_VERIFY_WITH_TIMEOUT(notifications().join('\n').contains("\"Open gate\" was refused by the server \"South site\""),
+    // The refusal names the command and its server, not the command's id,
+    // and gives the server's reason.
+    QTRY_VERIFY_WITH_TIMEOUT(notifications().join('\n').contains(
+                                 "\"Open gate\" of the server \"South site\" failed: gate controller offline"),
                              kWaitMs);
     QVERIFY(!notifications().join('\n').contains("cmd-1"));
     screenshot("servers-commands");

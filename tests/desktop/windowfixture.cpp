@@ -38,6 +38,14 @@ QByteArray WindowFixture::param(const QByteArray &key, const QByteArray &type, c
            + "</type><ignoreRealm>" + (ignoreRealm ? "true" : "false") + "</ignoreRealm></param>";
 }
 
+QByteArray WindowFixture::liveGrid(int layout, const QJsonArray &tiles)
+{
+    return param("Video.Quor.Live.Layout", "numeric", QByteArray::number(layout), false)
+           + param("Video.Quor.Live.Tiles", "string",
+                   QString::fromUtf8(QJsonDocument(tiles).toJson(QJsonDocument::Compact)).toHtmlEscaped().toUtf8(),
+                   false);
+}
+
 QJsonObject WindowFixture::serverRecord(const QString &uuid, const QString &title, const SimulatorProcess &sim)
 {
     return QJsonObject{ { "uuid", uuid }, { "title", title }, { "address", "http://127.0.0.1" },

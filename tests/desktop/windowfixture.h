@@ -2,6 +2,7 @@
 #define WINDOWFIXTURE_H
 
 #include <QByteArray>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QPoint>
@@ -25,6 +26,9 @@ public:
     // One setting of the settings file.
     static QByteArray param(const QByteArray &key, const QByteArray &type, const QByteArray &value,
                             bool ignoreRealm = true);
+    // The live grid's layout (1 to 4) and its tiles as the window stores
+    // them: each tile's entry, or null for an empty one.
+    static QByteArray liveGrid(int layout, const QJsonArray &tiles);
     // The stored record of a simulator's server.
     static QJsonObject serverRecord(const QString &uuid, const QString &title, const SimulatorProcess &sim);
 

@@ -381,19 +381,25 @@ private slots:
     {
         QTest::addColumn<QString>("folder");
         QTest::addColumn<bool>("emptyDefault");
-        QTest::newRow("missing folder") << m_dir.filePath(QStringLiteral("missing")) << false;
-        QTest::newRow("relative folder") << "relative-snapshots" << false;
-        QTest::newRow("empty setting") << "" << false;
+        QTest::addColumn<QString>("reason"); // why the chosen folder was not used
+        const QString missing = m_dir.filePath(QStringLiteral("missing"));
+        QTest::newRow("missing folder") << missing << false
+                                        << QString("The snapshot folder \"%1\" does not exist.").arg(missing);
+        QTest::newRow("relative folder") << "relative-snapshots" << false
+                                         << "The snapshot folder \"relative-snapshots\" is not an absolute path.";
+        QTest::newRow("empty setting") << "" << false << QString();
         // As a settings file with "<default/>" for the key gives it.
-        QTest::newRow("empty setting, empty default") << "" << true;
+        QTest::newRow("empty setting, empty default") << "" << true << QString();
     }
 
     // The snapshot goes to the pictures folder, and the file reported is
-    // the one written there: never a folder the setting does not name.
+    // the one written there: never a folder the setting does not name. Where
+    // the setting names a folder, the outcome says why it was not used.
     void unusableFolderUsesPicturesFolder()
     {
         QFETCH(QString, folder);
         QFETCH(bool, emptyDefault);
+        QFETCH(QString, reason);
         const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
         QVERIFY(QDir().mkpath(pictures));
         // A relative name that would resolve to a real folder.
@@ -418,7 +424,8 @@ private slots:
         QVERIFY(QDir(QStringLiteral("relative-snapshots")).removeRecursively());
         QCOMPARE(QFileInfo(written).absolutePath(), QFileInfo(pictures).absoluteFilePath());
         QCOMPARE(outcomes.count(), 1);
-        QCOMPARE(outcomes.first(), (QVariantList {true, written, QString()}));
+        QCOMPARE(outcomes.first(), (QVariantList {true, written, reason}));
+        QVERIFY(provider.errorString().isEmpty());
         QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("missing"))));
         QVERIFY(QFile::remove(written));
     }
@@ -470,9 +477,13 @@ private slots:
         QCOMPARE(QFileInfo(pictures).isDir(), made);
         QVERIFY(!QFileInfo::exists(chosen));
         if (!made) {
-            QVERIFY(outcomes.first().at(2).toString().contains(QStringLiteral("does not exist")));
+            // The folder the operator chose is the one named first.
+            QCOMPARE(outcomes.first().at(2).toString(),
+                     QString("The snapshot folder \"%1\" does not exist. The pictures folder \"%2\" does not exist either.")
+                         .arg(chosen, pictures));
             return;
         }
+        QCOMPARE(outcomes.first().at(2).toString(), QString());
         QCOMPARE(QFileInfo(provider.lastSnapshot()).absolutePath(), QFileInfo(pictures).absoluteFilePath());
         QVERIFY(QFileInfo(provider.lastSnapshot()).isFile());
         const mode_t mask = umask(0);

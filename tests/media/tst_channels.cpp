@@ -425,6 +425,60 @@ private slots:
         verifyUnderRoot();
     }
 
+    void refusedStreamKeepsItsReason_data()
+    {
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<QString>("fault");  // "server", "socket id" or "pool id"
+        QTest::addColumn<QString>("reason"); // after "Could not open channel on server: "
+        const QString notSent = QStringLiteral("The request was not sent: an id in its path is empty, \".\" or \"..\"");
+        QTest::newRow("refused by the server") << "cam-1" << "server" << "no device cam-1 on this server";
+        QTest::newRow("socket id never sent") << "cam-1" << "socket id" << notSent;
+        QTest::newRow("pool id never sent") << "rec-cam-1" << "pool id" << notSent;
+    }
+
+    // A failed stream request leaves its reason as the channel's error: the
+    // server's own, or the client's where it sent nothing. The socket the
+    // channel closes after it does not replace it with "Socket
+    // disconnected.", and no second error is reported for that closing.
+    void refusedStreamKeepsItsReason()
+    {
+        QFETCH(QString, device);
+        QFETCH(QString, fault);
+        QFETCH(QString, reason);
+        PlaybackController *playback = m_server->playbackController();
+        auto resetPool = qScopeGuard([playback] { playback->resetPoolId(); });
+        Channel::Translation translation = Channel::Live;
+        if (fault == QLatin1String("server")) {
+            m_sim.control(QStringLiteral("POST"), QStringLiteral("faults/path"),
+                          {{"path", "/VorlanFacade/[^/]+/translation"}, {"regex", true}, {"method", "POST"},
+                           {"status", 404}, {"error", reason}});
+        } else if (fault == QLatin1String("socket id")) {
+            m_sim.control(QStringLiteral("POST"), QStringLiteral("faults/media"),
+                          {{"socketId", QStringLiteral("..") + QString(34, QChar(0))}});
+        } else {
+            QVERIFY(ensureReplayPool());
+            m_sim.control(QStringLiteral("POST"), QStringLiteral("faults/path"),
+                          {{"path", "/VorlanFacade/replay"}, {"method", "POST"}, {"body", "\"..\""}});
+            playback->resetPoolId();
+            QSignalSpy created(playback, &PlaybackController::replayPoolCreated);
+            playback->createReplayPool();
+            QTRY_VERIFY_WITH_TIMEOUT(!created.isEmpty(), 10000);
+            QCOMPARE(playback->poolId(), QStringLiteral(".."));
+            translation = Channel::Archive;
+        }
+        QSignalSpy errors(channels(), &ChannelController::channelError);
+        const int id = openChannel(device, Channel::Camera, translation);
+        QVERIFY(id >= 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 20000);
+        const ChannelPtr channel = channels()->channel(id);
+        QCOMPARE(channel->errorString(), QStringLiteral("Could not open channel on server: ") + reason);
+        // Reported within the reply's handling, which is over: one failure,
+        // one report.
+        QCOMPARE(errors.size(), 1);
+        QVERIFY(channel->streamId().isEmpty());
+        verifyUnderRoot();
+    }
+
     void streamIdIsOneSegment_data()
     {
         QTest::addColumn<QString>("streamId");

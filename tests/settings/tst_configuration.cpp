@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTextDocumentFragment>
 #include <QTimer>
 #include <QtTest>
 
@@ -72,6 +73,8 @@ private slots:
     void failedWriteKeepsOldFile();
     void fileTooLargeToReadIsNotWritten_data();
     void fileTooLargeToReadIsNotWritten();
+    void failedWriteSaysWhy_data();
+    void failedWriteSaysWhy();
     void unregisteredReadStops();
 
 private:
@@ -87,6 +90,8 @@ private:
 
     QScopedPointer<QTemporaryDir> m_dir;
     int m_boxes = 0;
+    // The reason each closed box gave, as the operator reads it.
+    QStringList m_boxReasons;
     QTimer m_boxCloser;
 };
 
@@ -102,6 +107,7 @@ void TestConfiguration::init()
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir->path() + "/config"));
     cfg()->clear();
     m_boxes = 0;
+    m_boxReasons.clear();
 }
 
 void TestConfiguration::cleanup()
@@ -148,6 +154,7 @@ void TestConfiguration::closeBoxesLater()
                 continue;
             QVERIFY(!box->isModal());
             QCOMPARE(box->text(), QString("Can't write configuration!"));
+            m_boxReasons << QTextDocumentFragment::fromHtml(box->informativeText()).toPlainText();
             ++m_boxes;
             box->close();
         }
@@ -1115,6 +1122,57 @@ void TestConfiguration::fileTooLargeToReadIsNotWritten()
     QVERIFY(cfg()->load("large"));
     QCOMPARE(cfg()->getParam("Large")->valueAsVariant().toString(), QString("small"));
     QCOMPARE(cfg()->getParam("Server")->valueAsVariant().toString(), QString("kept"));
+}
+
+void TestConfiguration::failedWriteSaysWhy_data()
+{
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<QString>("reason"); // a part of what the box says
+    QTest::newRow("settings too large") << "large" << "more than the 4194304 that are read";
+    // Not even root makes a folder under a regular file.
+    QTest::newRow("folder under a regular file") << "blocked" << "can't create the directory";
+    QTest::newRow("file's place taken by a folder") << "folder" << "directory";
+    // A file size limit stands in for a full disk.
+    QTest::newRow("disk full") << "full" << "File too large";
+}
+
+// The warning box of a refused write says why, as the log line does: the
+// text stays "Can't write configuration!", the reason comes below it.
+void TestConfiguration::failedWriteSaysWhy()
+{
+    QFETCH(QString, cause);
+    QFETCH(QString, reason);
+    StringConfigParamPtr p;
+    QString value = "v";
+    if (cause == "blocked") {
+        p = blockedParam();
+    } else {
+        cfg()->load(cause);
+        p = cfg()->createStringParam("K", "", "", "", false);
+        p->setValue("small");
+    }
+    if (cause == "large")
+        value = QString(Configuration::MaxFileSize, 'x');
+    else if (cause == "folder")
+        QVERIFY(QFile::remove(path()) && QDir().mkpath(path()));
+    rlimit old;
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
+    if (cause == "full") {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = old;
+        small.rlim_cur = fileBytes().size() + 64;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        value = QString(4096, 'x');
+    }
+
+    closeBoxesLater();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Can't write configuration"));
+    p->setValue(value);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &old), 0);
+    QTRY_COMPARE(m_boxes, 1);
+    QVERIFY(!cfg()->errorString().isEmpty());
+    QCOMPARE(m_boxReasons, QStringList{cfg()->errorString()});
+    QVERIFY2(m_boxReasons.first().contains(reason), qPrintable(m_boxReasons.first()));
 }
 
 void TestConfiguration::unregisteredReadStops()

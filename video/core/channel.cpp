@@ -327,15 +327,29 @@ void Channel::slotApiFinished(int taskId, bool ok)
         emit opened(true);
         return;
     }
-    vorlan::Api::instance()->discardResult(taskId);
     m_createTranslationId = -1;
-    m_errorString = tr("Could not open channel on server.");
+    m_errorString = refusalText(taskId);
     emit channelError(m_id);
-    qWarning() << "CHANNEL OPENED FAIL!!!";
+    qWarning().noquote() << "CHANNEL OPENED FAIL!!!" << LogText::preview(m_errorString);
+    // The channel closes its own socket here: its disconnection must not
+    // replace the reason the stream was refused with "Socket disconnected."
+    // The next open() clears the mark.
+    m_selfClose = true;
     if (m_socket.isOpen())
         m_socket.close();
     startReconnect();
     emit opened(false);
+}
+
+QString Channel::refusalText(int taskId)
+{
+    vorlan::Api *api = vorlan::Api::instance();
+    const QString error = api->errorString(taskId);
+    const QString reason = vorlan::Api::failureText(error, api->rawError(taskId));
+    api->discardResult(taskId);
+    if (reason.isEmpty())
+        return tr("Could not open channel on server.");
+    return tr("Could not open channel on server: %1").arg(reason);
 }
 
 void Channel::slotReopenPrivate()

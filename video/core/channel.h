@@ -113,6 +113,9 @@ private:
     void sendStop(const QString &path);
     void abandonPendingRequest();
     void startReconnect();
+    // Why the stream request failed, for the operator: the server's reason,
+    // or the client's own where it sent nothing; the result is taken.
+    QString refusalText(int taskId);
 
     QTcpSocket m_socket;
     qint64 m_currentTime = 0;

@@ -117,6 +117,7 @@ DeviceController::DeviceController(int serverId)
 void DeviceController::init()
 {
     m_heldElsewhere.clear();
+    m_lastFailures.clear();
     m_getInitCommandsReq = -1;
     m_getInitDeivcesReq = pullDevicesPrivate(InitialKinds);
     if (m_getInitDeivcesReq == -1) {
@@ -299,11 +300,30 @@ void DeviceController::undoTraceChange(int taskId, bool ok)
         m_traces.remove(change.camera);
 }
 
-void DeviceController::takeCameraAnswer(int taskId, const QString &camera, bool ok)
+int DeviceController::takeCommandAnswer(int taskId, const QString &id, bool ok)
 {
     vorlan::Api *api = vorlan::Api::instance();
     const int status = api->errorStatus(taskId);
+    if (ok) {
+        m_lastFailures.remove(id);
+    } else {
+        // The facade's text is the client's own where the request was never
+        // sent or no answer came; otherwise the server's reason is in it or
+        // in the body.
+        const QString error = api->errorString(taskId);
+        const QByteArray body = api->rawError(taskId);
+        const QString text = vorlan::Api::failureText(error, body);
+        m_lastFailures.insert(id, text.isEmpty() ? tr("the server gave no reason") : text);
+        qWarning().noquote() << "command on device" << LogText::preview(id) << "of server" << serverId()
+                             << "failed:" << LogText::preview(m_lastFailures.value(id));
+    }
     api->discardResult(taskId);
+    return status;
+}
+
+void DeviceController::takeCameraAnswer(int taskId, const QString &camera, bool ok)
+{
+    const int status = takeCommandAnswer(taskId, camera, ok);
     if (ok)
         m_heldElsewhere.remove(camera);
     else if (status == HttpConflict)
@@ -349,10 +369,7 @@ void DeviceController::slotApiFinished(int taskId, bool ok)
     }
     if (m_sendedCommands.contains(taskId)) {
         const QString id = m_sendedCommands.take(taskId);
-        if (!ok)
-            qWarning().noquote() << "user command" << LogText::preview(id) << "failed:"
-                                 << LogText::preview(api->errorString(taskId));
-        api->discardResult(taskId);
+        takeCommandAnswer(taskId, id, ok);
         emit commandExecuted(id, ok);
         return;
     }
@@ -374,7 +391,7 @@ void DeviceController::slotApiFinished(int taskId, bool ok)
     if (m_releasePtzMap.contains(taskId)) {
         const QString id = m_releasePtzMap.take(taskId);
         undoTraceChange(taskId, ok);
-        api->discardResult(taskId);
+        takeCommandAnswer(taskId, id, ok);
         if (ok)
             m_heldDevices.removeAll(id);
         emit deviceReleased(id, ok);

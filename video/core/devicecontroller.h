@@ -6,6 +6,7 @@
 #include "device.h"
 #include "typedefs_global.h"
 
+#include <QHash>
 #include <QMap>
 #include <QSet>
 #include <QString>
@@ -39,6 +40,11 @@ public:
     // 409) since its last accepted command: another operator holds its
     // telemetry. Every new session forgets it.
     bool isHeldElsewhere(const QString &id) const { return m_heldElsewhere.contains(id); }
+    // Why the last user command or camera-control command (hold and release
+    // too) on the device failed, for the operator: the server's own reason,
+    // or the client's where it sent nothing or had no answer. Read it on the
+    // failed signal; empty after an accepted command and in a new session.
+    QString lastFailure(const QString &id) const { return m_lastFailures.value(id); }
 
     // The devices of one list reply, in reply order.
     static DeviceList parseDeviceList(const QVariant &reply);
@@ -81,8 +87,11 @@ private:
     bool isPtzDevice(const QString &id) const;
     bool sendTelemetry(const QString &id, PtzDirectionsType command, QMap<int, QString> *pending);
     void undoTraceChange(int taskId, bool ok);
-    // Takes what the facade keeps for a camera-control answer and notes a
-    // conflict with another operator.
+    // Takes what the facade keeps for a command's answer, notes why a
+    // failed one failed, and gives its HTTP status (0 when none came).
+    int takeCommandAnswer(int taskId, const QString &id, bool ok);
+    // The same for a camera-control answer, noting a conflict with another
+    // operator.
     void takeCameraAnswer(int taskId, const QString &camera, bool ok);
 
     int m_getInitDeivcesReq = -1;
@@ -94,6 +103,7 @@ private:
     QMap<int, TraceChange> m_traceChanges;
     QStringList m_heldDevices;
     QSet<QString> m_heldElsewhere;
+    QHash<QString, QString> m_lastFailures;
     QMap<QString, bool> m_traces;
     DeviceTypeMap m_deviceTypeMap;
     DeviceList m_devices;

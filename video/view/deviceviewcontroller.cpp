@@ -304,6 +304,12 @@ bool DeviceViewController::isHeldElsewhere(QString id, int serverId)
     return controller && controller->isHeldElsewhere(id);
 }
 
+QString DeviceViewController::lastFailure(QString id, int serverId)
+{
+    DeviceController *controller = deviceController(serverId);
+    return controller ? controller->lastFailure(id) : QString();
+}
+
 bool DeviceViewController::hold(QString deviceId)
 {
     return ServerOrder::firstToAnswer(

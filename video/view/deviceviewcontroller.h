@@ -70,6 +70,10 @@ public slots:
     bool isDeviceHeld(QString id, int serverId);
     bool isInTrace(QString id, int serverId);
     bool isHeldElsewhere(QString id, int serverId);
+    // Why the last command on that server's device failed (user command,
+    // camera control, hold, release): the server's reason, or the client's
+    // own where nothing was sent. Read it when the failure is reported.
+    QString lastFailure(QString id, int serverId);
     void ignoreSections(bool ignore);
 
     void slotServerUpdated(int id);

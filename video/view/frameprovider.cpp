@@ -173,6 +173,17 @@ QString FrameProvider::snapshotFolder()
     return pictures;
 }
 
+QString FrameProvider::chosenFolderProblem()
+{
+    const QString configured = setting(PathKey).toString();
+    if (configured.isEmpty() || usableFolder(configured))
+        return QString();
+    const QString shown = QDir::toNativeSeparators(configured);
+    if (!QDir::isAbsolutePath(configured))
+        return tr("The snapshot folder \"%1\" is not an absolute path.").arg(shown);
+    return tr("The snapshot folder \"%1\" does not exist.").arg(shown);
+}
+
 QString FrameProvider::snapshotFileName(const QString &folder) const
 {
     const QString base = QDir(folder).filePath(
@@ -201,9 +212,18 @@ void FrameProvider::snapshot()
         return;
     }
     const QString folder = snapshotFolder();
+    // Asked after the pictures folder was made: a setting that names it is
+    // no problem then.
+    const QString chosenProblem = chosenFolderProblem();
     if (!usableFolder(folder)) {
         qWarning().noquote() << "cant save image!" << "no snapshot folder:" << LogText::preview(folder);
-        snapshotFailed(QString(), tr("The snapshot folder \"%1\" does not exist.").arg(folder));
+        // The folder the operator chose is what is missing, whatever the
+        // fallback that is missing too.
+        const QString missing = chosenProblem.isEmpty()
+                ? tr("The snapshot folder \"%1\" does not exist.").arg(QDir::toNativeSeparators(folder))
+                : chosenProblem + QLatin1Char(' ')
+                        + tr("The pictures folder \"%1\" does not exist either.").arg(QDir::toNativeSeparators(folder));
+        snapshotFailed(QString(), missing);
         return;
     }
     const QString name = snapshotFileName(folder);
@@ -218,5 +238,7 @@ void FrameProvider::snapshot()
         return;
     }
     m_lastSnapshot = name;
-    emit snapshotSaved(true, name, QString());
+    if (!chosenProblem.isEmpty())
+        qWarning().noquote() << "snapshot written into the pictures folder:" << LogText::preview(chosenProblem);
+    emit snapshotSaved(true, name, chosenProblem);
 }

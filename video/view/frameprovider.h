@@ -51,8 +51,10 @@ public slots:
 
 signals:
     // The outcome of each snapshot(), before it returns: the file written
-    // (or the one it tried to write), and why it failed.
-    void snapshotSaved(bool ok, QString fileName, QString errorString);
+    // (or the one it tried to write), and why it failed; for a snapshot
+    // written into the pictures folder in place of the folder the operator
+    // chose, why that folder was not used (empty otherwise).
+    void snapshotSaved(bool ok, QString fileName, QString reason);
 
 private slots:
     void slotTimeout();
@@ -66,6 +68,9 @@ private:
     // or the root folder that an empty or relative setting would give. A
     // missing pictures folder is made unless the setting names another.
     static QString snapshotFolder();
+    // Why the folder the setting names can't take snapshots; empty when it
+    // can or when the setting names none.
+    static QString chosenFolderProblem();
     QString snapshotFileName(const QString &folder) const;
     void snapshotFailed(const QString &fileName, const QString &errorString);
 

@@ -18,6 +18,9 @@ Rectangle {
     // Outcome per user command, keyed by server and id (two servers may offer
     // the same command id): "running", "ok" or "failed".
     property var commandResults: ({})
+    // Why a failed command failed, by the same keys: the server's reason, or
+    // the client's own where the command was never sent.
+    property var commandFailures: ({})
     property var commands: []
     // Server id -> title, and whether devices of more than one server are
     // listed: then every section and command names its server.
@@ -100,9 +103,13 @@ Rectangle {
         commands = ViewControllerDevice.commands()
     }
 
-    function setCommandResult(serverId, id, result) {
+    function setCommandResult(serverId, id, result, failure) {
+        var key = Util.deviceKey(serverId, id)
+        var failures = Object.assign({}, commandFailures)
+        failures[key] = result === "failed" ? Util.oneLine(failure) : ""
+        commandFailures = failures
         var copy = Object.assign({}, commandResults)
-        copy[Util.deviceKey(serverId, id)] = result
+        copy[key] = result
         commandResults = copy
     }
 
@@ -136,10 +143,12 @@ Rectangle {
         target: ViewControllerDevice
         function onUpdated(id) { panel.reloadDevices() }
         function onServerCommandExecuted(serverId, id, ok) {
-            panel.setCommandResult(serverId, id, ok ? "ok" : "failed")
+            var failure = ok ? "" : ViewControllerDevice.lastFailure(id, serverId)
+            panel.setCommandResult(serverId, id, ok ? "ok" : "failed", failure)
             if (!ok)
-                panel.message(Util.format(qsTr("The command \"%1\" was refused by the server \"%2\"."),
-                                          panel.commandName(serverId, id), panel.serverTitle(serverId)), true)
+                panel.message(Util.format(qsTr("The command \"%1\" of the server \"%2\" failed: %3"),
+                                          panel.commandName(serverId, id), panel.serverTitle(serverId),
+                                          Util.oneLine(failure)), true)
         }
     }
 
@@ -339,12 +348,15 @@ Rectangle {
                         font.pixelSize: Theme.fontSmall
                         highlighted: result === "running"
                         Material.foreground: result === "failed" ? Theme.error : (result === "ok" ? Theme.ok : Theme.text)
-                        tip: result === "failed" ? qsTr("Refused by the server") : (result === "ok" ? qsTr("Done") : qsTr("Run the command"))
+                        property string failure: panel.commandFailures[Util.deviceKey(modelData.serverId, modelData.id)] || ""
+                        tip: result === "failed" ? Util.format(qsTr("Failed: %1"), failure)
+                                                 : (result === "ok" ? qsTr("Done") : qsTr("Run the command"))
                         onClicked: {
                             if (ViewControllerDevice.executeCommand(modelData.id, modelData.serverId))
                                 panel.setCommandResult(modelData.serverId, modelData.id, "running")
                             else {
-                                panel.setCommandResult(modelData.serverId, modelData.id, "failed")
+                                panel.setCommandResult(modelData.serverId, modelData.id, "failed",
+                                                       qsTr("its server is not open"))
                                 panel.message(qsTr("The command \"%1\" could not be sent: its server is not open.")
                                               .arg(Util.oneLine(modelData.name)), true)
                             }

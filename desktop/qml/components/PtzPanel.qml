@@ -63,10 +63,17 @@ Rectangle {
         return serverId === panel.serverId && deviceId === panel.deviceId
     }
 
+    // Why a command failed: the server's reason, or the client's own where
+    // the command never reached the camera.
+    function failure(what) {
+        return Util.format(qsTr("%1 failed: %2"), what,
+                           Util.oneLine(ViewControllerDevice.lastFailure(deviceId, serverId)))
+    }
+
     function refusal(command) {
         return ViewControllerDevice.isHeldElsewhere(deviceId, serverId)
                 ? qsTr("%1 refused: another operator holds this camera").arg(commandName(command))
-                : qsTr("%1: refused by the camera").arg(commandName(command))
+                : failure(commandName(command))
     }
 
     onDeviceIdChanged: reloadDevice()
@@ -88,13 +95,16 @@ Rectangle {
             if (!panel.isMine(serverId, deviceId))
                 return
             panel.held = ViewControllerDevice.isDeviceHeld(panel.deviceId, panel.serverId)
-            panel.report(ok ? qsTr("Telemetry held") : qsTr("Hold refused: another operator holds this camera"), !ok)
+            panel.report(ok ? qsTr("Telemetry held")
+                            : ViewControllerDevice.isHeldElsewhere(panel.deviceId, panel.serverId)
+                              ? qsTr("Hold refused: another operator holds this camera")
+                              : panel.failure(qsTr("Hold")), !ok)
         }
         function onServerDeviceReleased(serverId, deviceId, ok) {
             if (!panel.isMine(serverId, deviceId))
                 return
             panel.held = ViewControllerDevice.isDeviceHeld(panel.deviceId, panel.serverId)
-            panel.report(ok ? qsTr("Telemetry released") : qsTr("Release refused"), !ok)
+            panel.report(ok ? qsTr("Telemetry released") : panel.failure(qsTr("Release")), !ok)
         }
     }
 

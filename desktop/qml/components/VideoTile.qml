@@ -157,10 +157,13 @@ Rectangle {
         objectName: "frameProvider"
         onSnapshotSaved: {
             var name = Util.oneLine(tile.deviceName)
-            if (ok)
+            if (!ok)
+                tile.snapshotTaken(false, Util.format(qsTr("Snapshot of \"%1\" not saved: %2"), name, Util.oneLine(reason)))
+            else if (reason === "")
                 tile.snapshotTaken(true, Util.format(qsTr("Snapshot of \"%1\" saved as %2"), name, Util.oneLine(fileName)))
-            else
-                tile.snapshotTaken(false, Util.format(qsTr("Snapshot of \"%1\" not saved: %2"), name, Util.oneLine(errorString)))
+            else // saved into the pictures folder in place of the chosen one
+                tile.snapshotTaken(true, Util.format(qsTr("Snapshot of \"%1\" saved as %2. %3"), name,
+                                                     Util.oneLine(fileName), Util.oneLine(reason)))
         }
     }
 

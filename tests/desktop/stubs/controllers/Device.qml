@@ -46,5 +46,6 @@ QtObject {
     function isDeviceHeld(id, serverId) { return false }
     function isInTrace(id, serverId) { return false }
     function isHeldElsewhere(id, serverId) { return false }
+    function lastFailure(id, serverId) { return n("the gate is locked") }
     function ignoreSections(on) {}
 }

@@ -186,7 +186,6 @@ void TstDesktopJournal::cleanup()
 void TstDesktopJournal::sessionRefusedForAWhile()
 {
     openJournalOn(kSouthComputer);
-    const double before = QDateTime::currentMSecsSinceEpoch() / 1000.0;
 
     QVERIFY(m_south.control("POST", "faults/session", {{"mode", "refuse"}, {"status", 503}}).isObject());
     QVERIFY(m_south.control("POST", "faults/keepalive", {{"mode", "status"}, {"status", 503}}).isObject());
@@ -217,7 +216,7 @@ void TstDesktopJournal::sessionRefusedForAWhile()
     QStringList endsBefore;
     QJsonObject firstAfter;
     bool historyAfter = false;
-    for (const QJsonObject &request : journalRequests(m_south, "node-1", before)) {
+    for (const QJsonObject &request : journalRequests(m_south, "node-1", 0)) {
         const bool answered = request.value("status").toInt() == 200;
         if (request.value("time").toDouble() < back) {
             if (answered && !isHistory(request))

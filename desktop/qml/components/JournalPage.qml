@@ -83,7 +83,7 @@ Rectangle {
 
     function serverText(title, state, reason) {
         var text = state === "error" ? qsTr("The server %1 is not open: %2.").arg(title).arg(reason !== "" ? reason : qsTr("it failed"))
-                 : state === "connecting" ? (reason !== "" ? qsTr("The server %1 is not open, it is tried again: %2.").arg(title).arg(reason)
+                 : state === "connecting" ? (reason !== "" ? qsTr("The server %1 is not open (trying again): %2.").arg(title).arg(reason)
                                                            : qsTr("The server %1 is opening.").arg(title))
                  : qsTr("The server %1 is closed.").arg(title)
         return text + " " + qsTr("Its journal is read again when it is back.")
@@ -205,6 +205,9 @@ Rectangle {
                 anchors.fill: parent
                 anchors.margins: 4
                 anchors.leftMargin: 8
+                // The server's reason in full: it is what the operator acts on.
+                wrapMode: Text.Wrap
+                maximumLineCount: 4
                 elide: Text.ElideRight
                 color: Theme.text
                 text: !page.serverAway ? "" : page.serverText(Util.oneLine(computerBox.server.title), computerBox.serverState,

@@ -1,6 +1,7 @@
 // A server's journal against the simulator: categories at the opening,
 // history queries page by page, polling per computer with its periods and
-// retries, event times in other zones, failures and others' answers.
+// retries, polling started again where it had got to, event times in other
+// zones, failures and others' answers.
 #include "datafixture.h"
 #include "simulatorprocess.h"
 
@@ -47,6 +48,9 @@ private slots:
     void pollingReadsEventOffsets();
     void pollingYieldsToOperator_data();
     void pollingYieldsToOperator();
+    void pollingStartedAgainContinues();
+    void pollingStartIsBounded_data();
+    void pollingStartIsBounded();
     void failedAnswers_data();
     void failedAnswers();
     void strictRefusals_data();
@@ -373,6 +377,75 @@ void TestJournalController::pollingYieldsToOperator()
     }
     QCOMPARE(order.size(), polls + 1);
     QCOMPARE(order.at(1), path);
+}
+
+// The server goes away and comes back: the polling started again asks from
+// the end of the last period answered before, so that an event recorded
+// meanwhile comes, once; a period that failed meanwhile counts for nothing.
+void TestJournalController::pollingStartedAgainContinues()
+{
+    QSignalSpy pulled(m_journal, &JournalController::pulled);
+    m_journal->pullNotifications({"node-2"});
+    QTRY_COMPARE(pulled.count(), 1);
+    m_journal->getRequest(pulled.last().first().toInt()).getResult();
+    m_journal->continuePullNotifications();
+    QTRY_COMPARE(pulled.count(), 2);
+    ComputerRequest &answered = m_journal->getRequest(pulled.last().first().toInt());
+    const QDateTime reached = answered.toDate();
+    answered.getResult();
+    QCOMPARE(m_journal->pollingReached("node-2"), reached);
+
+    failPath(*m_sim, "POST", node2Journal, 503, "restarting");
+    m_journal->continuePullNotifications();
+    QTRY_COMPARE(pulled.count(), 3);
+    QCOMPARE(pulled.last().at(1).toBool(), false);
+    QCOMPARE(m_journal->pollingReached("node-2"), reached);
+    // Closed: every query dropped.
+    m_journal->clear();
+    QVERIFY(m_sim->clearFaults());
+    QVERIFY(m_sim->control("POST", "journal/event",
+                           QJsonObject{{"computer", "node-2"}, {"text", "Recorded while away"},
+                                       {"time", QDateTime::currentDateTime().toString(Qt::ISODateWithMs)}})
+                .isObject());
+
+    const int mark = logMark(*m_sim);
+    m_journal->pullNotifications({"node-2"});
+    const QList<QJsonObject> sent = waitForRequests(*m_sim, mark, node2Journal, 1);
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(itemValue(sent.first(), "from"), reached.toString(Qt::ISODateWithMs));
+    QStringList seen;
+    for (int tick = 0; tick < 3; ++tick) {
+        QTRY_COMPARE(pulled.count(), tick + 4);
+        QCOMPARE(pulled.last().at(1).toBool(), true);
+        for (const Event &event : m_journal->getRequest(pulled.last().first().toInt()).getResult())
+            seen << event.text;
+        m_journal->continuePullNotifications();
+    }
+    QCOMPARE(seen, QStringList{"Recorded while away"});
+    QTRY_COMPARE(pulled.count(), 7);
+}
+
+void TestJournalController::pollingStartIsBounded_data()
+{
+    // Seconds from now; "never" for a computer never polled.
+    QTest::addColumn<bool>("never");
+    QTest::addColumn<int>("reached");
+    QTest::addColumn<int>("start");
+    QTest::newRow("never polled: from now") << true << 0 << 0;
+    QTest::newRow("a second ago") << false << -1 << -1;
+    QTest::newRow("twenty hours ago") << false << -20 * 3600 << -20 * 3600;
+    QTest::newRow("a day ago") << false << -24 * 3600 << -24 * 3600;
+    QTest::newRow("a week ago: the last day only") << false << -7 * 24 * 3600 << -24 * 3600;
+    QTest::newRow("after now: from now") << false << 60 << 0;
+}
+
+void TestJournalController::pollingStartIsBounded()
+{
+    QFETCH(bool, never);
+    QFETCH(int, reached);
+    QFETCH(int, start);
+    const QDateTime now = QDateTime::currentDateTime();
+    QCOMPARE(JournalController::pollingStart(never ? QDateTime() : now.addSecs(reached), now), now.addSecs(start));
 }
 
 void TestJournalController::failedAnswers_data()

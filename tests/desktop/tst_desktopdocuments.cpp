@@ -1341,6 +1341,7 @@ void TstDesktopDocuments::journalKeepsTheChosenComputerOfItsServer()
                                            "Remote site · Tower (node-1)" }));
     QTRY_COMPARE(calls("Journal", "pull").size(), 1);
     QCOMPARE(calls("Journal", "pull").last().toList(), (QVariantList{ 0, "node-10" }));
+    QTRY_COMPARE(journalRows("text"), QStringList{ "Motion 0" });
     QMetaObject::invokeMethod(page, "choose", Q_ARG(QVariant, 1));
     QTRY_COMPARE(calls("Journal", "pull").last().toList(), (QVariantList{ 0, "node-1" }));
     QTRY_COMPARE(journalRows("text"), QStringList{ "Motion 1" });

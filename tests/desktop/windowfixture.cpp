@@ -23,7 +23,7 @@
 #include <QTest>
 
 namespace {
-constexpr int kWaitMs = 30000;
+constexpr int kWaitMs = WindowFixture::waitMs;
 }
 
 WindowFixture::~WindowFixture()

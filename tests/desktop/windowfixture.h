@@ -21,6 +21,11 @@ class SimulatorProcess;
 class WindowFixture
 {
 public:
+    // Generous bounds: the window tests must pass on a loaded two-core
+    // machine. Each wait ends as soon as the state it waits for is reached.
+    static const int waitMs = 30000;
+    static const int longWaitMs = 60000;
+
     ~WindowFixture();
 
     // One setting of the settings file.

@@ -136,11 +136,21 @@ void JournalController::pullNotifications(const QList<QString> &computerIds)
             continue;
         }
         const QDateTime now = QDateTime::currentDateTime();
-        ComputerRequest request(computerId, now, now, QString(), QVariantList());
+        // A first start looks from now on; a start again (the server came
+        // back) goes on from where the polling had got to.
+        ComputerRequest request(computerId, pollingStart(m_pollingReached.value(computerId), now), now, QString(),
+                                QVariantList());
         request.setRequestType(NotificationRequest);
         request.pull(serverId());
         m_requestChannels.append(request);
     }
+}
+
+QDateTime JournalController::pollingStart(const QDateTime &reached, const QDateTime &now)
+{
+    if (!reached.isValid())
+        return now;
+    return qBound(now.addSecs(-resumeLimitSecs), reached, now);
 }
 
 void JournalController::continuePullNotifications()
@@ -218,8 +228,13 @@ void JournalController::takeEvents(int index, int taskId, bool ok, const QVarian
         for (const QVariant &element : list)
             events.append(Event::FromVariantMap(element.toMap(), m_categories));
     }
-    m_requestChannels[index].setResult(events);
-    m_requestChannels[index].setErrorString(failure);
+    ComputerRequest &request = m_requestChannels[index];
+    request.setResult(events);
+    request.setErrorString(failure);
+    // Only an answered period counts as seen: after a failed one the polling
+    // continues from the end of the one before.
+    if (ok && request.getRequestType() == NotificationRequest)
+        m_pollingReached.insert(request.computerId(), request.toDate());
     emit pulled(taskId, ok);
 }
 

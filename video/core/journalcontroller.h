@@ -6,6 +6,7 @@
 #include "journalrequest.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariantList>
@@ -42,7 +43,18 @@ public:
     // failed answer; false when there is none to send (never pulled, or the
     // server was closed since) or the server is not active.
     bool repeatPull();
+    // Polls these computers from now on, in place of the polling before.
+    // A computer polled before continues from the end of its last answered
+    // period, so that what happened while its server was away is not lost,
+    // but from no further back than resumeLimitSecs.
     void pullNotifications(const QList<QString> &computerIds);
+    // The end of the computer's last answered polling period; invalid when
+    // it was never polled. Kept over clear(), as the categories are.
+    QDateTime pollingReached(const QString &computerId) const { return m_pollingReached.value(computerId); }
+    // Where a computer's polling starts at `now` when it had got to
+    // `reached`: now when it never had, else reached, but no further back
+    // than resumeLimitSecs and never after now.
+    static QDateTime pollingStart(const QDateTime &reached, const QDateTime &now);
     // One polling tick.
     void continuePullNotifications();
     void removeRequest(int requestId);
@@ -52,6 +64,9 @@ public:
     EventCatList eventCategoriesList() const { return m_categories.values(); }
 
     static const ComputerRequest m_emptyRequest;
+    // How far back polling that starts again may reach: a server away for
+    // longer gives the events of its last day only.
+    static const int resumeLimitSecs = 24 * 3600;
 
 public slots:
     void slotApiFinished(int taskId, bool ok);
@@ -70,6 +85,7 @@ private:
 
     QList<ComputerRequest> m_requestChannels;
     EventCatMap m_categories;
+    QHash<QString, QDateTime> m_pollingReached;
     ComputerRequest m_notFound;
 };
 

@@ -1,219 +1,103 @@
 import QtQuick 2.15
 import QtQuick.Layouts 1.15
 import QtQuick.Controls 2.15
-import DeviceTypeView 1.0
 import "Util.js" as Util
 
 // Event journal of one computer: last month by default, a date range, text
 // search and category filters; further pages load as the list is scrolled and
-// new events of the computer appear at the top as they come.
+// new events of the computer appear at the top as they come. The page wires
+// its parts (the computer box, the filter bar and the event list) to the
+// journal view.
 Rectangle {
     id: page
     color: Theme.window
 
     property bool active: false
-    // The computers of every open server, by server and then by name:
-    // {id, serverId, sortName, text}; the text names the server once computers
-    // of more than one server are listed.
-    property var computers: []
-    // The computer whose journal is shown, one of one server ({id, serverId,
-    // text} as listed then): the one the operator chose, or the first listed
-    // when the page was first read. It stays chosen while it is not listed
-    // (its server closed or dropped it): the page says so, shows none of its
-    // events, and reads them again when it is back.
-    property var chosen: null
-    property var categories: []
-    property var checkedCategories: ({})
-    // Waiting for the answer to a page request; only that answer ends it.
-    property bool loading: false
-    property bool moreAvailable: true
-    // Why the last page request failed; empty while none failed.
-    property string failure: ""
-    property bool filtered: false
-    property string defaultFrom: ""
-    readonly property int pageSize: 50
-    readonly property var currentComputer: computerBox.currentIndex >= 0 && computerBox.currentIndex < computers.length
-                                           ? computers[computerBox.currentIndex] : null
-    readonly property bool chosenMissing: chosen !== null && currentComputer === null
-    // The keys of the events listed: an event that comes both in a history
-    // page and among the new events is listed once.
-    property var listedKeys: ({})
+
+    // What the tests read of the page's parts.
+    readonly property alias computers: computerBox.computers
+    readonly property alias chosen: computerBox.chosen
+    readonly property alias loading: events.loading
+    readonly property alias moreAvailable: events.moreAvailable
+    readonly property alias failure: events.failure
+
+    // The history is read as soon as it is due and can be: the page is
+    // shown, its computer listed and that computer's server open.
+    readonly property bool readingDue: events.historyDue && active && computerBox.current !== null && computerBox.serverOpen
+
+    // The chosen computer's server is not open, for whatever reason.
+    readonly property bool serverAway: computerBox.server !== null && !computerBox.serverOpen
 
     signal message(string text, bool isError)
 
     function focusSearch() {
-        searchField.forceActiveFocus()
-        searchField.selectAll()
-    }
-
-    function isComputer(entry, computer) {
-        return !!computer && Util.isDevice(entry, computer.id, computer.serverId)
-    }
-
-    function indexOfChosen() {
-        for (var i = 0; i < computers.length; ++i) {
-            if (isComputer(computers[i], chosen))
-                return i
-        }
-        return -1
-    }
-
-    function reloadComputers() {
-        var titles = Util.serverTitles(ViewControllerConnection.servers())
-        var list = ViewControllerDevice.devices("", DeviceTypeView.ViewComputer)
-        var several = Util.serverCount(list) > 1
-        var rows = []
-        for (var i = 0; i < list.length; ++i) {
-            var text = Util.oneLine(Util.computerLabel(list[i].name, list[i].id))
-            rows.push({ id: String(list[i].id), serverId: list[i].serverId, sortName: Util.oneLine(list[i].name).toLowerCase(),
-                        text: several ? (titles[list[i].serverId] || "") + " · " + text : text })
-        }
-        rows.sort(function (a, b) {
-            return Util.compare(a.serverId, b.serverId) || Util.compare(a.sortName, b.sortName) || Util.compare(a.id, b.id)
-        })
-        var wasMissing = chosenMissing
-        computers = rows
-        var index = chosen === null ? (rows.length > 0 ? 0 : -1) : indexOfChosen()
-        computerBox.currentIndex = index
-        if (chosen !== null && index >= 0)
-            chosen = rows[index]
-        reloadCategories()
-        if (chosenMissing)
-            clearEvents()
-        else if (wasMissing && active)
-            search()
+        filterBar.focusSearch()
     }
 
     function choose(index) {
-        computerBox.currentIndex = index
-        chosen = currentComputer
-        reloadCategories()
-        search()
+        computerBox.choose(index)
     }
 
     function reloadCategories() {
-        categories = currentComputer ? Util.categoriesByNumber(ViewControllerJournal.caterogies(currentComputer.serverId)) : []
+        var c = computerBox.current
+        filterBar.categories = c ? Util.categoriesByNumber(ViewControllerJournal.caterogies(c.serverId)) : []
     }
 
     // Device names by "server/id", looked up once per device.
     property var subjectNames: ({})
-    // The subject of an event by the name its own server's device list gives
-    // it; its id where the client knows no such device.
-    function subjectText(serverId, deviceId) {
-        var id = String(deviceId)
-        if (serverId === undefined || serverId === null || serverId < 0)
-            return Util.oneLine(id)
-        var key = Util.deviceKey(serverId, id)
+    function subjectName(serverId, deviceId) {
+        var key = Util.deviceKey(serverId, deviceId)
         if (subjectNames[key] === undefined) {
-            var device = ViewControllerDevice.device(id, serverId)
+            var device = ViewControllerDevice.device(deviceId, serverId)
             subjectNames[key] = device && device.name ? String(device.name) : ""
         }
-        return Util.oneLine(subjectNames[key] !== "" ? subjectNames[key] : id)
-    }
-
-    function eventRow(event, fresh) {
-        return { time: Util.oneLine(event.time), type: Util.oneLine(event.type), text: Util.oneLine(event.text),
-                 deviceId: Util.oneLine(event.deviceId), subject: subjectText(event.serverId, event.deviceId),
-                 fresh: fresh }
-    }
-
-    // Whether the event is not listed yet; from then on it counts as listed.
-    function takeNew(event) {
-        var key = event.key
-        if (typeof key !== "string" || key === "")
-            return true
-        if (listedKeys[key] === true)
-            return false
-        listedKeys[key] = true
-        return true
-    }
-
-    function appendHistory(events) {
-        for (var i = 0; i < events.length; ++i) {
-            if (takeNew(events[i]))
-                eventModel.append(eventRow(events[i], false))
-        }
-    }
-
-    // New events of the computer shown go on top, newest first, whatever
-    // order they were sorted in; those of any other computer never.
-    function insertFresh(events) {
-        var rows = []
-        for (var i = 0; i < events.length; ++i) {
-            if (!isComputer({ id: events[i].computerId, serverId: events[i].serverId }, currentComputer))
-                continue
-            var at = Util.parseIso(events[i].isoDate)
-            rows.push({ event: events[i], time: at ? at.getTime() : -Infinity, index: i })
-        }
-        rows.sort(function (a, b) { return a.time !== b.time ? (b.time > a.time ? 1 : -1) : a.index - b.index })
-        var top = 0
-        for (var j = 0; j < rows.length; ++j) {
-            if (takeNew(rows[j].event))
-                eventModel.insert(top++, eventRow(rows[j].event, true))
-        }
-    }
-
-    function clearEvents() {
-        eventModel.clear()
-        listedKeys = ({})
-        moreAvailable = true
-        failure = ""
-        loading = false
-    }
-
-    function resetDates() {
-        var now = new Date()
-        var from = new Date(now.getTime())
-        from.setMonth(from.getMonth() - 1)
-        defaultFrom = Util.dayText(from) + " " + Util.minuteText(from)
-        fromField.text = defaultFrom
-        toField.text = ""
-    }
-
-    function selectedCategories() {
-        var list = []
-        for (var id in checkedCategories) {
-            if (checkedCategories[id])
-                list.push(id)
-        }
-        return list
+        return subjectNames[key]
     }
 
     // A new query from the first page.
     function search() {
-        clearEvents()
-        var c = currentComputer
-        if (!c)
-            return
-        chosen = c
-        var from = Util.parseIso(fromField.text.replace(" ", "T"))
-        var to = Util.parseIso(toField.text.replace(" ", "T"))
-        if (fromField.text !== "" && !from) {
-            page.message(qsTr("The start date \"%1\" is not a date (yyyy-MM-dd hh:mm).").arg(fromField.text), true)
+        var c = computerBox.current
+        if (!c) {
+            events.clear()
             return
         }
-        if (toField.text !== "" && !to) {
-            page.message(qsTr("The end date \"%1\" is not a date (yyyy-MM-dd hh:mm).").arg(toField.text), true)
+        computerBox.chosen = c
+        var q = filterBar.query()
+        if (q.error !== undefined) {
+            events.clear()
+            page.message(q.error, true)
             return
         }
-        var filters = selectedCategories()
-        filtered = filters.length > 0 || searchField.text !== "" || to !== null || fromField.text !== defaultFrom
-        loading = true
+        events.filtered = q.filtered
+        events.historyAsked()
         // Searching again starts again from the newest events.
         ViewControllerJournal.restartHistory(c.serverId)
-        if (filtered) {
-            ViewControllerJournal.pullFilters(c.serverId, c.id, from ? Util.isoLocal(from) : "",
-                                              to ? Util.isoLocal(to) : "", searchField.text, filters)
+        if (q.filtered) {
+            ViewControllerJournal.pullFilters(c.serverId, c.id, q.from ? Util.isoLocal(q.from) : "",
+                                              q.to ? Util.isoLocal(q.to) : "", q.contains, q.filters)
         } else {
             // The plain query also makes this computer the one whose new events are shown.
             ViewControllerJournal.pull(c.serverId, c.id)
         }
     }
 
+    function serverText(title, state, reason) {
+        var text = state === "error" ? qsTr("The server %1 is not open: %2.").arg(title).arg(reason !== "" ? reason : qsTr("it failed"))
+                 : state === "connecting" ? (reason !== "" ? qsTr("The server %1 is not open (trying again): %2.").arg(title).arg(reason)
+                                                           : qsTr("The server %1 is opening.").arg(title))
+                 : qsTr("The server %1 is closed.").arg(title)
+        return text + " " + qsTr("Its journal is read again when it is back.")
+    }
+
+    function readIfDue() {
+        if (readingDue)
+            search()
+    }
+
     function nextPage() {
-        if (loading || failure !== "" || !moreAvailable || eventModel.count === 0)
+        if (!events.canAskNextPage())
             return
-        loading = true
+        events.nextPageAsked()
         ViewControllerJournal.pullDown()
     }
 
@@ -221,51 +105,50 @@ Rectangle {
     // never went out or is gone (its server was closed meanwhile). A failed
     // page is also tried again when its server's state changes.
     function retry() {
-        if (loading)
+        if (events.loading)
             return
-        failure = ""
-        loading = true
+        events.failure = ""
+        events.loading = true
         if (!ViewControllerJournal.pullAgain()) {
-            loading = false
+            events.loading = false
             search()
         }
     }
 
     onActiveChanged: {
-        if (active && computers.length === 0)
-            reloadComputers()
-        if (active && eventModel.count === 0 && currentComputer)
-            search()
+        if (active && computerBox.computers.length === 0)
+            computerBox.reload()
     }
+    onReadingDueChanged: if (readingDue) Qt.callLater(readIfDue)
 
-    Component.onCompleted: resetDates()
-
-    ListModel { id: eventModel }
+    JournalEvents {
+        id: events
+        computer: computerBox.current
+        subjectName: page.subjectName
+    }
 
     Connections {
         target: ViewControllerJournal
         // Any answer, a polling one too: it sorts events in, but says
         // nothing about the page asked for.
         function onPulledAppend() {
-            page.appendHistory(ViewControllerJournal.historyEvents())
-            var fresh = ViewControllerJournal.newEvents()
-            if (!page.filtered)
-                page.insertFresh(fresh)
+            events.appendHistory(ViewControllerJournal.historyEvents())
+            events.insertFresh(ViewControllerJournal.newEvents())
         }
         function onHistoryAnswered(ok, count, errorString) {
-            if (!page.loading)
-                return
-            page.loading = false
-            if (!ok) {
-                page.failure = errorString !== "" ? errorString : qsTr("The server gave no reason.")
-                return
-            }
-            if (count < page.pageSize)
-                page.moreAvailable = false
+            events.pageAnswered(ok, count, errorString)
         }
         function onUpdated(id) {
-            if (page.failure !== "" && page.currentComputer && page.currentComputer.serverId === id)
+            if (events.failure !== "" && computerBox.current && computerBox.current.serverId === id)
                 page.retry()
+        }
+    }
+
+    Connections {
+        target: ViewControllerConnection
+        // Whatever it recorded while it was away, shown or not.
+        function onServerOpenned(id) {
+            events.serverOpened(id)
         }
     }
 
@@ -273,7 +156,7 @@ Rectangle {
         target: ViewControllerDevice
         function onUpdated(id) {
             page.subjectNames = ({})
-            page.reloadComputers()
+            computerBox.reload()
         }
     }
 
@@ -285,75 +168,50 @@ Rectangle {
         RowLayout {
             Layout.fillWidth: true
             spacing: 6
-            PlainComboBox {
+            JournalComputers {
                 id: computerBox
-                objectName: "journalComputer"
-                // Room for the server's title as well.
                 Layout.preferredWidth: 340
-                model: page.computers
-                textRole: "text"
-                displayText: currentIndex >= 0 ? currentText
-                                               : (page.chosen ? qsTr("Not available: %1").arg(page.chosen.text) : qsTr("No computer"))
-                onActivated: page.choose(index)
-            }
-            PlainLabel { text: qsTr("From"); color: Theme.textDim }
-            TextField {
-                id: fromField
-                objectName: "journalFrom"
-                Layout.preferredWidth: 130
-                placeholderText: "yyyy-MM-dd hh:mm"
-                selectByMouse: true
-                onAccepted: page.search()
-            }
-            PlainLabel { text: qsTr("To"); color: Theme.textDim }
-            TextField {
-                id: toField
-                objectName: "journalTo"
-                Layout.preferredWidth: 130
-                placeholderText: qsTr("now")
-                selectByMouse: true
-                onAccepted: page.search()
-            }
-            TextField {
-                id: searchField
-                objectName: "journalSearch"
-                Layout.fillWidth: true
-                placeholderText: qsTr("Search text (Ctrl+F)")
-                selectByMouse: true
-                onAccepted: page.search()
-            }
-            PlainButton {
-                objectName: "journalSearchButton"
-                text: qsTr("Search")
-                highlighted: true
-                onClicked: page.search()
-            }
-            PlainButton {
-                objectName: "journalResetButton"
-                text: qsTr("Last month")
-                onClicked: {
-                    page.resetDates()
-                    searchField.text = ""
-                    page.checkedCategories = ({})
+                Layout.alignment: Qt.AlignTop
+                onChosenByOperator: {
+                    page.reloadCategories()
                     page.search()
                 }
+                onReloaded: {
+                    page.reloadCategories()
+                    if (chosenMissing)
+                        events.computerGone()
+                }
+            }
+            JournalFilterBar {
+                id: filterBar
+                Layout.fillWidth: true
+                onSearchRequested: page.search()
             }
         }
 
-        Flow {
+        // The server of the computer is not open, for whatever reason: its
+        // events listed are those of before, and nothing new comes until it
+        // is back, when its journal is read again.
+        Rectangle {
+            objectName: "journalServerBar"
             Layout.fillWidth: true
-            spacing: Theme.spacing
-            visible: page.categories.length > 0
-            PlainLabel { text: qsTr("Categories:"); color: Theme.textDim; height: 26; verticalAlignment: Text.AlignVCenter }
-            Repeater {
-                model: page.categories
-                delegate: PlainCheckBox {
-                    objectName: "journalCategory_" + modelData.id
-                    text: Util.oneLine(modelData.name)
-                    font.pixelSize: Theme.fontSmall
-                    checked: page.checkedCategories[modelData.id] === true
-                    onToggled: page.checkedCategories[modelData.id] = checked
-                }
+            visible: page.serverAway
+            implicitHeight: visible ? serverLabel.implicitHeight + 8 : 0
+            color: computerBox.serverState === "error" ? Theme.errorBack : Theme.warningBack
+            border.color: computerBox.serverState === "error" ? Theme.error : Theme.warning
+            PlainLabel {
+                id: serverLabel
+                objectName: "journalServerState"
+                anchors.fill: parent
+                anchors.margins: 4
+                anchors.leftMargin: 8
+                // The server's reason in full: it is what the operator acts on.
+                wrapMode: Text.Wrap
+                maximumLineCount: 4
+                elide: Text.ElideRight
+                color: Theme.text
+                text: !page.serverAway ? "" : page.serverText(Util.oneLine(computerBox.server.title), computerBox.serverState,
+                                                             computerBox.serverReason)
             }
         }
 
@@ -365,8 +223,8 @@ Rectangle {
             Layout.fillWidth: true
             textName: "journalFailure"
             retryName: "journalRetry"
-            text: page.failure !== "" ? qsTr("The journal could not be read: %1").arg(Util.oneLine(page.failure)) : ""
-            busy: page.loading
+            text: events.failure !== "" ? qsTr("The journal could not be read: %1").arg(Util.oneLine(events.failure)) : ""
+            busy: events.loading
             onRetryRequested: page.retry()
         }
 
@@ -380,7 +238,7 @@ Rectangle {
                 objectName: "journalList"
                 anchors.fill: parent
                 clip: true
-                model: eventModel
+                model: events.model
                 boundsBehavior: Flickable.StopAtBounds
                 ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
                 onAtYEndChanged: if (atYEnd) page.nextPage()
@@ -404,13 +262,13 @@ Rectangle {
                     PlainLabel {
                         objectName: "journalState"
                         anchors.centerIn: parent
-                        visible: page.failure === ""
+                        visible: events.failure === ""
                         color: Theme.textDim
                         font.pixelSize: Theme.fontSmall
-                        text: page.chosenMissing ? qsTr("This computer is not listed now: its server is not open or no longer has it. Its journal is read again when it is back.")
-                              : page.loading ? qsTr("Loading…")
-                              : (eventModel.count === 0 ? (page.currentComputer ? qsTr("No events.") : qsTr("No computer: open a server first."))
-                                                        : (page.moreAvailable ? "" : qsTr("%1 events, no more.").arg(eventModel.count)))
+                        text: computerBox.chosenMissing ? qsTr("This computer is not listed now: its server is not open or no longer has it. Its journal is read again when it is back.")
+                              : events.loading ? qsTr("Loading…")
+                              : (events.model.count === 0 ? (computerBox.current ? qsTr("No events.") : qsTr("No computer: open a server first."))
+                                                          : (events.moreAvailable ? "" : qsTr("%1 events, no more.").arg(events.model.count)))
                     }
                 }
             }

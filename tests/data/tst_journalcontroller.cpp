@@ -49,6 +49,7 @@ private slots:
     void pollingYieldsToOperator_data();
     void pollingYieldsToOperator();
     void pollingStartedAgainContinues();
+    void pollingPeriodReadPageByPage();
     void pollingStartIsBounded_data();
     void pollingStartIsBounded();
     void failedAnswers_data();
@@ -423,6 +424,57 @@ void TestJournalController::pollingStartedAgainContinues()
     }
     QCOMPARE(seen, QStringList{"Recorded while away"});
     QTRY_COMPARE(pulled.count(), 7);
+}
+
+void TestJournalController::pollingPeriodReadPageByPage()
+{
+    // An outage can leave more events in one period than a page holds: the
+    // server gives the newest page first, and the older ones must follow.
+    m_journal->clear();
+    QSignalSpy pulled(m_journal, &JournalController::pulled);
+    m_journal->pullNotifications({"node-2"});
+    QTRY_COMPARE(pulled.count(), 1);
+    ComputerRequest &first = m_journal->getRequest(pulled.last().first().toInt());
+    first.getResult();
+    // Recorded between the first period and the next, as during an outage.
+    const QDateTime start = first.toDate().addMSecs(10);
+    const int recorded = 120;
+    QTRY_VERIFY(QDateTime::currentDateTime() > start.addMSecs(recorded * 5 + 10));
+    QStringList expected;
+    for (int i = 0; i < recorded; ++i) {
+        const QString text = QStringLiteral("Backlog %1").arg(i);
+        expected << text;
+        QVERIFY(m_sim->control("POST", "journal/event",
+                               QJsonObject{{"computer", "node-2"}, {"text", text},
+                                           {"time", start.addMSecs(i * 5).toString(Qt::ISODateWithMs)}})
+                    .isObject());
+    }
+
+    const int mark = logMark(*m_sim);
+    QStringList seen;
+    // Three pages of the period, then the next period.
+    for (int tick = 0; tick < 4; ++tick) {
+        m_journal->continuePullNotifications();
+        QTRY_COMPARE(pulled.count(), tick + 2);
+        QCOMPARE(pulled.last().at(1).toBool(), true);
+        for (const Event &event : m_journal->getRequest(pulled.last().first().toInt()).getResult())
+            seen << event.text;
+    }
+    const QList<QJsonObject> sent = requestsSince(*m_sim, mark, node2Journal);
+    QCOMPARE(sent.size(), 4);
+    QStringList offsets;
+    for (const QJsonObject &request : sent)
+        offsets << itemValue(request, "offset");
+    QCOMPARE(offsets, (QStringList{"0", "50", "100", "0"}));
+    // The pages share their period; the next one starts after the newest event.
+    QCOMPARE(itemValue(sent.at(1), "from"), itemValue(sent.at(0), "from"));
+    QCOMPARE(itemValue(sent.at(2), "to"), itemValue(sent.at(0), "to"));
+    QCOMPARE(itemValue(sent.at(3), "from"),
+             start.addMSecs((recorded - 1) * 5 + 2).toString(Qt::ISODateWithMs));
+    QCOMPARE(m_journal->pollingReached("node-2").toString(Qt::ISODateWithMs), itemValue(sent.at(3), "to"));
+    seen.sort();
+    expected.sort();
+    QCOMPARE(seen, expected);
 }
 
 void TestJournalController::pollingStartIsBounded_data()

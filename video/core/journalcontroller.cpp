@@ -159,7 +159,23 @@ void JournalController::continuePullNotifications()
         if (request.getRequestType() != NotificationRequest)
             continue;
         if (request.isRequestCompleted() || request.isExpired())
-            request.pullNextPeriod(serverId());
+            pollNext(request);
+    }
+}
+
+void JournalController::pollNext(ComputerRequest &request)
+{
+    // The server answers newest first, one page at a time: a period holding
+    // more events than a page (an outage, say) is read page by page before
+    // the polling moves on, else its older events would never be seen.
+    const bool answered = request.isRequestCompleted() && request.errorString().isEmpty();
+    if (answered && request.pageIsFull()) {
+        request.IncOffset();
+        request.pull(serverId());
+    } else if (!answered && request.offset() > 0) {
+        request.pull(serverId());
+    } else {
+        request.pullNextPeriod(serverId());
     }
 }
 
@@ -233,7 +249,8 @@ void JournalController::takeEvents(int index, int taskId, bool ok, const QVarian
     request.setErrorString(failure);
     // Only an answered period counts as seen: after a failed one the polling
     // continues from the end of the one before.
-    if (ok && request.getRequestType() == NotificationRequest)
+    // A period is seen once its last page came.
+    if (ok && request.getRequestType() == NotificationRequest && !request.pageIsFull())
         m_pollingReached.insert(request.computerId(), request.toDate());
     emit pulled(taskId, ok);
 }

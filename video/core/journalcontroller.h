@@ -81,6 +81,7 @@ private:
     ComputerRequest &notFound();
     void takeCategories(int index, bool ok, const QVariant &result, const QString &failure);
     void takeEvents(int index, int taskId, bool ok, const QVariant &result, const QString &errorText);
+    void pollNext(ComputerRequest &request);
     static QString failureText(const QString &error, const QByteArray &rawError);
 
     QList<ComputerRequest> m_requestChannels;

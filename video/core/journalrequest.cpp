@@ -97,6 +97,7 @@ void ComputerRequest::pullNextPeriod(int serverId)
 {
     m_fromDate = m_lastEventDate;
     m_toDate = QDateTime::currentDateTime();
+    m_offset = 0;
     pull(serverId);
 }
 

@@ -66,6 +66,8 @@ public:
     QDateTime lastEventDate() const { return m_lastEventDate; }
     int offset() const { return m_offset; }
     int limit() const { return m_limit; }
+    // The last answer filled its page: the period may hold more.
+    bool pageIsFull() const { return m_events.size() >= m_limit; }
     int retryCounter() const { return m_retryCounter; }
 
     void CopyToVariantList(QVariantList &events) const;

@@ -593,7 +593,8 @@ void TestQuorShell::notificationsWhileHidden()
     ServerFixture::closeAndRemoveAll();
 }
 
-// Once more than one server is open, a warning in the tray names its server.
+// Once more than one server is open, a warning in the tray names its server;
+// what the server wrote is shown without bidirectional controls.
 void TestQuorShell::trayWarningsNameTheirServer()
 {
     SimulatorProcess north;
@@ -602,14 +603,17 @@ void TestQuorShell::trayWarningsNameTheirServer()
     QVERIFY2(south.start({ "--journal-interval", "0" }), qPrintable(south.errorString()));
     build();
     QVERIFY(ServerFixture::openSimServer(north, "North site") >= 0);
-    const int southId = ServerFixture::openSimServer(south, "South site");
+    // Marks in the server's title and in the text would move the time and
+    // the words around them.
+    const int southId = ServerFixture::openSimServer(south, QString(QChar(0x200f)) + "South site" + QChar(0x061c));
     QVERIFY(southId >= 0);
     JournalViewController *journal = warningJournal();
     QVERIFY(journal);
     journal->pullNotification(southId);
     journal->start();
     m_shell->hide();
-    QVERIFY(south.control("POST", "journal/event", { { "computer", "node-1" }, { "category", "5" }, { "text", "from the south" } })
+    QVERIFY(south.control("POST", "journal/event", { { "computer", "node-1" }, { "category", "5" },
+                                                     { "text", QString("from the") + QChar(0x200e) + " south" + QChar(0x202e) } })
                 .isObject());
     QTRY_COMPARE_WITH_TIMEOUT(m_shell->messages.size(), 1, 20000);
     QVERIFY2(m_shell->messages.first().startsWith("South site · Warning "), qPrintable(m_shell->messages.first()));

@@ -154,6 +154,8 @@ private slots:
     void minimiseToTrayAndBack_data();
     void minimiseToTrayAndBack();
     void trayMenuStaysOnScreen();
+    void trayStartsAroundTheProgram_data();
+    void trayStartsAroundTheProgram();
     void trayContextTwiceThenExit();
     void fullScreenRequests();
     void overAllFromSettings();
@@ -169,6 +171,9 @@ private:
     // The shell's journal view, with the simulator's warning category set
     // to raise notifications.
     JournalViewController *warningJournal() const;
+
+    // Where the icon and the tray are, for a failure message.
+    QString trayPlaces() const;
 
     TestShell *m_shell = nullptr;
     TrayHost m_tray;
@@ -208,6 +213,13 @@ JournalViewController *TestQuorShell::warningJournal() const
         ->setValue("[\"5\"]");
     return qobject_cast<JournalViewController *>(
         m_shell->view()->rootContext()->contextProperty("ViewControllerJournal").value<QObject *>());
+}
+
+QString TestQuorShell::trayPlaces() const
+{
+    auto place = [](const QRect &r) { return QString("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); };
+    const QSystemTrayIcon *icon = m_shell ? m_shell->trayIcon() : nullptr;
+    return "icon at " + (icon ? place(icon->geometry()) : QString("(none)")) + ", tray at " + place(m_tray.geometry());
 }
 
 void TestQuorShell::cleanup()
@@ -381,7 +393,7 @@ void TestQuorShell::minimiseToTrayAndBack()
     QCOMPARE(m_shell->trayIcon() != nullptr, showInTray);
     const bool hides = showInTray && trayHost;
     if (hides)
-        QTRY_VERIFY_WITH_TIMEOUT(trayIconShown(m_shell->trayIcon()), kWaitMs);
+        QTRY_VERIFY2_WITH_TIMEOUT(trayIconShown(m_shell->trayIcon()), qPrintable(trayPlaces()), kWaitMs);
     QSignalSpy minimised(view, &VorlanQuickView::tryMinimize);
 
     QVERIFY(xdotool({ "windowminimize", QString::number(window) }));
@@ -429,7 +441,7 @@ void TestQuorShell::trayMenuStaysOnScreen()
 {
     QVERIFY2(m_tray.start(), qPrintable(m_tray.errorString()));
     build();
-    QTRY_VERIFY_WITH_TIMEOUT(trayIconShown(m_shell->trayIcon()), kWaitMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(trayIconShown(m_shell->trayIcon()), qPrintable(trayPlaces()), kWaitMs);
     const QRect icon = m_shell->trayIcon()->geometry();
     QVERIFY(clickAt(icon.center(), 3));
     QTRY_VERIFY_WITH_TIMEOUT(m_shell->contextMenu() && m_shell->contextMenu()->isVisible(), kWaitMs);
@@ -447,6 +459,44 @@ void TestQuorShell::trayMenuStaysOnScreen()
     QVERIFY(clickAt(menu->mapToGlobal(menu->actionGeometry(action).center()), 1));
     QTRY_COMPARE_WITH_TIMEOUT(exit.count(), 1, kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(!menu, kWaitMs);
+}
+
+void TestQuorShell::trayStartsAroundTheProgram_data()
+{
+    QTest::addColumn<bool>("trayFirst");
+    // The program makes its icon while no tray serves the screen; Qt docks
+    // it when the tray announces itself.
+    QTest::newRow("tray after the program") << false;
+    // The program docks its icon before it has read the tray's
+    // announcement, and on reading it makes and docks its icon anew.
+    QTest::newRow("tray just before the program") << true;
+}
+
+// A desktop's tray that starts while the program starts, before or after it:
+// the icon reaches the tray and brings the window back.
+void TestQuorShell::trayStartsAroundTheProgram()
+{
+    QFETCH(bool, trayFirst);
+    if (trayFirst)
+        QVERIFY2(m_tray.start(kWaitMs, TrayHost::Unannounced), qPrintable(m_tray.errorString()));
+    build();
+    VorlanQuickView *view = m_shell->view();
+    QTRY_VERIFY_WITH_TIMEOUT(view->isExposed(), kWaitMs);
+    if (!trayFirst) {
+        QVERIFY(!trayIconShown(m_shell->trayIcon()));
+        QVERIFY2(m_tray.start(), qPrintable(m_tray.errorString()));
+    }
+    QTRY_VERIFY2_WITH_TIMEOUT(trayIconShown(m_shell->trayIcon()), qPrintable(trayPlaces()), kWaitMs);
+    m_shell->hide();
+    QVERIFY(!view->isVisible());
+    // Clicked until the window is back: a click may come while the icon is
+    // made anew.
+    auto clickedBack = [&] {
+        if (!view->isVisible() && trayIconShown(m_shell->trayIcon()))
+            clickAt(m_shell->trayIcon()->geometry().center(), 1);
+        return view->isVisible();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(clickedBack(), kWaitMs);
 }
 
 void TestQuorShell::trayContextTwiceThenExit()
@@ -636,7 +686,7 @@ void TestQuorShell::trayWarningsComeTogether()
     QVERIFY2(m_tray.start(), qPrintable(m_tray.errorString()));
     build();
     m_shell->showsBalloons = true;
-    QTRY_VERIFY_WITH_TIMEOUT(trayIconShown(m_shell->trayIcon()), kWaitMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(trayIconShown(m_shell->trayIcon()), qPrintable(trayPlaces()), kWaitMs);
     // A title with a mark that would move the count before it.
     const int northId = ServerFixture::openSimServer(north, QString("North") + QChar(0x200f) + " site");
     const int southId = ServerFixture::openSimServer(south, "South site");

@@ -707,7 +707,10 @@ void TestQuorShell::trayWarningsComeTogether()
     QTRY_COMPARE_WITH_TIMEOUT(balloonTexts().value(0), counts, 20000);
     const QStringList texts = balloonTexts();
     QCOMPARE(texts.size(), 2);
-    QVERIFY2(texts.at(1).contains(QRegularExpression("^Newest: South site · Warning \\d\\d:\\d\\d:\\d\\d .*\ndoor forced$")),
+    // The newest by the times the servers gave: of the last two recorded,
+    // one on each server, either may carry the later time.
+    QVERIFY2(texts.at(1).contains(QRegularExpression("^Newest: (South site · Warning \\d\\d:\\d\\d:\\d\\d .*\ndoor forced"
+                                                     "|North site · Warning \\d\\d:\\d\\d:\\d\\d .*\nsmoke 3)$")),
              qPrintable(texts.at(1)));
     // On the screen, where the operator reads it.
     QTRY_VERIFY_WITH_TIMEOUT(balloon() && X11Windows::showsSomething(balloon()->geometry()), kWaitMs);

@@ -2,8 +2,6 @@
 
 #include "core/common/biditext.h"
 
-#include <QMap>
-
 namespace {
 const char *const kDatePattern = "hh:mm:ss dd MMMM yyyy";
 } // namespace
@@ -13,7 +11,11 @@ void TrayWarnings::add(const Warning &warning)
     // The balloon that told of those before is gone by now.
     if (m_shown && m_shownUntil.hasExpired())
         clear();
-    m_warnings << warning;
+    if (m_count == 0 || !(warning.time < m_newest.time))
+        m_newest = warning;
+    ++m_count;
+    ++m_counts[warning.serverId];
+    m_titles.insert(warning.serverId, warning.serverTitle);
 }
 
 void TrayWarnings::shown(int displayMs)
@@ -24,18 +26,11 @@ void TrayWarnings::shown(int displayMs)
 
 void TrayWarnings::clear()
 {
-    m_warnings.clear();
+    m_count = 0;
+    m_counts.clear();
+    m_titles.clear();
+    m_newest = Warning();
     m_shown = false;
-}
-
-const TrayWarnings::Warning &TrayWarnings::newest() const
-{
-    int found = 0;
-    for (int i = 1; i < m_warnings.size(); ++i) {
-        if (!(m_warnings.at(i).time < m_warnings.at(found).time))
-            found = i;
-    }
-    return m_warnings.at(found);
 }
 
 // "Warning 10:20:30 18 December 2026", with the server's title in front once
@@ -53,33 +48,26 @@ QString TrayWarnings::heading(const Warning &warning, bool severalServers)
 
 QString TrayWarnings::title(bool severalServers) const
 {
-    if (m_warnings.isEmpty())
+    if (m_count == 0)
         return QString();
-    if (m_warnings.size() == 1)
-        return heading(m_warnings.first(), severalServers);
-    QString title = tr("%n warnings", nullptr, m_warnings.size());
+    if (m_count == 1)
+        return heading(m_newest, severalServers);
+    QString title = tr("%n warnings", nullptr, m_count);
     if (!severalServers)
         return title;
     // By server, in the order the servers were made.
-    QMap<int, int> counts;
-    QMap<int, QString> titles;
-    for (const Warning &warning : m_warnings) {
-        ++counts[warning.serverId];
-        titles.insert(warning.serverId, BidiText::withoutControls(warning.serverTitle));
-    }
     QStringList parts;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        parts << titles.value(it.key()) + QLatin1Char(' ') + QString::number(it.value());
+    for (auto it = m_counts.cbegin(); it != m_counts.cend(); ++it)
+        parts << BidiText::withoutControls(m_titles.value(it.key())) + QLatin1Char(' ') + QString::number(it.value());
     return title + QStringLiteral(": ") + parts.join(QStringLiteral(", "));
 }
 
 QString TrayWarnings::text(bool severalServers) const
 {
-    if (m_warnings.isEmpty())
+    if (m_count == 0)
         return QString();
-    if (m_warnings.size() == 1)
-        return BidiText::withoutControls(m_warnings.first().text);
-    const Warning &last = newest();
-    return tr("Newest: %1").arg(heading(last, severalServers)) + QLatin1Char('\n')
-           + BidiText::withoutControls(last.text);
+    if (m_count == 1)
+        return BidiText::withoutControls(m_newest.text);
+    return tr("Newest: %1").arg(heading(m_newest, severalServers)) + QLatin1Char('\n')
+           + BidiText::withoutControls(m_newest.text);
 }

@@ -4,7 +4,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
-#include <QList>
+#include <QMap>
 #include <QString>
 
 // The journal warnings that the tray's balloon tells of. A tray shows one
@@ -33,17 +33,20 @@ public:
     void shown(int displayMs);
     // The operator has the window before him.
     void clear();
-    bool isEmpty() const { return m_warnings.isEmpty(); }
 
     QString title(bool severalServers) const;
     QString text(bool severalServers) const;
 
 private:
-    // The one that came last among those with the latest time.
-    const Warning &newest() const;
     static QString heading(const Warning &warning, bool severalServers);
 
-    QList<Warning> m_warnings;
+    // Their number, by server id, and each server's title: a tray hidden for
+    // hours keeps no more than that.
+    int m_count = 0;
+    QMap<int, int> m_counts;
+    QMap<int, QString> m_titles;
+    // The one that came last among those with the latest time.
+    Warning m_newest;
     // Whether a balloon told of them, and until when it shows.
     bool m_shown = false;
     QDeadlineTimer m_shownUntil;

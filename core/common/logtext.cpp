@@ -1,13 +1,8 @@
 #include "logtext.h"
 
-namespace {
-// Embedding, override and isolate controls: left in a log line, a server's
-// text would reorder what follows it on that line when it is read.
-bool isBidiControl(ushort code)
-{
-    return (code >= 0x202a && code <= 0x202e) || (code >= 0x2066 && code <= 0x2069);
-}
+#include "biditext.h"
 
+namespace {
 QString quoted(const QString &head, bool cut)
 {
     return QLatin1Char('"') + LogText::escaped(head) + QLatin1Char('"') + (cut ? QStringLiteral("...") : QString());
@@ -44,7 +39,7 @@ QString LogText::escaped(const QString &text)
         else if (c == QLatin1Char('\t'))
             result += QLatin1String("\\t");
         else if (code < 0x20 || (code >= 0x7f && code < 0xa0) || code == 0x2028 || code == 0x2029
-                 || isBidiControl(code))
+                 || BidiText::isControl(c))
             result += QStringLiteral("\\u%1").arg(code, 4, 16, QLatin1Char('0'));
         else
             result += c;

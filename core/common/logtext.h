@@ -21,8 +21,8 @@ public:
     static QString preview(const QString &text);
 
     // `text` with every control character written as an escape (\n, \r, \t,
-    // or \u followed by four hex digits); so are the bidirectional
-    // embedding, override and isolate controls.
+    // or \u followed by four hex digits); so is every bidirectional control
+    // (BidiText), which would reorder the rest of the line when it is read.
     static QString escaped(const QString &text);
 };
 

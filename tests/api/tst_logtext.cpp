@@ -1,3 +1,4 @@
+#include "core/common/biditext.h"
 #include "core/common/logtext.h"
 
 #include <QtTest>
@@ -11,6 +12,8 @@ private slots:
     void preview();
     void escaped_data();
     void escaped();
+    void bidiControls_data();
+    void bidiControls();
 };
 
 void TestLogText::preview_data()
@@ -51,6 +54,12 @@ void TestLogText::escaped_data()
         << "\\u202eevil\\u202c txt\\u202a\\u202b\\u202d";
     QTest::newRow("isolates") << QString(QChar(0x2066)) + QChar(0x2067) + "a" + QChar(0x2068) + QChar(0x2069)
                               << "\\u2066\\u2067a\\u2068\\u2069";
+    // The marks reorder as much: a right-to-left or Arabic letter mark makes
+    // the numbers and words around it read right to left.
+    QTest::newRow("right-to-left mark") << QString(QChar(0x200f)) + "txt.exe" + QChar(0x200f) + " evil"
+                                        << "\\u200ftxt.exe\\u200f evil";
+    QTest::newRow("left-to-right mark") << QString("a") + QChar(0x200e) + "b" << "a\\u200eb";
+    QTest::newRow("Arabic letter mark") << QString("Cam ") + QChar(0x061c) + "10 20 30" << "Cam \\u061c10 20 30";
     QTest::newRow("right-to-left text stays") << QString::fromUtf8("שלום abc") << QString::fromUtf8("שלום abc");
     QTest::newRow("non-ASCII stays") << QString::fromUtf8("Камера ✓") << QString::fromUtf8("Камера ✓");
 }
@@ -60,6 +69,37 @@ void TestLogText::escaped()
     QFETCH(QString, text);
     QFETCH(QString, expected);
     QCOMPARE(LogText::escaped(text), expected);
+}
+
+void TestLogText::bidiControls_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("plain") << "Parking 2" << "Parking 2";
+    QTest::newRow("marks") << QString(QChar(0x200f)) + "txt.exe" + QChar(0x200f) + " evil" + QChar(0x200e)
+                           << "txt.exe evil";
+    QTest::newRow("Arabic letter mark") << QString("Cam ") + QChar(0x061c) + "10 20 30" << "Cam 10 20 30";
+    QTest::newRow("embeddings and overrides")
+        << QString(QChar(0x202a)) + "a" + QChar(0x202b) + "b" + QChar(0x202c) + "c" + QChar(0x202d) + QChar(0x202e)
+        << "abc";
+    QTest::newRow("isolates") << QString(QChar(0x2066)) + "a" + QChar(0x2067) + QChar(0x2068) + "b" + QChar(0x2069)
+                              << "ab";
+    // Neighbours of the set are shown: joiners, the line separator (another
+    // rule takes it), and right-to-left letters themselves.
+    QTest::newRow("neighbours stay") << QString::fromUtf8("a\u200db\u200cc\u2029d\u061bשלום")
+                                     << QString::fromUtf8("a\u200db\u200cc\u2029d\u061bשלום");
+}
+
+// The one set of bidirectional controls: what the tray's texts drop and the
+// log escapes.
+void TestLogText::bidiControls()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QCOMPARE(BidiText::withoutControls(text), shown);
+    const QString escaped = LogText::escaped(text);
+    for (const QChar c : escaped)
+        QVERIFY2(!BidiText::isControl(c), qPrintable(escaped));
 }
 
 QTEST_APPLESS_MAIN(TestLogText)

@@ -2,6 +2,7 @@
 #define TRAYHOST_H
 
 #include <QProcess>
+#include <QRect>
 #include <QString>
 
 // A system tray on the test's X server: trayer, docked at the bottom right
@@ -16,11 +17,25 @@ public:
     TrayHost() = default;
     ~TrayHost();
 
-    // Returns once the tray serves the screen (owns its tray selection).
-    bool start(int timeoutMs = 30000);
+    // How start() returns.
+    enum Start {
+        // As a desktop's tray that was up before the program: this program
+        // has read the tray's announcement too.
+        Announced,
+        // As a tray that came up just before the program looked: the tray
+        // serves the screen, but this program has not yet read its
+        // announcement (start() runs no events meanwhile).
+        Unannounced
+    };
+
+    // Returns once the tray serves the screen: it owns its tray selection,
+    // and its panel lies along the bottom edge of the screen.
+    bool start(int timeoutMs = 30000, Start how = Announced);
     // Returns once the tray is gone from the screen.
     void stop(int timeoutMs = 30000);
     bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
+    // Where the tray's panel is on the screen; null while it shows none.
+    QRect geometry() const;
     QString errorString() const { return m_errorString; }
 
 private:

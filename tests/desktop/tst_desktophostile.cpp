@@ -1,7 +1,8 @@
 // The real main window against a server whose every text holds markup: the
 // names of its computer, cameras, microphone, presets, traces and user
 // command, a journal event and the reason phrase of a refusal. Each is shown
-// as it is, on one line; no picture named in them is fetched or read (not
+// as it is, on one line, without the bidirectional controls that would
+// reorder it and the text around it; no picture named in them is fetched or read (not
 // even the standard input, left an idle pipe here); the program keeps
 // running with its memory bounded. A name that holds the places of a message
 // ("%1") stays as it is in the message, and a device list the server spoils
@@ -11,6 +12,7 @@
 #include "simulatorprocess.h"
 #include "windowfixture.h"
 
+#include "core/common/biditext.h"
 #include "video/core/mediaserver.h"
 #include "video/core/videoapplication.h"
 
@@ -32,21 +34,34 @@ namespace {
 constexpr int kWaitMs = 30000;
 const char *const kServerUuid = "{3c1e9a2b-5d4f-4e6a-8b7c-9d0e1f2a3b4c}";
 const QString kMarker = QStringLiteral("<b>markup</b>");
-const QChar kOverride(0x202e);
+// A right-to-left override left open, and the marks: each reorders a name
+// and the text after it.
+const QString kBidiControls = QString(QChar(0x202e)) + QChar(0x200f) + QChar(0x200e) + QChar(0x061c);
+// Shown as "Simulator" and read as such, when its marks are dropped; kept,
+// they move the title after the text that follows it (an error in the status
+// bar).
+const QString kServerTitle = QString(QChar(0x200f)) + "Simulator" + QChar(0x200f);
+// Names that their marks alone would show reordered, and the text after
+// them: "evil txt.exe", "Cam 30 20 10", a section header "Recorder (comp-1)
+// north".
+const QString kExe = QString(QChar(0x200f)) + "txt.exe" + QChar(0x200f) + " evil";
+const QString kNumbers = QString("Cam ") + QChar(0x061c) + "10 20 30";
+const QString kLeftToRight = QString(QChar(0x200e)) + "Exit" + QChar(0x200e) + " 2";
+const QString kNorthRecorder = QString(QChar(0x200f)) + "north" + QChar(0x200f) + " Recorder";
 // A name with the places of a message template in it.
 const QString kCommand = QStringLiteral("%1 cmd %2 %L1");
 
 // Markup a server could put into any of its texts: pictures (a missing local
 // file, which a control's own label lays out without a QML context and
 // crashes on; the standard input, which would be read at once on the GUI
-// thread; a huge remote one), styling, a link, a line break and a
-// right-to-left override left open, which would reverse what follows.
+// thread; a huge remote one), styling, a link, a line break and the
+// bidirectional controls, which would reverse what follows.
 QString hostile(const QString &name, quint16 probePort)
 {
     return QStringLiteral("<img src=\"file:///tmp/nonexistent.png\"><img src=\"file:///dev/stdin\">"
                           "<img src=\"http://127.0.0.1:%1/bomb.png\" width=16000 height=16000>%2"
                           "<font size=7 color=red>%3</font><a href=\"http://127.0.0.1:%1/\">link</a>\nnext line%4")
-        .arg(QString::number(probePort), kMarker, name, QString(kOverride));
+        .arg(QString::number(probePort), kMarker, name, kBidiControls);
 }
 
 qint64 residentBytes()
@@ -69,6 +84,7 @@ private slots:
     void everyPageShowsServerTextPlainly_data();
     void everyPageShowsServerTextPlainly();
     void warningIsShownPlainly();
+    void marksKeepNamesInPlace();
     void refusalReasonIsShownPlainly();
     void refusedCommandKeepsItsName();
     void failedDeviceListIsShown();
@@ -103,12 +119,16 @@ void TstDesktopHostile::initTestCase()
     const QJsonObject inventory{
         { "users", QJsonArray{ QJsonObject{ { "user", SimulatorProcess::defaultUser() },
                                             { "password", SimulatorProcess::defaultPassword() } } } },
-        { "computers", QJsonArray{ QJsonObject{ { "id", "node-1" }, { "name", hostile("Recorder North", port) } } } },
+        { "computers", QJsonArray{ QJsonObject{ { "id", "node-1" }, { "name", hostile("Recorder North", port) } },
+                                   QJsonObject{ { "id", "comp-1" }, { "name", kNorthRecorder } } } },
         { "cameras", QJsonArray{ QJsonObject{ { "id", "cam-1" }, { "computer", "node-1" }, { "name", hostile("Entrance", port) } },
                                  QJsonObject{ { "id", "cam-2" }, { "computer", "node-1" }, { "name", hostile("Parking", port) },
                                               { "ptz", true },
                                               { "presets", QJsonArray{ entry("Value", hostile("Gate", port)) } },
-                                              { "traces", QJsonArray{ entry("Value", hostile("Perimeter", port)) } } } } },
+                                              { "traces", QJsonArray{ entry("Value", hostile("Perimeter", port)) } } },
+                                 QJsonObject{ { "id", "cam-3" }, { "computer", "comp-1" }, { "name", kExe } },
+                                 QJsonObject{ { "id", "cam-4" }, { "computer", "comp-1" }, { "name", kNumbers } },
+                                 QJsonObject{ { "id", "cam-5" }, { "computer", "comp-1" }, { "name", kLeftToRight } } } },
         { "microphones", QJsonArray{ QJsonObject{ { "id", "mic-1" }, { "computer", "node-1" }, { "name", hostile("Lobby", port) } } } },
         { "userCommands", QJsonArray{ QJsonObject{ { "id", "cmd-1" }, { "computer", "node-1" }, { "name", hostile(kCommand, port) } } } }
     };
@@ -127,8 +147,10 @@ void TstDesktopHostile::initTestCase()
                                          { "computer", "node-1" }, { "isPtz", false } },
                             QJsonObject{ { "id", "cam-2" }, { "uuid", kServerUuid }, { "name", hostile("Parking", port) },
                                          { "computer", "node-1" }, { "isPtz", true } },
-                            QJsonValue(), QJsonValue() };
-    QVERIFY2(m_window.start({ WindowFixture::serverRecord(kServerUuid, "Simulator", m_sim) },
+                            QJsonObject{ { "id", "cam-3" }, { "uuid", kServerUuid }, { "name", kExe },
+                                         { "computer", "comp-1" }, { "isPtz", false } },
+                            QJsonValue() };
+    QVERIFY2(m_window.start({ WindowFixture::serverRecord(kServerUuid, kServerTitle, m_sim) },
                             WindowFixture::liveGrid(2, tiles)),
              qPrintable(m_window.errorString()));
     QVERIFY(m_window.waitForItem("device_cam-2"));
@@ -146,7 +168,8 @@ void TstDesktopHostile::checkTexts(const QString &where, bool someExpected)
         QVERIFY2(text->property("textFormat").toInt() == Qt::PlainText, qPrintable(where + ": " + itemPath(text)));
         if (text->objectName() != "notificationText" && text->objectName() != "tileStatus")
             QVERIFY2(!text->property("text").toString().contains('\n'), qPrintable(where + ": " + itemPath(text)));
-        QVERIFY2(!text->property("text").toString().contains(kOverride), qPrintable(where + ": " + itemPath(text)));
+        const QString shown = text->property("text").toString();
+        QVERIFY2(shown == BidiText::withoutControls(shown), qPrintable(where + ": " + itemPath(text)));
     }
 }
 
@@ -199,6 +222,34 @@ void TstDesktopHostile::warningIsShownPlainly()
     QVERIFY(m_window.screenshot("hostile-warning"));
 }
 
+// What the live page shows of the names with marks: the list row, the section
+// header of their computer, the tile, and the server's title in the status
+// bar, each as the server wrote it, without its marks.
+void TstDesktopHostile::marksKeepNamesInPlace()
+{
+    m_window.click(m_window.item("tab0"));
+    // The texts inside an item that hold `part`, each once (a row's name is
+    // on its drag label too).
+    auto shown = [this](const QString &itemName, const QString &part) {
+        QStringList texts;
+        if (QQuickItem *item = m_window.item(itemName)) {
+            for (QQuickItem *text : textItems(item, part))
+                texts << text->property("text").toString();
+        }
+        texts.removeDuplicates();
+        return texts;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(shown("device_cam-3", "txt.exe"), QStringList{ "txt.exe evil" }, kWaitMs);
+    QCOMPARE(shown("device_cam-4", "Cam"), QStringList{ "Cam 10 20 30" });
+    QCOMPARE(shown("device_cam-5", "Exit"), QStringList{ "Exit 2" });
+    QCOMPARE(shown("section_north Recorder (comp-1)", "north"), QStringList{ "north Recorder (comp-1)" });
+    QTRY_COMPARE_WITH_TIMEOUT(shown("tile2", "txt.exe"), QStringList{ "txt.exe evil" }, kWaitMs);
+    const int serverId = VideoApplication::instance()->server(kServerUuid)->id();
+    QTRY_COMPARE_WITH_TIMEOUT(shown(QString("serverStatus_%1").arg(serverId), "Simulator"), QStringList{ "Simulator" },
+                              kWaitMs);
+    QVERIFY(m_window.screenshot("hostile-marks"));
+}
+
 void TstDesktopHostile::refusalReasonIsShownPlainly()
 {
     // The session ends and every new one is refused with the server's own words.
@@ -242,7 +293,7 @@ void TstDesktopHostile::refusedCommandKeepsItsName()
         QTest::qWait(500);
     }
     QVERIFY(!m_sim.requests(path).isEmpty());
-    const QString name = hostile(kCommand, m_probe.serverPort()).replace('\n', ' ').remove(kOverride);
+    const QString name = BidiText::withoutControls(hostile(kCommand, m_probe.serverPort()).replace('\n', ' '));
     const QString refusal = "The command \"" + name + "\" of the server \"Simulator\" failed: %2 gate offline";
     QStringList shown;
     QTRY_VERIFY2_WITH_TIMEOUT([&] {

@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QProcess>
@@ -30,15 +31,22 @@ const char *const kDocument = "qrc:/shelltest/main.qml";
 // Each wait ends as soon as the state it waits for is reached.
 constexpr int kWaitMs = 30000;
 
-// Records the tray balloons instead of showing them.
+// Records the tray balloons, and shows them where a test asks for the real
+// ones.
 class TestShell : public QuorVideoApplication
 {
 public:
     explicit TestShell(const QString &source = QLatin1String(kDocument)) : QuorVideoApplication(source) {}
     QStringList messages;
+    bool showsBalloons = false;
 
 protected:
-    void showTrayMessage(const QString &title, const QString &text) override { messages << title + "|" + text; }
+    void showTrayMessage(const QString &title, const QString &text) override
+    {
+        messages << title + "|" + text;
+        if (showsBalloons)
+            QuorVideoApplication::showTrayMessage(title, text);
+    }
 };
 
 void setString(const char *key, const QString &value)
@@ -86,6 +94,36 @@ bool trayIconShown(QSystemTrayIcon *icon)
     return icon && !icon->geometry().isEmpty() && tray.contains(icon->geometry());
 }
 
+// The tray's balloon on the screen: its title and text; none while no balloon
+// shows.
+QWidget *balloon()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (qstrcmp(widget->metaObject()->className(), "QBalloonTip") == 0 && widget->isVisible())
+            return widget;
+    }
+    return nullptr;
+}
+
+QStringList balloonTexts()
+{
+    QStringList texts;
+    if (QWidget *shown = balloon()) {
+        for (QLabel *label : shown->findChildren<QLabel *>()) {
+            if (!label->text().isEmpty())
+                texts << label->text();
+        }
+    }
+    return texts;
+}
+
+bool addWarning(SimulatorProcess &sim, const QString &text)
+{
+    return sim.control("POST", "journal/event",
+                       { { "computer", "node-1" }, { "category", "5" }, { "text", text }, { "subject", "cam-1" } })
+        .isObject();
+}
+
 void saveScreen(const QString &name)
 {
     const QImage shot = X11Windows::grabScreen();
@@ -116,6 +154,8 @@ private slots:
     void minimiseToTrayAndBack_data();
     void minimiseToTrayAndBack();
     void trayMenuStaysOnScreen();
+    void trayStartsAroundTheProgram_data();
+    void trayStartsAroundTheProgram();
     void trayContextTwiceThenExit();
     void fullScreenRequests();
     void overAllFromSettings();
@@ -123,6 +163,7 @@ private slots:
     void restartAfterQmlHandler();
     void notificationsWhileHidden();
     void trayWarningsNameTheirServer();
+    void trayWarningsComeTogether();
 
 private:
     TestShell *build(const QString &source = QLatin1String(kDocument));
@@ -130,6 +171,9 @@ private:
     // The shell's journal view, with the simulator's warning category set
     // to raise notifications.
     JournalViewController *warningJournal() const;
+
+    // Where the icon and the tray are, for a failure message.
+    QString trayPlaces() const;
 
     TestShell *m_shell = nullptr;
     TrayHost m_tray;
@@ -169,6 +213,13 @@ JournalViewController *TestQuorShell::warningJournal() const
         ->setValue("[\"5\"]");
     return qobject_cast<JournalViewController *>(
         m_shell->view()->rootContext()->contextProperty("ViewControllerJournal").value<QObject *>());
+}
+
+QString TestQuorShell::trayPlaces() const
+{
+    auto place = [](const QRect &r) { return QString("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); };
+    const QSystemTrayIcon *icon = m_shell ? m_shell->trayIcon() : nullptr;
+    return "icon at " + (icon ? place(icon->geometry()) : QString("(none)")) + ", tray at " + place(m_tray.geometry());
 }
 
 void TestQuorShell::cleanup()
@@ -342,7 +393,7 @@ void TestQuorShell::minimiseToTrayAndBack()
     QCOMPARE(m_shell->trayIcon() != nullptr, showInTray);
     const bool hides = showInTray && trayHost;
     if (hides)
-        QTRY_VERIFY_WITH_TIMEOUT(trayIconShown(m_shell->trayIcon()), kWaitMs);
+        QTRY_VERIFY2_WITH_TIMEOUT(trayIconShown(m_shell->trayIcon()), qPrintable(trayPlaces()), kWaitMs);
     QSignalSpy minimised(view, &VorlanQuickView::tryMinimize);
 
     QVERIFY(xdotool({ "windowminimize", QString::number(window) }));
@@ -390,7 +441,7 @@ void TestQuorShell::trayMenuStaysOnScreen()
 {
     QVERIFY2(m_tray.start(), qPrintable(m_tray.errorString()));
     build();
-    QTRY_VERIFY_WITH_TIMEOUT(trayIconShown(m_shell->trayIcon()), kWaitMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(trayIconShown(m_shell->trayIcon()), qPrintable(trayPlaces()), kWaitMs);
     const QRect icon = m_shell->trayIcon()->geometry();
     QVERIFY(clickAt(icon.center(), 3));
     QTRY_VERIFY_WITH_TIMEOUT(m_shell->contextMenu() && m_shell->contextMenu()->isVisible(), kWaitMs);
@@ -408,6 +459,44 @@ void TestQuorShell::trayMenuStaysOnScreen()
     QVERIFY(clickAt(menu->mapToGlobal(menu->actionGeometry(action).center()), 1));
     QTRY_COMPARE_WITH_TIMEOUT(exit.count(), 1, kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(!menu, kWaitMs);
+}
+
+void TestQuorShell::trayStartsAroundTheProgram_data()
+{
+    QTest::addColumn<bool>("trayFirst");
+    // The program makes its icon while no tray serves the screen; Qt docks
+    // it when the tray announces itself.
+    QTest::newRow("tray after the program") << false;
+    // The program docks its icon before it has read the tray's
+    // announcement, and on reading it makes and docks its icon anew.
+    QTest::newRow("tray just before the program") << true;
+}
+
+// A desktop's tray that starts while the program starts, before or after it:
+// the icon reaches the tray and brings the window back.
+void TestQuorShell::trayStartsAroundTheProgram()
+{
+    QFETCH(bool, trayFirst);
+    if (trayFirst)
+        QVERIFY2(m_tray.start(kWaitMs, TrayHost::Unannounced), qPrintable(m_tray.errorString()));
+    build();
+    VorlanQuickView *view = m_shell->view();
+    QTRY_VERIFY_WITH_TIMEOUT(view->isExposed(), kWaitMs);
+    if (!trayFirst) {
+        QVERIFY(!trayIconShown(m_shell->trayIcon()));
+        QVERIFY2(m_tray.start(), qPrintable(m_tray.errorString()));
+    }
+    QTRY_VERIFY2_WITH_TIMEOUT(trayIconShown(m_shell->trayIcon()), qPrintable(trayPlaces()), kWaitMs);
+    m_shell->hide();
+    QVERIFY(!view->isVisible());
+    // Clicked until the window is back: a click may come while the icon is
+    // made anew.
+    auto clickedBack = [&] {
+        if (!view->isVisible() && trayIconShown(m_shell->trayIcon()))
+            clickAt(m_shell->trayIcon()->geometry().center(), 1);
+        return view->isVisible();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(clickedBack(), kWaitMs);
 }
 
 void TestQuorShell::trayContextTwiceThenExit()
@@ -529,37 +618,33 @@ void TestQuorShell::notificationsWhileHidden()
     journal->pullNotification(serverId);
     journal->start();
 
-    auto addWarning = [&sim](const QString &text) {
-        return sim.control("POST", "journal/event",
-                           { { "computer", "node-1" }, { "category", "5" }, { "text", text }, { "subject", "cam-1" } })
-            .isObject();
-    };
     // While the window is shown they wait in the journal view.
-    QVERIFY(addWarning("first"));
+    QVERIFY(addWarning(sim, "first"));
     QTRY_VERIFY_WITH_TIMEOUT(notified.count() >= 1, 20000);
-    QVERIFY(addWarning("second"));
+    QVERIFY(addWarning(sim, "second"));
     const int before = notified.count();
     QTRY_VERIFY_WITH_TIMEOUT(notified.count() > before, 20000);
     QVERIFY(m_shell->messages.isEmpty());
 
+    // Once the window is hidden one balloon tells of all three, the newest
+    // shown: a balloon of each would replace the one before at once. The two
+    // that waited may have had a balloon of their own just before, which the
+    // last one then counts.
     m_shell->hide();
-    QVERIFY(addWarning("third"));
-    QTRY_VERIFY_WITH_TIMEOUT(m_shell->messages.size() == 3, 20000);
-    QStringList texts;
-    for (const QString &message : m_shell->messages)
-        texts << message.section('|', 1);
-    // "first" alone was collected before the first signal; the later two
-    // follow in the order the journal view collected them.
-    QCOMPARE(texts.first(), QString("first"));
-    texts.sort();
-    QCOMPARE(texts, QStringList({ "first", "second", "third" }));
-    QVERIFY(m_shell->messages.first().section('|', 0, 0).contains(QRegularExpression(" \\d\\d:\\d\\d:\\d\\d ")));
+    QVERIFY(addWarning(sim, "third"));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_shell->messages.isEmpty() && m_shell->messages.last().endsWith("third"), 20000);
+    QVERIFY2(m_shell->messages.size() <= 2, qPrintable(m_shell->messages.join('\n')));
+    const QString message = m_shell->messages.last();
+    QCOMPARE(message.section('|', 0, 0), QString("3 warnings"));
+    QVERIFY2(message.section('|', 1).contains(QRegularExpression("^Newest: Warning \\d\\d:\\d\\d:\\d\\d .*\nthird$")),
+             qPrintable(message));
     QVERIFY(journal->newNotifications().isEmpty());
     journal->stop();
     ServerFixture::closeAndRemoveAll();
 }
 
-// Once more than one server is open, a warning in the tray names its server.
+// Once more than one server is open, a warning in the tray names its server;
+// what the server wrote is shown without bidirectional controls.
 void TestQuorShell::trayWarningsNameTheirServer()
 {
     SimulatorProcess north;
@@ -568,18 +653,88 @@ void TestQuorShell::trayWarningsNameTheirServer()
     QVERIFY2(south.start({ "--journal-interval", "0" }), qPrintable(south.errorString()));
     build();
     QVERIFY(ServerFixture::openSimServer(north, "North site") >= 0);
-    const int southId = ServerFixture::openSimServer(south, "South site");
+    // Marks in the server's title and in the text would move the time and
+    // the words around them.
+    const int southId = ServerFixture::openSimServer(south, QString(QChar(0x200f)) + "South site" + QChar(0x061c));
     QVERIFY(southId >= 0);
     JournalViewController *journal = warningJournal();
     QVERIFY(journal);
     journal->pullNotification(southId);
     journal->start();
     m_shell->hide();
-    QVERIFY(south.control("POST", "journal/event", { { "computer", "node-1" }, { "category", "5" }, { "text", "from the south" } })
+    QVERIFY(south.control("POST", "journal/event", { { "computer", "node-1" }, { "category", "5" },
+                                                     { "text", QString("from the") + QChar(0x200e) + " south" + QChar(0x202e) } })
                 .isObject());
     QTRY_COMPARE_WITH_TIMEOUT(m_shell->messages.size(), 1, 20000);
     QVERIFY2(m_shell->messages.first().startsWith("South site · Warning "), qPrintable(m_shell->messages.first()));
     QVERIFY(m_shell->messages.first().endsWith("|from the south"));
+    journal->stop();
+    ServerFixture::closeAndRemoveAll();
+}
+
+// Several warnings in one polling round, from two servers, with the window
+// hidden in a real tray: one balloon on the screen tells how many came from
+// each server and shows the newest; none is replaced unseen, also by a
+// balloon of the next round. A click on it brings the window back, and the
+// next balloon counts anew.
+void TestQuorShell::trayWarningsComeTogether()
+{
+    SimulatorProcess north;
+    SimulatorProcess south;
+    QVERIFY2(north.start({ "--journal-interval", "0" }), qPrintable(north.errorString()));
+    QVERIFY2(south.start({ "--journal-interval", "0" }), qPrintable(south.errorString()));
+    QVERIFY2(m_tray.start(), qPrintable(m_tray.errorString()));
+    build();
+    m_shell->showsBalloons = true;
+    QTRY_VERIFY2_WITH_TIMEOUT(trayIconShown(m_shell->trayIcon()), qPrintable(trayPlaces()), kWaitMs);
+    // A title with a mark that would move the count before it.
+    const int northId = ServerFixture::openSimServer(north, QString("North") + QChar(0x200f) + " site");
+    const int southId = ServerFixture::openSimServer(south, "South site");
+    QVERIFY(northId >= 0 && southId >= 0);
+    JournalViewController *journal = warningJournal();
+    QVERIFY(journal);
+    journal->pullNotification(northId);
+    journal->pullNotification(southId);
+    QVERIFY(journal->newNotifications().isEmpty());
+    m_shell->hide();
+
+    // Recorded between two polls, so that one round brings them all.
+    for (const char *text : { "smoke 1", "smoke 2", "smoke 3" })
+        QVERIFY(addWarning(north, text));
+    QVERIFY(addWarning(south, "door forced"));
+    journal->start();
+    const QString counts = "4 warnings: North site 3, South site 1";
+    QTRY_COMPARE_WITH_TIMEOUT(balloonTexts().value(0), counts, 20000);
+    const QStringList texts = balloonTexts();
+    QCOMPARE(texts.size(), 2);
+    // The newest by the times the servers gave: of the last two recorded,
+    // one on each server, either may carry the later time.
+    QVERIFY2(texts.at(1).contains(QRegularExpression("^Newest: (South site · Warning \\d\\d:\\d\\d:\\d\\d .*\ndoor forced"
+                                                     "|North site · Warning \\d\\d:\\d\\d:\\d\\d .*\nsmoke 3)$")),
+             qPrintable(texts.at(1)));
+    // On the screen, where the operator reads it.
+    QTRY_VERIFY_WITH_TIMEOUT(balloon() && X11Windows::showsSomething(balloon()->geometry()), kWaitMs);
+    saveScreen("tray-warnings");
+    // Every balloon told of all that came before it while it showed.
+    QCOMPARE(m_shell->messages.last().section('|', 0, 0), counts);
+
+    // One more while the balloon shows: the next balloon counts it too.
+    QVERIFY(addWarning(north, "smoke 4"));
+    QTRY_VERIFY_WITH_TIMEOUT(balloonTexts().value(0) == "5 warnings: North site 4, South site 1", 20000);
+    QVERIFY(balloonTexts().value(1).endsWith("\nsmoke 4"));
+
+    // A click on the balloon brings the window back.
+    QWidget *shown = balloon();
+    QVERIFY(shown);
+    QVERIFY(clickAt(shown->mapToGlobal(shown->rect().center()), 1));
+    QTRY_VERIFY_WITH_TIMEOUT(m_shell->view()->isVisible(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!balloon(), kWaitMs);
+
+    // Hidden again, a single warning reads as itself.
+    m_shell->hide();
+    QVERIFY(addWarning(south, "gate open"));
+    QTRY_COMPARE_WITH_TIMEOUT(balloonTexts().value(1), QString("gate open"), 20000);
+    QVERIFY(balloonTexts().value(0).startsWith("South site · Warning "));
     journal->stop();
     ServerFixture::closeAndRemoveAll();
 }

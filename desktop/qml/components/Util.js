@@ -22,19 +22,26 @@ function bytesToString(value) {
     return String(value)
 }
 
+// The characters that steer the bidirectional order of a line rather than
+// show anything (Unicode's Bidi_Control property): the Arabic letter mark,
+// the left-to-right and right-to-left marks, the embeddings and overrides
+// with their pop, and the isolates. Each one in a name can reorder the text
+// around the name.
+var bidiControls = /[\u061c\u200e\u200f\u202a-\u202e\u2066-\u2069]/g
+
 // A name on one line: line breaks and tabs from a server read as blanks, so a
-// row never grows over the rows below it; and its bidirectional embedding,
-// override and isolate controls are dropped, so that a name can't reorder
-// the text around it (a file name after it, the rest of a message).
+// row never grows over the rows below it; and its bidirectional controls are
+// dropped, so that a name can't reorder the text around it (a file name after
+// it, the rest of a message).
 function oneLine(text) {
     return text === undefined || text === null ? ""
         : inOrder(String(text).replace(/[\r\n\t\v\f\u0085\u2028\u2029]+/g, " "))
 }
 
-// A text without bidirectional embedding, override and isolate controls,
-// for a text that keeps its line breaks (a notification).
+// A text without bidirectional controls, for a text that keeps its line
+// breaks (a notification).
 function inOrder(text) {
-    return text === undefined || text === null ? "" : String(text).replace(/[\u202a-\u202e\u2066-\u2069]/g, "")
+    return text === undefined || text === null ? "" : String(text).replace(bidiControls, "")
 }
 
 // A message template with its %1 ... %9 filled in one pass: a "%2" inside

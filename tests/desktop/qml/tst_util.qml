@@ -104,6 +104,13 @@ TestCase {
             { tag: "override left open", name: "\u202ecam", shown: "cam" },
             { tag: "embeddings", name: "\u202aa\u202bb\u202dc", shown: "abc" },
             { tag: "isolates", name: "\u2066a\u2067b\u2068c\u2069", shown: "abc" },
+            // A right-to-left mark would show "evil txt.exe"; an Arabic letter
+            // mark "Cam 30 20 10".
+            { tag: "right-to-left marks", name: "\u200ftxt.exe\u200f evil", shown: "txt.exe evil" },
+            { tag: "left-to-right mark", name: "a\u200e b", shown: "a b" },
+            { tag: "Arabic letter mark", name: "Cam \u061c10 20 30", shown: "Cam 10 20 30" },
+            { tag: "computer", name: "\u200fnorth\u200f Recorder", shown: "north Recorder" },
+            { tag: "joiners stay", name: "a\u200db\u200cc", shown: "a\u200db\u200cc" },
             { tag: "right-to-left letters stay", name: "מצלמה 2", shown: "מצלמה 2" }
         ]
     }
@@ -132,5 +139,11 @@ TestCase {
 
     function test_idFaultNamesWhatTheSettingsCantKeep(data) {
         compare(Util.idFault(data.id, 8), data.fault)
+    }
+
+    // A notification keeps its lines, and drops the same controls.
+    function test_inOrderKeepsLines() {
+        compare(Util.inOrder("Smoke\u200f in\nhall\u061c 2\u202e"), "Smoke in\nhall 2")
+        compare(Util.inOrder(null), "")
     }
 }

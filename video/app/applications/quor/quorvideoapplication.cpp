@@ -55,7 +55,6 @@ const char *const kNotificationType = "type";
 const char *const kNotificationDate = "isoDate";
 const char *const kNotificationText = "text";
 
-const char *const kNotificationDatePattern = "hh:mm:ss dd MMMM yyyy";
 const int kNotificationMs = 10000;
 // Decoded video is scaled to the available screen size divided by this.
 const double kDecompressDivisor = 1.8;
@@ -448,6 +447,8 @@ void QuorVideoApplication::showWindow()
         return;
     m_view->setWindowStates(m_view->windowStates() & ~Qt::WindowMinimized);
     m_view->show();
+    // The window lists them: a later balloon starts its count anew.
+    m_trayWarnings.clear();
 }
 
 void QuorVideoApplication::slotSysTrayActivated(QSystemTrayIcon::ActivationReason reason)
@@ -496,19 +497,25 @@ void QuorVideoApplication::slotNotifyApplication()
     const QVariantList notifications = m_journalViewController->newNotifications();
     if (!m_sysTray)
         return;
-    // Once more than one server is open, each warning names its server.
-    const bool severalServers = VideoApplication::instance()->activeServers().size() > 1;
+    if (notifications.isEmpty())
+        return;
     for (const QVariant &entry : notifications) {
         const QVariantMap map = entry.toMap();
-        const QDateTime time = QDateTime::fromString(map.value(QLatin1String(kNotificationDate)).toString(), Qt::ISODate);
-        QString title = map.value(QLatin1String(kNotificationType)).toString() + QLatin1Char(' ')
-                        + time.toString(QLatin1String(kNotificationDatePattern));
-        const MediaServerPtr server = VideoApplication::instance()->server(
-                map.value(QLatin1String(JournalViewController::keyServerId)).toInt());
-        if (severalServers && server)
-            title = server->title() + QStringLiteral(" · ") + title;
-        showTrayMessage(title, map.value(QLatin1String(kNotificationText)).toString());
+        TrayWarnings::Warning warning;
+        warning.serverId = map.value(QLatin1String(JournalViewController::keyServerId)).toInt();
+        if (const MediaServerPtr server = VideoApplication::instance()->server(warning.serverId))
+            warning.serverTitle = server->title();
+        warning.type = map.value(QLatin1String(kNotificationType)).toString();
+        warning.time = QDateTime::fromString(map.value(QLatin1String(kNotificationDate)).toString(), Qt::ISODate);
+        warning.text = map.value(QLatin1String(kNotificationText)).toString();
+        m_trayWarnings.add(warning);
     }
+    // A balloon replaces the one before at once: one balloon tells of all
+    // that came together, and of those it replaces. Once more than one
+    // server is open, it names the servers.
+    const bool severalServers = VideoApplication::instance()->activeServers().size() > 1;
+    showTrayMessage(m_trayWarnings.title(severalServers), m_trayWarnings.text(severalServers));
+    m_trayWarnings.shown(kNotificationMs);
 }
 
 void QuorVideoApplication::showTrayMessage(const QString &title, const QString &text)

@@ -2,6 +2,7 @@
 #define QUORVIDEOAPPLICATION_H
 
 #include "video/app/application.h"
+#include "video/app/applications/quor/traywarnings.h"
 
 #include <QList>
 #include <QQmlError>
@@ -101,6 +102,8 @@ private:
     QMenu *m_contextMenu = nullptr;
     bool m_appInFullScreen = false;
     QString m_rootSource;
+    // What the tray's balloon tells of.
+    TrayWarnings m_trayWarnings;
 };
 
 #endif // QUORVIDEOAPPLICATION_H

@@ -89,9 +89,9 @@ void TestShellTranslation::resourceContents()
     QFile file{ QLatin1String(kQm) };
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QmEntries qm = readQm(file.readAll());
-    QCOMPARE(qm.entries, 72);
-    QCOMPARE(qm.contexts.size(), 23);
-    QCOMPARE(qm.translated, 58);
+    QCOMPARE(qm.entries, 78);
+    QCOMPARE(qm.contexts.size(), 24);
+    QCOMPARE(qm.translated, 66);
 }
 
 void TestShellTranslation::translations_data()
@@ -110,6 +110,9 @@ void TestShellTranslation::translations_data()
     QTest::newRow("playback devices") << "PlaybackViewController" << "Devices" << "Устройства";
     QTest::newRow("archive pool") << "PlaybackViewController" << "no replay pool (%1)"
                                   << "нет пула воспроизведения (%1)";
+    QTest::newRow("channel reason") << "Channel" << "Could not open channel on server: %1"
+                                    << "Не удалось открыть канал на сервере Vorlan: %1";
+    QTest::newRow("tray warnings") << "TrayWarnings" << "Newest: %1" << "Последнее: %1";
     QTest::newRow("server port") << "WelcomeDialog" << "Server port" << "Порт сервера";
 }
 

@@ -10,10 +10,6 @@
         <source>The servers did not answer the archive player in time.</source>
         <translation>Серверы не ответили архивному плееру вовремя.</translation>
     </message>
-    <message>
-        <source>Snapshot of "%1" saved in %2</source>
-        <translation>Снимок «%1» сохранён в %2</translation>
-    </message>
 </context>
 <context>
     <name>ArchiveSourcePanel</name>
@@ -72,10 +68,6 @@
         <translation>Прочие устройства</translation>
     </message>
     <message>
-        <source>The command "%1" was refused by the server "%2".</source>
-        <translation>Сервер «%2» отклонил команду «%1».</translation>
-    </message>
-    <message>
         <source>"%2" can't be a favourite: its id is longer than %1 characters.</source>
         <translation>«%2» нельзя добавить в избранное: его идентификатор длиннее %1 символов.</translation>
     </message>
@@ -120,10 +112,6 @@
         <translation>Команды пользователя</translation>
     </message>
     <message>
-        <source>Refused by the server</source>
-        <translation>Отклонено сервером</translation>
-    </message>
-    <message>
         <source>Done</source>
         <translation>Выполнено</translation>
     </message>
@@ -139,6 +127,18 @@
         <source>"%1" can't be a favourite: its id is not valid Unicode text.</source>
         <translation>«%1» нельзя добавить в избранное: его идентификатор не является допустимым текстом Юникода.</translation>
     </message>
+    <message>
+        <source>The command "%1" of the server "%2" failed: %3</source>
+        <translation>Команда «%1» сервера «%2» не выполнена: %3</translation>
+    </message>
+    <message>
+        <source>Failed: %1</source>
+        <translation>Ошибка: %1</translation>
+    </message>
+    <message>
+        <source>its server is not open</source>
+        <translation>её сервер не открыт</translation>
+    </message>
 </context>
 <context>
     <name>FailureBar</name>
@@ -148,7 +148,25 @@
     </message>
 </context>
 <context>
-    <name>JournalPage</name>
+    <name>JournalComputers</name>
+    <message>
+        <source>Not available: %1</source>
+        <translation>Недоступен: %1</translation>
+    </message>
+    <message>
+        <source>No computer</source>
+        <translation>Нет компьютера</translation>
+    </message>
+</context>
+<context>
+    <name>JournalEvents</name>
+    <message>
+        <source>The server gave no reason.</source>
+        <translation>Сервер не сообщил причину.</translation>
+    </message>
+</context>
+<context>
+    <name>JournalFilterBar</name>
     <message>
         <source>The start date "%1" is not a date (yyyy-MM-dd hh:mm).</source>
         <translation>Начало «%1» — не дата (гггг-ММ-дд чч:мм).</translation>
@@ -156,14 +174,6 @@
     <message>
         <source>The end date "%1" is not a date (yyyy-MM-dd hh:mm).</source>
         <translation>Конец «%1» — не дата (гггг-ММ-дд чч:мм).</translation>
-    </message>
-    <message>
-        <source>No computer</source>
-        <translation>Нет компьютера</translation>
-    </message>
-    <message>
-        <source>Not available: %1</source>
-        <translation>Недоступен: %1</translation>
     </message>
     <message>
         <source>From</source>
@@ -193,6 +203,9 @@
         <source>Categories:</source>
         <translation>Категории:</translation>
     </message>
+</context>
+<context>
+    <name>JournalPage</name>
     <message>
         <source>Loading…</source>
         <translation>Загрузка…</translation>
@@ -214,12 +227,32 @@
         <translation>Событий: %1, больше нет.</translation>
     </message>
     <message>
-        <source>The server gave no reason.</source>
-        <translation>Сервер не сообщил причину.</translation>
-    </message>
-    <message>
         <source>The journal could not be read: %1</source>
         <translation>Журнал не прочитан: %1</translation>
+    </message>
+    <message>
+        <source>The server %1 is not open: %2.</source>
+        <translation>Сервер %1 не открыт: %2.</translation>
+    </message>
+    <message>
+        <source>it failed</source>
+        <translation>ошибка</translation>
+    </message>
+    <message>
+        <source>The server %1 is not open (trying again): %2.</source>
+        <translation>Сервер %1 не открыт (новая попытка): %2.</translation>
+    </message>
+    <message>
+        <source>The server %1 is opening.</source>
+        <translation>Сервер %1 открывается.</translation>
+    </message>
+    <message>
+        <source>The server %1 is closed.</source>
+        <translation>Сервер %1 закрыт.</translation>
+    </message>
+    <message>
+        <source>Its journal is read again when it is back.</source>
+        <translation>Журнал будет прочитан заново, когда сервер вернётся.</translation>
     </message>
 </context>
 <context>
@@ -323,10 +356,6 @@
         <translation>%1: выполнено</translation>
     </message>
     <message>
-        <source>%1: refused by the camera</source>
-        <translation>%1: камера отказала</translation>
-    </message>
-    <message>
         <source>%1 refused: another operator holds this camera</source>
         <translation>%1: отклонено, камерой управляет другой оператор</translation>
     </message>
@@ -341,10 +370,6 @@
     <message>
         <source>Telemetry released</source>
         <translation>Телеметрия освобождена</translation>
-    </message>
-    <message>
-        <source>Release refused</source>
-        <translation>Освобождение отклонено</translation>
     </message>
     <message>
         <source>Presets</source>
@@ -373,6 +398,18 @@
     <message>
         <source>○ Not held</source>
         <translation>○ Не захвачена</translation>
+    </message>
+    <message>
+        <source>%1 failed: %2</source>
+        <translation>%1: ошибка: %2</translation>
+    </message>
+    <message>
+        <source>Hold</source>
+        <translation>Захват</translation>
+    </message>
+    <message>
+        <source>Release</source>
+        <translation>Освобождение</translation>
     </message>
 </context>
 <context>
@@ -646,6 +683,10 @@
         <source>The category "%1" can't raise warnings: its id is not valid Unicode text.</source>
         <translation>Категория «%1» не может вызывать предупреждения: её идентификатор не является допустимым текстом Юникода.</translation>
     </message>
+    <message>
+        <source>new name</source>
+        <translation>новое имя</translation>
+    </message>
 </context>
 <context>
     <name>StatusBar</name>
@@ -755,6 +796,10 @@ or double-click one in the list</source>
     <message>
         <source>Snapshot of "%1" not saved: %2</source>
         <translation>Снимок «%1» не сохранён: %2</translation>
+    </message>
+    <message>
+        <source>Snapshot of "%1" saved as %2. %3</source>
+        <translation>Снимок «%1» сохранён как %2. %3</translation>
     </message>
 </context>
 <context>

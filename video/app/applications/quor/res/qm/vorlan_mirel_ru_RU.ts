@@ -23,6 +23,10 @@
         <translation>Не удалось открыть канал на сервере Vorlan.</translation>
     </message>
     <message>
+        <source>Could not open channel on server: %1</source>
+        <translation>Не удалось открыть канал на сервере Vorlan: %1</translation>
+    </message>
+    <message>
         <source>Socket disconnected.</source>
         <translation>Соединение разорвано.</translation>
     </message>
@@ -214,6 +218,18 @@
         <source>Snapshot path</source>
         <translation>Путь сохранения кадров</translation>
     </message>
+    <message>
+        <source>The snapshot folder &quot;%1&quot; is not an absolute path.</source>
+        <translation>Папка снимков «%1» задана не абсолютным путём.</translation>
+    </message>
+    <message>
+        <source>The snapshot folder &quot;%1&quot; does not exist.</source>
+        <translation>Папки снимков «%1» не существует.</translation>
+    </message>
+    <message>
+        <source>The pictures folder &quot;%1&quot; does not exist either.</source>
+        <translation>Папки изображений «%1» тоже не существует.</translation>
+    </message>
 </context>
 <context>
     <name>GenericVideoApplication</name>
@@ -356,6 +372,21 @@
     <message>
         <source>Server port</source>
         <translation>Порт сервера</translation>
+    </message>
+</context>
+<context>
+    <name>TrayWarnings</name>
+    <message numerus="yes">
+        <source>%n warnings</source>
+        <translation>
+            <numerusform>%n предупреждение</numerusform>
+            <numerusform>%n предупреждения</numerusform>
+            <numerusform>%n предупреждений</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Newest: %1</source>
+        <translation>Последнее: %1</translation>
     </message>
 </context>
 </TS>

@@ -20,7 +20,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QRegularExpression>
-#include <QTemporaryFile>
+#include <QJsonDocument>
 #include <QtTest>
 
 namespace {
@@ -89,7 +89,6 @@ private:
 
     SimulatorProcess m_north;
     SimulatorProcess m_south;
-    QTemporaryFile m_southInventory;
     WindowFixture m_window;
 };
 
@@ -154,11 +153,8 @@ void TstDesktopJournal::openJournalOn(const QString &computer)
 
 void TstDesktopJournal::initTestCase()
 {
-    QVERIFY(m_southInventory.open());
-    m_southInventory.write(kSouthInventory);
-    m_southInventory.flush();
     QVERIFY2(m_north.start({"--journal-interval", "0"}), qPrintable(m_north.errorString()));
-    QVERIFY2(m_south.start({"--journal-interval", "0", "--inventory", m_southInventory.fileName()}),
+    QVERIFY2(m_south.startWithInventory(QJsonDocument::fromJson(kSouthInventory).object(), {"--journal-interval", "0"}),
              qPrintable(m_south.errorString()));
     // Warnings ("5") are shown in the window while it is shown.
     const QByteArray warnings = WindowFixture::param("Journal.Warning.Categories", "bytearray",

@@ -137,7 +137,6 @@ private:
 
     SimulatorProcess m_north;
     SimulatorProcess m_south;
-    QTemporaryFile m_southInventory;
     WindowFixture m_window;
     // The window in use: a realm switch makes a new one.
     QPointer<QQuickView> m_view;
@@ -290,11 +289,8 @@ void TstDesktopServers::initTestCase()
 {
     // In front of the test log's own handler, which the test run installs.
     g_previousHandler = qInstallMessageHandler(keepWarnings);
-    QVERIFY(m_southInventory.open());
-    m_southInventory.write(kSouthInventory);
-    m_southInventory.flush();
     QVERIFY2(m_north.start({"--journal-interval", "0"}), qPrintable(m_north.errorString()));
-    QVERIFY2(m_south.start({"--journal-interval", "0", "--inventory", m_southInventory.fileName()}),
+    QVERIFY2(m_south.startWithInventory(QJsonDocument::fromJson(kSouthInventory).object(), {"--journal-interval", "0"}),
              qPrintable(m_south.errorString()));
 
     // Both servers open at start. The favourites were stored before they

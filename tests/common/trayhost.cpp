@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
+
 namespace {
 
 const char *const kTraySelection = "_NET_SYSTEM_TRAY_S0";
@@ -97,7 +99,16 @@ QRect TrayHost::geometry() const
     return windows.isEmpty() ? QRect() : X11Windows::geometry(windows.first());
 }
 
-void TrayHost::stop(int timeoutMs)
+bool TrayHost::holds(quint32 window) const
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return false;
+    const QList<quint32> windows = X11Windows::ofProcess(m_process.processId(), false);
+    return std::any_of(windows.begin(), windows.end(),
+                       [window](quint32 tray) { return X11Windows::isInside(window, tray); });
+}
+
+void TrayHost::stop(int timeoutMs, bool runEvents)
 {
     if (m_process.state() == QProcess::NotRunning)
         return;
@@ -106,5 +117,5 @@ void TrayHost::stop(int timeoutMs)
         m_process.kill();
         m_process.waitForFinished(timeoutMs);
     }
-    waitForOwner(false, timeoutMs);
+    waitForOwner(false, timeoutMs, runEvents);
 }

@@ -31,11 +31,15 @@ public:
     // Returns once the tray serves the screen: it owns its tray selection,
     // and its panel lies along the bottom edge of the screen.
     bool start(int timeoutMs = 30000, Start how = Announced);
-    // Returns once the tray is gone from the screen.
-    void stop(int timeoutMs = 30000);
+    // Returns once the tray is gone from the screen. Without running events,
+    // as for a tray that goes while the program is busy: this program reads
+    // of its going only later.
+    void stop(int timeoutMs = 30000, bool runEvents = true);
     bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
     // Where the tray's panel is on the screen; null while it shows none.
     QRect geometry() const;
+    // Whether a window lies inside the tray's panel, as a docked icon does.
+    bool holds(quint32 window) const;
     QString errorString() const { return m_errorString; }
 
 private:

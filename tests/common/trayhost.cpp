@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QThread>
 
+#include <xcb/xcb.h>
+
 #include <algorithm>
 
 namespace {
@@ -108,6 +110,11 @@ bool TrayHost::holds(quint32 window) const
                        [window](quint32 tray) { return X11Windows::isInside(window, tray); });
 }
 
+void TrayHost::stop(int timeoutMs)
+{
+    stop(timeoutMs, true);
+}
+
 void TrayHost::stop(int timeoutMs, bool runEvents)
 {
     if (m_process.state() == QProcess::NotRunning)
@@ -118,4 +125,18 @@ void TrayHost::stop(int timeoutMs, bool runEvents)
         m_process.waitForFinished(timeoutMs);
     }
     waitForOwner(false, timeoutMs, runEvents);
+}
+
+bool TrayHost::restart(int timeoutMs, Ids ids)
+{
+    stop(timeoutMs, false);
+    // The server gives a new client the lowest free slot and the ids that
+    // go with it: clients that connect first take the old tray's.
+    QList<xcb_connection_t *> others;
+    for (int i = 0; ids == OtherIds && i < 4; ++i)
+        others << xcb_connect(nullptr, nullptr);
+    const bool started = start(timeoutMs, Unannounced);
+    for (xcb_connection_t *other : others)
+        xcb_disconnect(other);
+    return started;
 }

@@ -146,6 +146,8 @@ void saveScreen(const QString &name)
 
 } // namespace
 
+Q_DECLARE_METATYPE(TrayHost::Ids)
+
 class TestQuorShell : public QObject
 {
     Q_OBJECT
@@ -526,27 +528,33 @@ void TestQuorShell::trayStartsAroundTheProgram()
 void TestQuorShell::trayRestarts_data()
 {
     QTest::addColumn<bool>("shellRestarts");
+    QTest::addColumn<TrayHost::Ids>("ids");
     // The tray comes back while the program runs.
-    QTest::newRow("under the running program") << false;
+    QTest::newRow("under the running program") << false << TrayHost::IdsAsTheyCome;
+    QTest::newRow("under the running program, other ids") << false << TrayHost::OtherIds;
     // The shell is made anew in the same process meanwhile, as after a
-    // restart of its window.
-    QTest::newRow("while the shell restarts") << true;
+    // restart of its window: Qt still holds the old tray's window.
+    QTest::newRow("while the shell restarts") << true << TrayHost::IdsAsTheyCome;
+    QTest::newRow("while the shell restarts, other ids") << true << TrayHost::OtherIds;
 }
 
-// A desktop's tray that restarts while the program is busy: the new tray
-// usually gets the very window ids of the old one, and the program reads of
-// the old one's going only after the new one is up. The icon is docked in
+// A desktop's tray that restarts while the program is busy: the program
+// reads of the old tray's going only after the new one is up, and the new
+// tray often has the very window ids of the old one. The icon is docked in
 // the new tray all the same.
 void TestQuorShell::trayRestarts()
 {
     QFETCH(bool, shellRestarts);
+    QFETCH(TrayHost::Ids, ids);
     QVERIFY2(m_tray.start(), qPrintable(m_tray.errorString()));
     build();
     QTRY_VERIFY2_WITH_TIMEOUT(trayIconShown(m_shell->trayIcon(), m_tray), qPrintable(trayPlaces()), kWaitMs);
+    const quint32 oldTray = X11Windows::selectionOwner("_NET_SYSTEM_TRAY_S0");
     if (shellRestarts)
         destroyShell();
-    m_tray.stop(kWaitMs, false);
-    QVERIFY2(m_tray.start(kWaitMs, TrayHost::Unannounced), qPrintable(m_tray.errorString()));
+    QVERIFY2(m_tray.restart(kWaitMs, ids), qPrintable(m_tray.errorString()));
+    if (ids == TrayHost::OtherIds)
+        QVERIFY(X11Windows::selectionOwner("_NET_SYSTEM_TRAY_S0") != oldTray);
     if (shellRestarts)
         build();
     QTRY_VERIFY2_WITH_TIMEOUT(trayIconShown(m_shell->trayIcon(), m_tray), qPrintable(trayPlaces()), kWaitMs);

@@ -9,6 +9,10 @@
 #include <QTest>
 #include <QThread>
 
+#include <xcb/xcb.h>
+
+#include <algorithm>
+
 namespace {
 
 const char *const kTraySelection = "_NET_SYSTEM_TRAY_S0";
@@ -97,7 +101,21 @@ QRect TrayHost::geometry() const
     return windows.isEmpty() ? QRect() : X11Windows::geometry(windows.first());
 }
 
+bool TrayHost::holds(quint32 window) const
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return false;
+    const QList<quint32> windows = X11Windows::ofProcess(m_process.processId(), false);
+    return std::any_of(windows.begin(), windows.end(),
+                       [window](quint32 tray) { return X11Windows::isInside(window, tray); });
+}
+
 void TrayHost::stop(int timeoutMs)
+{
+    stop(timeoutMs, true);
+}
+
+void TrayHost::stop(int timeoutMs, bool runEvents)
 {
     if (m_process.state() == QProcess::NotRunning)
         return;
@@ -106,5 +124,19 @@ void TrayHost::stop(int timeoutMs)
         m_process.kill();
         m_process.waitForFinished(timeoutMs);
     }
-    waitForOwner(false, timeoutMs);
+    waitForOwner(false, timeoutMs, runEvents);
+}
+
+bool TrayHost::restart(int timeoutMs, Ids ids)
+{
+    stop(timeoutMs, false);
+    // The server gives a new client the lowest free slot and the ids that
+    // go with it: clients that connect first take the old tray's.
+    QList<xcb_connection_t *> others;
+    for (int i = 0; ids == OtherIds && i < 4; ++i)
+        others << xcb_connect(nullptr, nullptr);
+    const bool started = start(timeoutMs, Unannounced);
+    for (xcb_connection_t *other : others)
+        xcb_disconnect(other);
+    return started;
 }

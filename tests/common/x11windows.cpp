@@ -230,6 +230,21 @@ quint32 selectionOwner(const char *selection)
     return owner;
 }
 
+bool isInside(quint32 window, quint32 ancestor)
+{
+    Connection c;
+    if (!c.isValid())
+        return false;
+    xcb_window_t parent = 0;
+    for (xcb_window_t at = window; at && at != c.root(); at = parent) {
+        parent = 0;
+        children(c, at, &parent);
+        if (parent == ancestor)
+            return true;
+    }
+    return false;
+}
+
 QImage grabScreen(const QRect &wanted)
 {
     Connection c;

@@ -45,6 +45,9 @@ bool isAbove(quint32 upper, quint32 lower);
 // The window that owns a selection, such as "_NET_SYSTEM_TRAY_S0" of a
 // tray host or "WM_S0" of a window manager; 0 when none does.
 quint32 selectionOwner(const char *selection);
+// Whether window lies inside ancestor, as an icon docked in a tray lies
+// inside the tray's panel; false when either is gone.
+bool isInside(quint32 window, quint32 ancestor);
 // What the screen shows in an area (the whole screen by default), as the
 // operator sees it.
 QImage grabScreen(const QRect &area = QRect());

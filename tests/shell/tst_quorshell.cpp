@@ -18,6 +18,7 @@
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QScreen>
+#include <QWindow>
 #include <QWindowStateChangeEvent>
 #include <QtTest>
 
@@ -86,12 +87,24 @@ bool clickAt(const QPoint &global, int button)
                      QString::number(button) });
 }
 
+// The window Qt embeds in the tray for the icon; 0 while it has none.
+quint32 trayIconWindow()
+{
+    for (QWindow *window : QGuiApplication::allWindows()) {
+        if (window->objectName() == QLatin1String("QSystemTrayIconSysWindow") && window->handle())
+            return quint32(window->winId());
+    }
+    return 0;
+}
+
 // The shell's tray icon, embedded in the tray at the bottom of the screen.
-bool trayIconShown(QSystemTrayIcon *icon)
+// Its place alone does not tell: an icon whose tray went is left on the
+// screen where it was.
+bool trayIconShown(QSystemTrayIcon *icon, const TrayHost &host)
 {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const QRect tray(screen.left(), screen.bottom() + 1 - TrayHost::Height, screen.width(), TrayHost::Height);
-    return icon && !icon->geometry().isEmpty() && tray.contains(icon->geometry());
+    return icon && !icon->geometry().isEmpty() && tray.contains(icon->geometry()) && host.holds(trayIconWindow());
 }
 
 // The tray's balloon on the screen: its title and text; none while no balloon
@@ -133,6 +146,8 @@ void saveScreen(const QString &name)
 
 } // namespace
 
+Q_DECLARE_METATYPE(TrayHost::Ids)
+
 class TestQuorShell : public QObject
 {
     Q_OBJECT
@@ -156,6 +171,8 @@ private slots:
     void trayMenuStaysOnScreen();
     void trayStartsAroundTheProgram_data();
     void trayStartsAroundTheProgram();
+    void trayRestarts_data();
+    void trayRestarts();
     void trayContextTwiceThenExit();
     void fullScreenRequests();
     void overAllFromSettings();
@@ -167,6 +184,7 @@ private slots:
 
 private:
     TestShell *build(const QString &source = QLatin1String(kDocument));
+    void destroyShell();
     QQuickItem *root() const { return m_shell->view()->rootObject(); }
     // The shell's journal view, with the simulator's warning category set
     // to raise notifications.
@@ -219,18 +237,26 @@ QString TestQuorShell::trayPlaces() const
 {
     auto place = [](const QRect &r) { return QString("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); };
     const QSystemTrayIcon *icon = m_shell ? m_shell->trayIcon() : nullptr;
-    return "icon at " + (icon ? place(icon->geometry()) : QString("(none)")) + ", tray at " + place(m_tray.geometry());
+    return "icon at " + (icon ? place(icon->geometry()) : QString("(none)")) + ", tray at " + place(m_tray.geometry())
+        + QString(", icon window 0x%1 %2 the tray whose selection window is 0x%3")
+              .arg(trayIconWindow(), 0, 16)
+              .arg(m_tray.holds(trayIconWindow()) ? "inside" : "not inside")
+              .arg(X11Windows::selectionOwner("_NET_SYSTEM_TRAY_S0"), 0, 16);
+}
+
+void TestQuorShell::destroyShell()
+{
+    QSignalSpy gone(m_shell, &Application::destroyed);
+    m_shell->destroy();
+    QTRY_COMPARE_WITH_TIMEOUT(gone.count(), 1, 10000);
+    delete m_shell;
+    m_shell = nullptr;
 }
 
 void TestQuorShell::cleanup()
 {
-    if (m_shell) {
-        QSignalSpy gone(m_shell, &Application::destroyed);
-        m_shell->destroy();
-        QTRY_COMPARE_WITH_TIMEOUT(gone.count(), 1, 10000);
-        delete m_shell;
-        m_shell = nullptr;
-    }
+    if (m_shell)
+        destroyShell();
     // After the tray icon is gone, so that nothing is left embedded in it;
     // the next test finds the whole screen free again.
     if (m_tray.isRunning()) {
@@ -393,7 +419,7 @@ void TestQuorShell::minimiseToTrayAndBack()
     QCOMPARE(m_shell->trayIcon() != nullptr, showInTray);
     const bool hides = showInTray && trayHost;
     if (hides)
-        QTRY_VERIFY2_WITH_TIMEOUT(trayIconShown(m_shell->trayIcon()), qPrintable(trayPlaces()), kWaitMs);
+        QTRY_VERIFY2_WITH_TIMEOUT(trayIconShown(m_shell->trayIcon(), m_tray), qPrintable(trayPlaces()), kWaitMs);
     QSignalSpy minimised(view, &VorlanQuickView::tryMinimize);
 
     QVERIFY(xdotool({ "windowminimize", QString::number(window) }));
@@ -441,7 +467,7 @@ void TestQuorShell::trayMenuStaysOnScreen()
 {
     QVERIFY2(m_tray.start(), qPrintable(m_tray.errorString()));
     build();
-    QTRY_VERIFY2_WITH_TIMEOUT(trayIconShown(m_shell->trayIcon()), qPrintable(trayPlaces()), kWaitMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(trayIconShown(m_shell->trayIcon(), m_tray), qPrintable(trayPlaces()), kWaitMs);
     const QRect icon = m_shell->trayIcon()->geometry();
     QVERIFY(clickAt(icon.center(), 3));
     QTRY_VERIFY_WITH_TIMEOUT(m_shell->contextMenu() && m_shell->contextMenu()->isVisible(), kWaitMs);
@@ -483,20 +509,55 @@ void TestQuorShell::trayStartsAroundTheProgram()
     VorlanQuickView *view = m_shell->view();
     QTRY_VERIFY_WITH_TIMEOUT(view->isExposed(), kWaitMs);
     if (!trayFirst) {
-        QVERIFY(!trayIconShown(m_shell->trayIcon()));
+        QVERIFY(!trayIconShown(m_shell->trayIcon(), m_tray));
         QVERIFY2(m_tray.start(), qPrintable(m_tray.errorString()));
     }
-    QTRY_VERIFY2_WITH_TIMEOUT(trayIconShown(m_shell->trayIcon()), qPrintable(trayPlaces()), kWaitMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(trayIconShown(m_shell->trayIcon(), m_tray), qPrintable(trayPlaces()), kWaitMs);
     m_shell->hide();
     QVERIFY(!view->isVisible());
     // Clicked until the window is back: a click may come while the icon is
     // made anew.
     auto clickedBack = [&] {
-        if (!view->isVisible() && trayIconShown(m_shell->trayIcon()))
+        if (!view->isVisible() && trayIconShown(m_shell->trayIcon(), m_tray))
             clickAt(m_shell->trayIcon()->geometry().center(), 1);
         return view->isVisible();
     };
     QTRY_VERIFY_WITH_TIMEOUT(clickedBack(), kWaitMs);
+}
+
+void TestQuorShell::trayRestarts_data()
+{
+    QTest::addColumn<bool>("shellRestarts");
+    QTest::addColumn<TrayHost::Ids>("ids");
+    // The tray comes back while the program runs.
+    QTest::newRow("under the running program") << false << TrayHost::IdsAsTheyCome;
+    QTest::newRow("under the running program, other ids") << false << TrayHost::OtherIds;
+    // The shell is made anew in the same process meanwhile, as after a
+    // restart of its window: Qt still holds the old tray's window.
+    QTest::newRow("while the shell restarts") << true << TrayHost::IdsAsTheyCome;
+    QTest::newRow("while the shell restarts, other ids") << true << TrayHost::OtherIds;
+}
+
+// A desktop's tray that restarts while the program is busy: the program
+// reads of the old tray's going only after the new one is up, and the new
+// tray often has the very window ids of the old one. The icon is docked in
+// the new tray all the same.
+void TestQuorShell::trayRestarts()
+{
+    QFETCH(bool, shellRestarts);
+    QFETCH(TrayHost::Ids, ids);
+    QVERIFY2(m_tray.start(), qPrintable(m_tray.errorString()));
+    build();
+    QTRY_VERIFY2_WITH_TIMEOUT(trayIconShown(m_shell->trayIcon(), m_tray), qPrintable(trayPlaces()), kWaitMs);
+    const quint32 oldTray = X11Windows::selectionOwner("_NET_SYSTEM_TRAY_S0");
+    if (shellRestarts)
+        destroyShell();
+    QVERIFY2(m_tray.restart(kWaitMs, ids), qPrintable(m_tray.errorString()));
+    if (ids == TrayHost::OtherIds)
+        QVERIFY(X11Windows::selectionOwner("_NET_SYSTEM_TRAY_S0") != oldTray);
+    if (shellRestarts)
+        build();
+    QTRY_VERIFY2_WITH_TIMEOUT(trayIconShown(m_shell->trayIcon(), m_tray), qPrintable(trayPlaces()), kWaitMs);
 }
 
 void TestQuorShell::trayContextTwiceThenExit()
@@ -686,7 +747,7 @@ void TestQuorShell::trayWarningsComeTogether()
     QVERIFY2(m_tray.start(), qPrintable(m_tray.errorString()));
     build();
     m_shell->showsBalloons = true;
-    QTRY_VERIFY2_WITH_TIMEOUT(trayIconShown(m_shell->trayIcon()), qPrintable(trayPlaces()), kWaitMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(trayIconShown(m_shell->trayIcon(), m_tray), qPrintable(trayPlaces()), kWaitMs);
     // A title with a mark that would move the count before it.
     const int northId = ServerFixture::openSimServer(north, QString("North") + QChar(0x200f) + " site");
     const int southId = ServerFixture::openSimServer(south, "South site");

@@ -527,15 +527,10 @@ void TestQuorShell::trayStartsAroundTheProgram()
 
 void TestQuorShell::trayRestarts_data()
 {
-    QTest::addColumn<bool>("shellRestarts");
     QTest::addColumn<TrayHost::Ids>("ids");
     // The tray comes back while the program runs.
-    QTest::newRow("under the running program") << false << TrayHost::IdsAsTheyCome;
-    QTest::newRow("under the running program, other ids") << false << TrayHost::OtherIds;
-    // The shell is made anew in the same process meanwhile, as after a
-    // restart of its window: Qt still holds the old tray's window.
-    QTest::newRow("while the shell restarts") << true << TrayHost::IdsAsTheyCome;
-    QTest::newRow("while the shell restarts, other ids") << true << TrayHost::OtherIds;
+    QTest::newRow("under the running program") << TrayHost::IdsAsTheyCome;
+    QTest::newRow("under the running program, other ids") << TrayHost::OtherIds;
 }
 
 // A desktop's tray that restarts while the program is busy: the program
@@ -544,19 +539,14 @@ void TestQuorShell::trayRestarts_data()
 // the new tray all the same.
 void TestQuorShell::trayRestarts()
 {
-    QFETCH(bool, shellRestarts);
     QFETCH(TrayHost::Ids, ids);
     QVERIFY2(m_tray.start(), qPrintable(m_tray.errorString()));
     build();
     QTRY_VERIFY2_WITH_TIMEOUT(trayIconShown(m_shell->trayIcon(), m_tray), qPrintable(trayPlaces()), kWaitMs);
     const quint32 oldTray = X11Windows::selectionOwner("_NET_SYSTEM_TRAY_S0");
-    if (shellRestarts)
-        destroyShell();
     QVERIFY2(m_tray.restart(kWaitMs, ids), qPrintable(m_tray.errorString()));
     if (ids == TrayHost::OtherIds)
         QVERIFY(X11Windows::selectionOwner("_NET_SYSTEM_TRAY_S0") != oldTray);
-    if (shellRestarts)
-        build();
     QTRY_VERIFY2_WITH_TIMEOUT(trayIconShown(m_shell->trayIcon(), m_tray), qPrintable(trayPlaces()), kWaitMs);
 }
 

@@ -55,6 +55,10 @@ TestCase {
     }
 
     function test_unreadableStartIsLeftOut() {
+        // The polling that the history of node-1 started goes out behind the
+        // operator's requests: its first query of node-2 must not be taken
+        // for the one asked for here.
+        tryVerify(function () { return TestSim.requestCount("/VorlanFacade/node-2/journal") >= 1 }, 15000)
         ViewControllerJournal.pullFilters(TestSim.serverId, "node-2", "not a date", "")
         waitForHistory()
         var query = TestSim.lastQuery("/VorlanFacade/node-2/journal")

@@ -310,10 +310,7 @@ int DeviceController::takeCommandAnswer(int taskId, const QString &id, bool ok)
         // The facade's text is the client's own where the request was never
         // sent or no answer came; otherwise the server's reason is in it or
         // in the body.
-        const QString error = api->errorString(taskId);
-        const QByteArray body = api->rawError(taskId);
-        const QString text = vorlan::Api::failureText(error, body);
-        m_lastFailures.insert(id, text.isEmpty() ? tr("the server gave no reason") : text);
+        m_lastFailures.insert(id, failureReason(api->errorString(taskId), api->rawError(taskId)));
         qWarning().noquote() << "command on device" << LogText::preview(id) << "of server" << serverId()
                              << "failed:" << LogText::preview(m_lastFailures.value(id));
     }
@@ -338,6 +335,11 @@ QString DeviceController::takeFailure(int taskId, const char *what)
     api->discardResult(taskId);
     qWarning().noquote() << what << "of server" << serverId() << "failed:" << LogText::preview(error)
                          << LogText::preview(body);
+    return failureReason(error, body);
+}
+
+QString DeviceController::failureReason(const QString &error, const QByteArray &body)
+{
     const QString text = vorlan::Api::failureText(error, body);
     return text.isEmpty() ? tr("the server gave no reason") : text;
 }

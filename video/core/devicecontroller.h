@@ -80,6 +80,9 @@ private:
     // Takes what the facade kept for a failed list request, logs it and
     // gives the reason for the operator.
     QString takeFailure(int taskId, const char *what);
+    // The reason for the operator: the server's or the client's own, or that
+    // none was given.
+    static QString failureReason(const QString &error, const QByteArray &body);
     int pullDevicesPrivate(Devices types);
     int pullCommands();
     void parseDevices(const QVariant &reply);

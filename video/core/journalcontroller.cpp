@@ -247,9 +247,8 @@ void JournalController::takeEvents(int index, int taskId, bool ok, const QVarian
     ComputerRequest &request = m_requestChannels[index];
     request.setResult(events);
     request.setErrorString(failure);
-    // Only an answered period counts as seen: after a failed one the polling
-    // continues from the end of the one before.
-    // A period is seen once its last page came.
+    // A period counts as seen once its last page was answered: after a failed
+    // one the polling continues from the end of the one before.
     if (ok && request.getRequestType() == NotificationRequest && !request.pageIsFull())
         m_pollingReached.insert(request.computerId(), request.toDate());
     emit pulled(taskId, ok);

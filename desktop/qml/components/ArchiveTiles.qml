@@ -94,10 +94,11 @@ Item {
         tilesChosen = true
         var list = slots.slice(0)
         var at = Util.indexOfDevice(list, id, serverId)
+        var refused = at < 0 ? refusal(id, serverId) : ""
         if (at >= 0)
             list[at] = null
-        else if (refusal(id, serverId) !== "")
-            message(refusal(id, serverId), true)
+        else if (refused !== "")
+            message(refused, true)
         else if (list.indexOf(null) >= 0)
             list[list.indexOf(null)] = { id: id, serverId: serverId }
         else

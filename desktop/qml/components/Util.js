@@ -156,8 +156,8 @@ function categoriesByNumber(categories) {
 // Why a server's id can't be kept (in the settings, on a tile) as it is, or
 // "" when it can: "long" beyond maxLength characters, since the settings
 // file has a size limit; "broken" for text that is not valid UTF-16 (a
-// surrogate without its pair), which the settings file would store as "?",
-// so that the id read back names another device.
+// surrogate without its pair), which has no UTF-8 form: a setting kept as
+// bytes would read back "?" in its place and name another device.
 function idFault(id, maxLength) {
     var text = String(id)
     if (text.length > maxLength)

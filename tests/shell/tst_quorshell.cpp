@@ -10,6 +10,7 @@
 #include "video/view/vorlanquickview.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
@@ -190,6 +191,8 @@ private:
     // to raise notifications.
     JournalViewController *warningJournal() const;
 
+    // Waits until the shell's icon lies in the tray and stays there.
+    bool waitForTrayIcon() const;
     // Where the icon and the tray are, for a failure message.
     QString trayPlaces() const;
 
@@ -242,6 +245,28 @@ QString TestQuorShell::trayPlaces() const
               .arg(trayIconWindow(), 0, 16)
               .arg(m_tray.holds(trayIconWindow()) ? "inside" : "not inside")
               .arg(X11Windows::selectionOwner("_NET_SYSTEM_TRAY_S0"), 0, 16);
+}
+
+// The tray lays its icons out anew as one comes: its panel grows towards the
+// left and the icon follows a moment later, for a moment partly off the
+// screen. The icon counts as shown once it has kept its place for a while,
+// where a click then finds it.
+bool TestQuorShell::waitForTrayIcon() const
+{
+    constexpr int kSettleMs = 250;
+    QRect last;
+    QElapsedTimer unchanged;
+    return QTest::qWaitFor(
+        [&] {
+            QSystemTrayIcon *icon = m_shell ? m_shell->trayIcon() : nullptr;
+            const QRect place = trayIconShown(icon, m_tray) ? icon->geometry() : QRect();
+            if (place != last || !unchanged.isValid()) {
+                last = place;
+                unchanged.start();
+            }
+            return !place.isNull() && unchanged.elapsed() >= kSettleMs;
+        },
+        kWaitMs);
 }
 
 void TestQuorShell::destroyShell()
@@ -419,7 +444,7 @@ void TestQuorShell::minimiseToTrayAndBack()
     QCOMPARE(m_shell->trayIcon() != nullptr, showInTray);
     const bool hides = showInTray && trayHost;
     if (hides)
-        QTRY_VERIFY2_WITH_TIMEOUT(trayIconShown(m_shell->trayIcon(), m_tray), qPrintable(trayPlaces()), kWaitMs);
+        QVERIFY2(waitForTrayIcon(), qPrintable(trayPlaces()));
     QSignalSpy minimised(view, &VorlanQuickView::tryMinimize);
 
     QVERIFY(xdotool({ "windowminimize", QString::number(window) }));
@@ -467,7 +492,7 @@ void TestQuorShell::trayMenuStaysOnScreen()
 {
     QVERIFY2(m_tray.start(), qPrintable(m_tray.errorString()));
     build();
-    QTRY_VERIFY2_WITH_TIMEOUT(trayIconShown(m_shell->trayIcon(), m_tray), qPrintable(trayPlaces()), kWaitMs);
+    QVERIFY2(waitForTrayIcon(), qPrintable(trayPlaces()));
     const QRect icon = m_shell->trayIcon()->geometry();
     QVERIFY(clickAt(icon.center(), 3));
     QTRY_VERIFY_WITH_TIMEOUT(m_shell->contextMenu() && m_shell->contextMenu()->isVisible(), kWaitMs);
@@ -512,7 +537,7 @@ void TestQuorShell::trayStartsAroundTheProgram()
         QVERIFY(!trayIconShown(m_shell->trayIcon(), m_tray));
         QVERIFY2(m_tray.start(), qPrintable(m_tray.errorString()));
     }
-    QTRY_VERIFY2_WITH_TIMEOUT(trayIconShown(m_shell->trayIcon(), m_tray), qPrintable(trayPlaces()), kWaitMs);
+    QVERIFY2(waitForTrayIcon(), qPrintable(trayPlaces()));
     m_shell->hide();
     QVERIFY(!view->isVisible());
     // Clicked until the window is back: a click may come while the icon is
@@ -542,12 +567,12 @@ void TestQuorShell::trayRestarts()
     QFETCH(TrayHost::Ids, ids);
     QVERIFY2(m_tray.start(), qPrintable(m_tray.errorString()));
     build();
-    QTRY_VERIFY2_WITH_TIMEOUT(trayIconShown(m_shell->trayIcon(), m_tray), qPrintable(trayPlaces()), kWaitMs);
+    QVERIFY2(waitForTrayIcon(), qPrintable(trayPlaces()));
     const quint32 oldTray = X11Windows::selectionOwner("_NET_SYSTEM_TRAY_S0");
     QVERIFY2(m_tray.restart(kWaitMs, ids), qPrintable(m_tray.errorString()));
     if (ids == TrayHost::OtherIds)
         QVERIFY(X11Windows::selectionOwner("_NET_SYSTEM_TRAY_S0") != oldTray);
-    QTRY_VERIFY2_WITH_TIMEOUT(trayIconShown(m_shell->trayIcon(), m_tray), qPrintable(trayPlaces()), kWaitMs);
+    QVERIFY2(waitForTrayIcon(), qPrintable(trayPlaces()));
 }
 
 void TestQuorShell::trayContextTwiceThenExit()
@@ -737,7 +762,7 @@ void TestQuorShell::trayWarningsComeTogether()
     QVERIFY2(m_tray.start(), qPrintable(m_tray.errorString()));
     build();
     m_shell->showsBalloons = true;
-    QTRY_VERIFY2_WITH_TIMEOUT(trayIconShown(m_shell->trayIcon(), m_tray), qPrintable(trayPlaces()), kWaitMs);
+    QVERIFY2(waitForTrayIcon(), qPrintable(trayPlaces()));
     // A title with a mark that would move the count before it.
     const int northId = ServerFixture::openSimServer(north, QString("North") + QChar(0x200f) + " site");
     const int southId = ServerFixture::openSimServer(south, "South site");

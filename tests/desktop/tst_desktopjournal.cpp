@@ -23,6 +23,8 @@
 #include <QJsonDocument>
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kWaitMs = WindowFixture::waitMs;
@@ -83,6 +85,8 @@ private:
     // The journal requests on that simulator's computer since the mark
     // (a time), with their answers' status.
     static QList<QJsonObject> journalRequests(SimulatorProcess &sim, const QString &computer, double since);
+    // Whether the computer's history was asked for and answered since then.
+    static bool historyReadSince(SimulatorProcess &sim, const QString &computer, double since);
     static void addEvent(SimulatorProcess &sim, const QString &computer, const QString &text,
                          const QDateTime &time);
     void openJournalOn(const QString &computer);
@@ -126,6 +130,12 @@ QList<QJsonObject> TstDesktopJournal::journalRequests(SimulatorProcess &sim, con
             found << request;
     }
     return found;
+}
+
+bool TstDesktopJournal::historyReadSince(SimulatorProcess &sim, const QString &computer, double since)
+{
+    const QList<QJsonObject> requests = journalRequests(sim, computer, since);
+    return std::any_of(requests.begin(), requests.end(), isHistory);
 }
 
 void TstDesktopJournal::addEvent(SimulatorProcess &sim, const QString &computer, const QString &text,
@@ -206,19 +216,20 @@ void TstDesktopJournal::sessionRefusedForAWhile()
     QTRY_VERIFY_WITH_TIMEOUT(m_window.notifications().join('\n').contains("SOUTH-WARNING-WHILE-AWAY"), kWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(rows("text").count("SOUTH-WARNING-WHILE-AWAY"), 1, kWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(serverBar(), QString(), kWaitMs);
+    // The history is read again: the rows counted above may still be those
+    // listed before the outage, and a polled event may come first.
+    QTRY_VERIFY_WITH_TIMEOUT(historyReadSince(m_south, "node-1", back), kWaitMs);
 
     // The first poll after the return starts where an answered one before
-    // had ended, before the warning; and the history was read again.
+    // had ended, before the warning.
     QStringList endsBefore;
     QJsonObject firstAfter;
-    bool historyAfter = false;
     for (const QJsonObject &request : journalRequests(m_south, "node-1", 0)) {
-        const bool answered = request.value("status").toInt() == 200;
+        if (isHistory(request))
+            continue;
         if (request.value("time").toDouble() < back) {
-            if (answered && !isHistory(request))
+            if (request.value("status").toInt() == 200)
                 endsBefore << queryValue(request, "to");
-        } else if (isHistory(request)) {
-            historyAfter = true;
         } else if (firstAfter.isEmpty()) {
             firstAfter = request;
         }
@@ -227,7 +238,6 @@ void TstDesktopJournal::sessionRefusedForAWhile()
     QVERIFY2(endsBefore.contains(queryValue(firstAfter, "from")),
              qPrintable(queryValue(firstAfter, "from") + " not among " + endsBefore.join(' ')));
     QVERIFY(QDateTime::fromString(queryValue(firstAfter, "from"), Qt::ISODate) < recorded);
-    QVERIFY(historyAfter);
     QTRY_VERIFY_WITH_TIMEOUT(rows("text").size() >= 50 && !page()->property("loading").toBool(), kWaitMs);
     QCOMPARE(rows("text").count("SOUTH-WARNING-WHILE-AWAY"), 1);
     m_window.screenshot("journal-session-back");
@@ -258,14 +268,7 @@ void TstDesktopJournal::serverStoppedAndStartedAgain()
 
     m_window.click(item("tab2"));
     QTRY_VERIFY_WITH_TIMEOUT(page()->isVisible(), kWaitMs);
-    bool historyRead = false;
-    QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                for (const QJsonObject &request : journalRequests(m_north, "node-2", 0))
-                    historyRead = historyRead || isHistory(request);
-                return historyRead;
-            }(),
-            kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(historyReadSince(m_north, "node-2", 0), kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(rows("text").size() >= 50 && !page()->property("loading").toBool(), kWaitMs);
     QCOMPARE(rows("text").count("NORTH-WARNING-WHILE-AWAY"), 1);
     QCOMPARE(serverBar(), QString());
@@ -301,10 +304,7 @@ void TstDesktopJournal::serverClosedAndOpenedByTheOperator()
     const QStringList texts = rows("text");
     QCOMPARE(texts.count("NORTH-WARNING-WHILE-CLOSED"), 1);
     QCOMPARE(texts.count("NORTH-WARNING-AFTER-OPENING"), 1);
-    bool historyRead = false;
-    for (const QJsonObject &request : journalRequests(m_north, "node-2", opened))
-        historyRead = historyRead || isHistory(request);
-    QVERIFY(historyRead);
+    QVERIFY(historyReadSince(m_north, "node-2", opened));
     QVERIFY(item("journalState")->property("text").toString().isEmpty());
     m_window.screenshot("journal-reopened");
 }

@@ -43,6 +43,14 @@ public:
         const QList<QJsonObject> sent = m_sim->requests(path);
         return sent.isEmpty() ? QString() : sent.last().value("rawQuery").toString();
     }
+    // The raw queries of the requests on that path, oldest first.
+    Q_INVOKABLE QStringList queries(const QString &path) const
+    {
+        QStringList result;
+        for (const QJsonObject &request : m_sim->requests(path))
+            result << request.value("rawQuery").toString();
+        return result;
+    }
     // A journal event just after now, so that the next polling period holds it.
     Q_INVOKABLE void addJournalEvent(const QString &computer, const QString &category, const QString &subject,
                                      const QString &text)

@@ -48,10 +48,13 @@ TestCase {
         compare(page.length, 50)
         verify(page[0].isoDate.length > 0)
         compare(ViewControllerJournal.historyEvents().length, 0)
+        // The polling of node-1 that the history started may ask in between.
+        var before = TestSim.requestCount("/VorlanFacade/node-1/journal")
         ViewControllerJournal.pullDown()
         waitForHistory()
         compare(ViewControllerJournal.historyEvents().length, 50)
-        verify(TestSim.lastQuery("/VorlanFacade/node-1/journal").indexOf("offset=50") >= 0)
+        var since = TestSim.queries("/VorlanFacade/node-1/journal").slice(before)
+        verify(since.some(function (query) { return query.indexOf("offset=50") >= 0 }), since.join("\n"))
     }
 
     function test_unreadableStartIsLeftOut() {

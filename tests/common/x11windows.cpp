@@ -245,6 +245,27 @@ bool isInside(quint32 window, quint32 ancestor)
     return false;
 }
 
+QByteArray describe(quint32 window)
+{
+    Connection c;
+    if (!c.isValid())
+        return QByteArrayLiteral("(no X server)");
+    const QByteArray id = "0x" + QByteArray::number(window, 16);
+    const QRect r = rootGeometry(c, window);
+    if (r.isNull())
+        return id + " gone";
+    QByteArray text = id + (isViewable(c, window) ? " viewable" : " not viewable") + " at "
+        + QByteArray::number(r.x()) + "," + QByteArray::number(r.y()) + " " + QByteArray::number(r.width()) + "x"
+        + QByteArray::number(r.height()) + ", parents";
+    xcb_window_t parent = 0;
+    for (xcb_window_t at = window; at && at != c.root(); at = parent) {
+        parent = 0;
+        children(c, at, &parent);
+        text += " 0x" + QByteArray::number(parent, 16);
+    }
+    return text;
+}
+
 QImage grabScreen(const QRect &wanted)
 {
     Connection c;

@@ -48,6 +48,9 @@ quint32 selectionOwner(const char *selection);
 // Whether window lies inside ancestor, as an icon docked in a tray lies
 // inside the tray's panel; false when either is gone.
 bool isInside(quint32 window, quint32 ancestor);
+// For a failure message: where a window lies, whether it is viewable, and
+// its parents up to the root; "gone" once it no longer exists.
+QByteArray describe(quint32 window);
 // What the screen shows in an area (the whole screen by default), as the
 // operator sees it.
 QImage grabScreen(const QRect &area = QRect());

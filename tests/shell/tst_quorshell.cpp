@@ -240,11 +240,18 @@ QString TestQuorShell::trayPlaces() const
 {
     auto place = [](const QRect &r) { return QString("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); };
     const QSystemTrayIcon *icon = m_shell ? m_shell->trayIcon() : nullptr;
-    return "icon at " + (icon ? place(icon->geometry()) : QString("(none)")) + ", tray at " + place(m_tray.geometry())
+    QString text = "icon at " + (icon ? place(icon->geometry()) : QString("(none)")) + ", tray at "
+        + place(m_tray.geometry())
         + QString(", icon window 0x%1 %2 the tray whose selection window is 0x%3")
               .arg(trayIconWindow(), 0, 16)
               .arg(m_tray.holds(trayIconWindow()) ? "inside" : "not inside")
               .arg(X11Windows::selectionOwner("_NET_SYSTEM_TRAY_S0"), 0, 16);
+    // Every icon window Qt holds, the ones it is making anew included.
+    for (QWindow *window : QGuiApplication::allWindows()) {
+        if (window->objectName() == QLatin1String("QSystemTrayIconSysWindow") && window->handle())
+            text += "; Qt's icon window " + QString::fromLatin1(X11Windows::describe(quint32(window->winId())));
+    }
+    return text;
 }
 
 // The tray lays its icons out anew as one comes: its panel grows towards the

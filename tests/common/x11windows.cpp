@@ -71,6 +71,21 @@ QList<xcb_window_t> children(const Connection &c, xcb_window_t window, xcb_windo
     return result;
 }
 
+// The windows that hold window, its parent first and the root last; empty
+// when it is gone.
+QList<xcb_window_t> ancestors(const Connection &c, xcb_window_t window)
+{
+    QList<xcb_window_t> result;
+    xcb_window_t parent = XCB_WINDOW_NONE;
+    for (xcb_window_t at = window; at != XCB_WINDOW_NONE && at != c.root(); at = parent) {
+        parent = XCB_WINDOW_NONE;
+        children(c, at, &parent);
+        if (parent != XCB_WINDOW_NONE)
+            result << parent;
+    }
+    return result;
+}
+
 // The root window's child that holds window: its frame under a window
 // manager, the window itself without one.
 xcb_window_t topLevel(const Connection &c, xcb_window_t window)
@@ -233,16 +248,7 @@ quint32 selectionOwner(const char *selection)
 bool isInside(quint32 window, quint32 ancestor)
 {
     Connection c;
-    if (!c.isValid())
-        return false;
-    xcb_window_t parent = 0;
-    for (xcb_window_t at = window; at && at != c.root(); at = parent) {
-        parent = 0;
-        children(c, at, &parent);
-        if (parent == ancestor)
-            return true;
-    }
-    return false;
+    return c.isValid() && ancestors(c, window).contains(ancestor);
 }
 
 QByteArray describe(quint32 window)
@@ -257,12 +263,8 @@ QByteArray describe(quint32 window)
     QByteArray text = id + (isViewable(c, window) ? " viewable" : " not viewable") + " at "
         + QByteArray::number(r.x()) + "," + QByteArray::number(r.y()) + " " + QByteArray::number(r.width()) + "x"
         + QByteArray::number(r.height()) + ", parents";
-    xcb_window_t parent = 0;
-    for (xcb_window_t at = window; at && at != c.root(); at = parent) {
-        parent = 0;
-        children(c, at, &parent);
+    for (xcb_window_t parent : ancestors(c, window))
         text += " 0x" + QByteArray::number(parent, 16);
-    }
     return text;
 }
 

@@ -10,8 +10,8 @@
 #include "video/view/vorlanquickview.h"
 
 #include <QAction>
-#include <QElapsedTimer>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
@@ -88,24 +88,39 @@ bool clickAt(const QPoint &global, int button)
                      QString::number(button) });
 }
 
+// The windows Qt embeds in the tray for its icons, the ones it is making
+// anew included.
+QList<quint32> trayIconWindows()
+{
+    QList<quint32> windows;
+    for (QWindow *window : QGuiApplication::allWindows()) {
+        if (window->objectName() == QLatin1String("QSystemTrayIconSysWindow") && window->handle())
+            windows << quint32(window->winId());
+    }
+    return windows;
+}
+
 // The window Qt embeds in the tray for the icon; 0 while it has none.
 quint32 trayIconWindow()
 {
-    for (QWindow *window : QGuiApplication::allWindows()) {
-        if (window->objectName() == QLatin1String("QSystemTrayIconSysWindow") && window->handle())
-            return quint32(window->winId());
-    }
-    return 0;
+    const QList<quint32> windows = trayIconWindows();
+    return windows.isEmpty() ? 0 : windows.first();
 }
 
-// The shell's tray icon, embedded in the tray at the bottom of the screen.
-// Its place alone does not tell: an icon whose tray went is left on the
-// screen where it was.
-bool trayIconShown(QSystemTrayIcon *icon, const TrayHost &host)
+// Where the shell's tray icon lies, embedded in the tray at the bottom of the
+// screen; null while it lies elsewhere. Its place alone does not tell: an
+// icon whose tray went is left on the screen where it was.
+QRect trayIconPlace(QSystemTrayIcon *icon, const TrayHost &host)
 {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const QRect tray(screen.left(), screen.bottom() + 1 - TrayHost::Height, screen.width(), TrayHost::Height);
-    return icon && !icon->geometry().isEmpty() && tray.contains(icon->geometry()) && host.holds(trayIconWindow());
+    const QRect place = icon ? icon->geometry() : QRect();
+    return !place.isEmpty() && tray.contains(place) && host.holds(trayIconWindow()) ? place : QRect();
+}
+
+bool trayIconShown(QSystemTrayIcon *icon, const TrayHost &host)
+{
+    return !trayIconPlace(icon, host).isNull();
 }
 
 // The tray's balloon on the screen: its title and text; none while no balloon
@@ -240,17 +255,15 @@ QString TestQuorShell::trayPlaces() const
 {
     auto place = [](const QRect &r) { return QString("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); };
     const QSystemTrayIcon *icon = m_shell ? m_shell->trayIcon() : nullptr;
+    const quint32 iconWindow = trayIconWindow();
     QString text = "icon at " + (icon ? place(icon->geometry()) : QString("(none)")) + ", tray at "
         + place(m_tray.geometry())
         + QString(", icon window 0x%1 %2 the tray whose selection window is 0x%3")
-              .arg(trayIconWindow(), 0, 16)
-              .arg(m_tray.holds(trayIconWindow()) ? "inside" : "not inside")
+              .arg(iconWindow, 0, 16)
+              .arg(m_tray.holds(iconWindow) ? "inside" : "not inside")
               .arg(X11Windows::selectionOwner("_NET_SYSTEM_TRAY_S0"), 0, 16);
-    // Every icon window Qt holds, the ones it is making anew included.
-    for (QWindow *window : QGuiApplication::allWindows()) {
-        if (window->objectName() == QLatin1String("QSystemTrayIconSysWindow") && window->handle())
-            text += "; Qt's icon window " + QString::fromLatin1(X11Windows::describe(quint32(window->winId())));
-    }
+    for (quint32 window : trayIconWindows())
+        text += "; Qt's icon window " + QString::fromLatin1(X11Windows::describe(window));
     return text;
 }
 
@@ -265,8 +278,7 @@ bool TestQuorShell::waitForTrayIcon() const
     QElapsedTimer unchanged;
     return QTest::qWaitFor(
         [&] {
-            QSystemTrayIcon *icon = m_shell ? m_shell->trayIcon() : nullptr;
-            const QRect place = trayIconShown(icon, m_tray) ? icon->geometry() : QRect();
+            const QRect place = trayIconPlace(m_shell ? m_shell->trayIcon() : nullptr, m_tray);
             if (place != last || !unchanged.isValid()) {
                 last = place;
                 unchanged.start();

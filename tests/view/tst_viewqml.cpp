@@ -40,8 +40,8 @@ public:
     // The raw query of the last request on that path; empty when none came.
     Q_INVOKABLE QString lastQuery(const QString &path) const
     {
-        const QList<QJsonObject> sent = m_sim->requests(path);
-        return sent.isEmpty() ? QString() : sent.last().value("rawQuery").toString();
+        const QStringList sent = queries(path);
+        return sent.isEmpty() ? QString() : sent.last();
     }
     // The raw queries of the requests on that path, oldest first.
     Q_INVOKABLE QStringList queries(const QString &path) const

@@ -66,11 +66,12 @@ int number(const char *key)
     return qSharedPointerDynamicCast<NumericConfigParam>(Configuration::instance()->getParam(key))->value();
 }
 
-// What a window manager reports after it changed the window's state.
-void reportState(QWindow *window, Qt::WindowStates state)
+// What the window gets when the window manager reports that its state
+// changed from old to the states it has. Only the event: setting the states
+// would ask the window manager for them, and Qt maps a minimised window to
+// ask for that, so the program would see it restored and minimised anew.
+void reportChangeFrom(QWindow *window, Qt::WindowStates old)
 {
-    const Qt::WindowStates old = window->windowStates();
-    window->setWindowStates(state);
     QWindowStateChangeEvent event(old);
     QCoreApplication::sendEvent(window, &event);
 }
@@ -270,7 +271,10 @@ QString TestQuorShell::trayPlaces() const
 // The tray lays its icons out anew as one comes: its panel grows towards the
 // left and the icon follows a moment later, for a moment partly off the
 // screen. The icon counts as shown once it has kept its place for a while,
-// where a click then finds it.
+// where a click then finds it. One look per round: QTRY_VERIFY looks once
+// more after its loop, and when that look catches the icon moving it fails
+// with its timeout plus one step "would have been sufficient", however soon
+// the icon came.
 bool TestQuorShell::waitForTrayIcon() const
 {
     constexpr int kSettleMs = 250;
@@ -473,9 +477,9 @@ void TestQuorShell::minimiseToTrayAndBack()
     QCOMPARE(view->isVisible(), !hides);
     QCOMPARE(root()->property("isShow").toBool(), !hides);
     // A further change that keeps the minimised flag asks nothing.
-    reportState(view, view->windowStates() | Qt::WindowMaximized);
+    QVERIFY(view->windowStates().testFlag(Qt::WindowMinimized));
+    reportChangeFrom(view, view->windowStates() | Qt::WindowMaximized);
     QCOMPARE(minimised.count(), 1);
-    reportState(view, view->windowStates() & ~Qt::WindowMaximized);
 
     if (!hides) {
         QVERIFY(xdotool({ "windowactivate", QString::number(window) }));
@@ -571,10 +575,15 @@ void TestQuorShell::trayStartsAroundTheProgram()
 
 void TestQuorShell::trayRestarts_data()
 {
+    QTest::addColumn<bool>("shellRestarts");
     QTest::addColumn<TrayHost::Ids>("ids");
     // The tray comes back while the program runs.
-    QTest::newRow("under the running program") << TrayHost::IdsAsTheyCome;
-    QTest::newRow("under the running program, other ids") << TrayHost::OtherIds;
+    QTest::newRow("under the running program") << false << TrayHost::IdsAsTheyCome;
+    QTest::newRow("under the running program, other ids") << false << TrayHost::OtherIds;
+    // The shell is made anew in the same process meanwhile, as after a
+    // restart of its window: Qt still holds the old tray's window.
+    QTest::newRow("while the shell restarts") << true << TrayHost::IdsAsTheyCome;
+    QTest::newRow("while the shell restarts, other ids") << true << TrayHost::OtherIds;
 }
 
 // A desktop's tray that restarts while the program is busy: the program
@@ -583,14 +592,19 @@ void TestQuorShell::trayRestarts_data()
 // the new tray all the same.
 void TestQuorShell::trayRestarts()
 {
+    QFETCH(bool, shellRestarts);
     QFETCH(TrayHost::Ids, ids);
     QVERIFY2(m_tray.start(), qPrintable(m_tray.errorString()));
     build();
     QVERIFY2(waitForTrayIcon(), qPrintable(trayPlaces()));
     const quint32 oldTray = X11Windows::selectionOwner("_NET_SYSTEM_TRAY_S0");
+    if (shellRestarts)
+        destroyShell();
     QVERIFY2(m_tray.restart(kWaitMs, ids), qPrintable(m_tray.errorString()));
     if (ids == TrayHost::OtherIds)
         QVERIFY(X11Windows::selectionOwner("_NET_SYSTEM_TRAY_S0") != oldTray);
+    if (shellRestarts)
+        build();
     QVERIFY2(waitForTrayIcon(), qPrintable(trayPlaces()));
 }
 

@@ -256,14 +256,15 @@ QString TestQuorShell::trayPlaces() const
 {
     auto place = [](const QRect &r) { return QString("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); };
     const QSystemTrayIcon *icon = m_shell ? m_shell->trayIcon() : nullptr;
-    const quint32 iconWindow = trayIconWindow();
+    const QList<quint32> windows = trayIconWindows();
+    const quint32 iconWindow = windows.value(0);
     QString text = "icon at " + (icon ? place(icon->geometry()) : QString("(none)")) + ", tray at "
         + place(m_tray.geometry())
         + QString(", icon window 0x%1 %2 the tray whose selection window is 0x%3")
               .arg(iconWindow, 0, 16)
               .arg(m_tray.holds(iconWindow) ? "inside" : "not inside")
               .arg(X11Windows::selectionOwner("_NET_SYSTEM_TRAY_S0"), 0, 16);
-    for (quint32 window : trayIconWindows())
+    for (quint32 window : windows)
         text += "; Qt's icon window " + QString::fromLatin1(X11Windows::describe(window));
     return text;
 }
